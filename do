@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The project's one entry point: ./do deps|build|test|run|bench|fuzz
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# Debian packages the build, the tests, the benchmarks and the fuzzers need.
+packages=(
+    build-essential cmake ninja-build pkg-config
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    zlib1g-dev
+    clang libclang-rt-14-dev
+    xvfb xauth
+)
+
+deps() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_build DIR [cmake options...]
+configure_build() {
+    local dir=$1; shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+    fi
+    cmake --build "$dir" -j "$jobs"
+}
+
+build() {
+    deps
+    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_WERROR=ON
+}
+
+# GL tests need a display; start a private Xvfb when none is set.
+ensure_display() {
+    if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+        local n=99
+        while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+        export DISPLAY=":$n"
+        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    fi
+}
+
+test_all() {
+    build
+    ensure_display
+    echo "== tests (build/)"
+    ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+    echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+    configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_SANITIZE=ON -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 900
+}
+
+run() {
+    build
+    cat <<'TEXT'
+
+Built into build/bin:
+  rpk          the archive tool: build/bin/rpk list|cat|extract|pack [-z]|lzhuf encode|decode
+  librpk.so    the resource library (seven C exports, see src/rpk/rpk.h)
+The demo itself is not built yet; ./do run will start it once it is.
+TEXT
+}
+
+bench() {
+    build
+    local out=build/bench-results
+    mkdir -p "$out"
+    for b in lzhuf_bench resource_bench; do
+        echo "== $b"
+        "build/bin/$b" --benchmark_min_time=0.5 "$@" | tee "$out/$b.txt"
+    done
+}
+
+# fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
+fuzz() {
+    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz)}
+    local seconds=${2:-60}
+    deps
+    CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTOLVEX_FUZZ=ON -DTOLVEX_SANITIZE=ON -DTOLVEX_TESTS=OFF -DTOLVEX_BENCH=OFF
+    local corpus=build-fuzz/corpus/$name
+    mkdir -p "$corpus" build-fuzz/artifacts
+    "build-fuzz/bin/$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$seconds" \
+        -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 -rss_limit_mb=2048
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+    deps) deps ;;
+    build) build ;;
+    test) test_all ;;
+    run) run ;;
+    bench) bench "$@" ;;
+    fuzz) fuzz "$@" ;;
+    *) echo "usage: ./do deps|build|test|run|bench|fuzz NAME SECONDS" >&2; exit 2 ;;
+esac

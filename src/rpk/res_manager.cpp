@@ -1,0 +1,345 @@
+#include "res_manager.h"
+
+#include "lzhuf.h"
+#include "tick.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const char* KeyOf(ResFile& file)
+{
+    const char* name = file.Name();
+    return name != nullptr ? name : "";
+}
+
+const char* KeyOf(ResEntry& entry)
+{
+    return entry.name.c_str();
+}
+
+} // namespace
+
+// The search checks the last element first, then the first, and only then
+// bisects: equal names are found where that order meets them, and callers
+// rely on that order (a new equal name goes after the one found).
+template <typename T>
+int ResManager::SortedTable<T>::Search(const char* key)
+{
+    found = false;
+    if (items.empty()) {
+        return -1;
+    }
+    int lo = 0;
+    int hi = static_cast<int>(items.size()) - 1;
+    int c = CompareResourceNames(KeyOf(*items[hi]), key);
+    if (c == 0) {
+        found = true;
+        return hi;
+    }
+    if (c < 0) {
+        return hi;
+    }
+    c = CompareResourceNames(KeyOf(*items[lo]), key);
+    if (c == 0) {
+        found = true;
+        return lo;
+    }
+    if (c > 0) {
+        return lo - 1;
+    }
+    while (hi - lo > 1) {
+        int mid = (lo + hi) >> 1;
+        c = CompareResourceNames(KeyOf(*items[mid]), key);
+        if (c == 0) {
+            found = true;
+            return mid;
+        }
+        if (c < 0) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+template <typename T>
+void ResManager::SortedTable<T>::InsertAfter(int index, std::unique_ptr<T> item)
+{
+    if (items.size() == items.capacity()) {
+        items.reserve(items.capacity() + kGrowth);
+    }
+    items.insert(items.begin() + (index + 1), std::move(item));
+}
+
+bool ResManager::Compose(const std::string& path, const char* name, std::string& out)
+{
+    size_t length = std::strlen(name);
+    if (path.size() + length >= kLookupBufferSize) {
+        return false;
+    }
+    out.assign(path);
+    out.append(name, length);
+    return true;
+}
+
+ResEntry* ResManager::FindEntry(const char* name)
+{
+    std::string key;
+    if (Compose(std::string(), name, key)) {
+        int index = entries_.Search(key.c_str());
+        if (entries_.found) {
+            return entries_.items[index].get();
+        }
+    }
+    for (const std::string& path : paths_) {
+        if (Compose(path, name, key)) {
+            int index = entries_.Search(key.c_str());
+            if (entries_.found) {
+                return entries_.items[index].get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+int ResManager::AddResFile(const char* path)
+{
+    if (path == nullptr) {
+        return 0;
+    }
+    auto file = std::make_unique<ResFile>();
+    // 10: others may read the archive while it is open; reads jump around.
+    if (file->stream.Open(path, "rb", 10) == 0) {
+        return 0;
+    }
+    // A header that cannot be read whole is refused: its missing fields
+    // would otherwise be read as zeros.
+    if (!ReadArchiveHeader(file->stream, file->header)) {
+        return 0;
+    }
+    if (file->header.usedCount == 0) {
+        return 1;
+    }
+    ResFile* archive = file.get();
+    files_.InsertAfter(files_.Search(KeyOf(*archive)), std::move(file));
+
+    ArchiveListener listener;
+    listener.entry = [&](const EntryRecord& record, const char* name) {
+        auto entry = std::make_unique<ResEntry>();
+        entry->dataOffset = record.dataOffset;
+        entry->storedSize = record.storedSize;
+        entry->size = record.size;
+        entry->flags = record.flags;
+        entry->created = MillisecondTick();
+        entry->file = archive;
+        entry->name = name;
+        entries_.InsertAfter(entries_.Search(name), std::move(entry));
+    };
+    ReadArchiveDirectory(archive->stream, archive->header, listener);
+    return 1;
+}
+
+void* ResManager::LoadEntry(ResEntry& entry, uint32_t* size)
+{
+    // Zero-filled, so a short read or a corrupt packed stream leaves zeros
+    // rather than stale heap bytes.
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[entry.size]());
+    if (!data) {
+        *size = 0;
+        return nullptr;
+    }
+    Stream& stream = entry.file->stream;
+    if ((entry.flags & kEntryFlagPacked) != 0) {
+        // One read of the stored bytes, then decoding in memory: a stream
+        // would cost a system call per packed byte.
+        std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[entry.storedSize]);
+        if (!packed) {
+            *size = 0;
+            return nullptr;
+        }
+        uint32_t got = stream.ReadBytesAt(packed.get(), entry.storedSize, entry.dataOffset, 1);
+        LzhufDecodeResource(packed.get(), got, data.get(), entry.size);
+    } else {
+        stream.ReadBytesAt(data.get(), entry.size, entry.dataOffset, 1);
+    }
+    entry.data = std::move(data);
+    entry.refs = 1;
+    *size = entry.size;
+    return entry.data.get();
+}
+
+void* ResManager::LoadLooseFile(const char* name, uint32_t* size)
+{
+    // A stream whose Open failed is discarded: each candidate gets a new one.
+    std::unique_ptr<ResFile> file;
+    std::string candidate;
+    auto tryOpen = [&](const std::string& path) {
+        if (!Compose(path, name, candidate)) {
+            return false;
+        }
+        file = std::make_unique<ResFile>();
+        return file->stream.Open(candidate.c_str(), "rb", 0) != 0;
+    };
+    bool opened = tryOpen(std::string());
+    for (size_t i = 0; !opened && i < paths_.size(); ++i) {
+        opened = tryOpen(paths_[i]);
+    }
+    if (!opened) {
+        *size = 0;
+        return nullptr;
+    }
+    auto entry = std::make_unique<ResEntry>();
+    entry->refs = 1;
+    entry->loose = true;
+    entry->size = file->stream.Size();
+    entry->created = MillisecondTick();
+    entry->file = file.get();
+    entry->name = candidate;
+    entry->data.reset(new (std::nothrow) uint8_t[entry->size]);
+    if (!entry->data) {
+        *size = 0;
+        return nullptr;
+    }
+    uint32_t got = file->stream.ReadBytes(entry->data.get(), entry->size, 1);
+    std::fill(entry->data.get() + got, entry->data.get() + entry->size, uint8_t(0));
+
+    files_.InsertAfter(files_.Search(KeyOf(*file)), std::move(file));
+    ResEntry* held = entry.get();
+    entries_.InsertAfter(entries_.Search(held->name.c_str()), std::move(entry));
+    *size = held->size;
+    return held->data.get();
+}
+
+void* ResManager::GetRes(const char* name, uint32_t* size)
+{
+    uint32_t ignored = 0;
+    if (size == nullptr) {
+        size = &ignored;
+    }
+    if (name == nullptr) {
+        *size = 0;
+        return nullptr;
+    }
+    ResEntry* entry = entries_.items.empty() ? nullptr : FindEntry(name);
+    if (entry == nullptr) {
+        return LoadLooseFile(name, size);
+    }
+    entry->lastAccess = MillisecondTick();
+    ++entry->accessCount;
+    if (entry->refs > 0) {
+        ++entry->refs;
+        *size = entry->size;
+        return entry->data.get();
+    }
+    return LoadEntry(*entry, size);
+}
+
+int ResManager::ReleaseRes(const char* name)
+{
+    if (name == nullptr || entries_.items.empty()) {
+        return 0;
+    }
+    ResEntry* entry = FindEntry(name);
+    if (entry == nullptr || entry->refs == 0) {
+        return 0;
+    }
+    if (--entry->refs > 0) {
+        return entry->refs;
+    }
+    entry->data.reset();
+    if (entry->loose) {
+        // By the entry's own file rather than by name: another open file may
+        // carry the same name.
+        ReleaseFile(entry->file);
+    }
+    return 0;
+}
+
+int ResManager::ReleaseFile(ResFile* file)
+{
+    bool inUse = false;
+    size_t remaining = 0;
+    for (const auto& entry : entries_.items) {
+        if (entry->file != file || entry->refs > 0) {
+            ++remaining;
+        }
+    }
+    std::vector<std::unique_ptr<ResEntry>> kept;
+    kept.reserve(remaining);
+    for (auto& entry : entries_.items) {
+        if (entry->file != file) {
+            kept.push_back(std::move(entry));
+        } else if (entry->refs > 0) {
+            inUse = true;
+            kept.push_back(std::move(entry));
+        }
+    }
+    entries_.items = std::move(kept);
+    if (inUse) {
+        return 0;
+    }
+    auto& items = files_.items;
+    auto it = std::find_if(items.begin(), items.end(), [file](const auto& f) { return f.get() == file; });
+    if (it != items.end()) {
+        items.erase(it);
+    }
+    return 1;
+}
+
+int ResManager::ReleaseResFile(const char* name)
+{
+    if (name == nullptr) {
+        return 0;
+    }
+    int index = files_.Search(name);
+    if (!files_.found) {
+        return 0;
+    }
+    return ReleaseFile(files_.items[index].get());
+}
+
+int ResManager::AddSearchPath(const char* path)
+{
+    if (path == nullptr) {
+        return 0;
+    }
+    auto it = std::find(paths_.begin(), paths_.end(), path);
+    if (it != paths_.end()) {
+        ++pathRefs_[it - paths_.begin()];
+        return 1;
+    }
+    if (paths_.size() >= kMaxSearchPaths) {
+        return 0;
+    }
+    paths_.emplace_back(path);
+    pathRefs_.push_back(1);
+    return 1;
+}
+
+int ResManager::FreeSearchPath(const char* path)
+{
+    if (path == nullptr) {
+        return 0;
+    }
+    auto it = std::find(paths_.begin(), paths_.end(), path);
+    if (it == paths_.end()) {
+        return 0;
+    }
+    auto index = it - paths_.begin();
+    if (--pathRefs_[index] > 0) {
+        return 0;
+    }
+    paths_.erase(it);
+    pathRefs_.erase(pathRefs_.begin() + index);
+    return 1;
+}
+
+ResManager& TheResManager()
+{
+    static ResManager manager;
+    return manager;
+}

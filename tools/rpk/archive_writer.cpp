@@ -1,0 +1,93 @@
+#include "archive_writer.h"
+
+#include "archive_format.h"
+#include "rpk.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <unistd.h>
+
+std::vector<uint8_t> PackLzhuf(const std::vector<uint8_t>& bytes)
+{
+    // Random data grows by a few percent; start there and take the size the
+    // encoder reports when that was not enough.
+    std::vector<uint8_t> input(bytes);
+    uint32_t capacity = static_cast<uint32_t>(bytes.size() + bytes.size() / 8 + 64);
+    for (;;) {
+        std::vector<uint8_t> out(capacity);
+        LzBuffer in{input.data(), 0, static_cast<uint32_t>(input.size()), 0, nullptr};
+        LzBuffer code{out.data(), 0, capacity, 0, nullptr};
+        uint32_t length = 0;
+        int failed = LZHuffData(&in, &code, &length, 1);
+        if (!failed && length <= capacity) {
+            out.resize(length);
+            return out;
+        }
+        capacity = std::max(length + 8, capacity * 2);
+    }
+}
+
+uint32_t RecordOffset(size_t index)
+{
+    return static_cast<uint32_t>(kArchiveHeaderSize + kEntryRecordSize * index);
+}
+
+std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, bool pack)
+{
+    std::vector<std::vector<uint8_t>> stored;
+    stored.reserve(inputs.size());
+    for (const ArchiveInput& input : inputs) {
+        stored.push_back(pack ? PackLzhuf(input.bytes) : input.bytes);
+    }
+    uint64_t total = RecordOffset(inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        total += inputs[i].name.size() + 1 + stored[i].size();
+    }
+    if (total > UINT32_MAX) {
+        return std::nullopt; // offsets are 32-bit
+    }
+
+    std::vector<uint8_t> image(static_cast<size_t>(total));
+    PutU32LE(&image[8], inputs.empty() ? 0 : RecordOffset(0));
+    PutU32LE(&image[12], static_cast<uint32_t>(inputs.size()));
+    uint32_t cursor = RecordOffset(inputs.size());
+    std::vector<uint32_t> nameOffsets;
+    for (const ArchiveInput& input : inputs) {
+        nameOffsets.push_back(cursor);
+        std::copy(input.name.begin(), input.name.end(), image.begin() + cursor);
+        cursor += static_cast<uint32_t>(input.name.size() + 1);
+    }
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        uint8_t* record = &image[RecordOffset(i)];
+        PutU32LE(record + 0, 1);
+        PutU32LE(record + 8, pack ? kEntryFlagPacked : 0);
+        PutU32LE(record + 12, nameOffsets[i]);
+        PutU32LE(record + 16, static_cast<uint32_t>(inputs[i].name.size() + 1));
+        PutU32LE(record + 20, cursor);
+        PutU32LE(record + 24, static_cast<uint32_t>(stored[i].size()));
+        PutU32LE(record + 28, static_cast<uint32_t>(inputs[i].bytes.size()));
+        PutU32LE(record + 36, i + 1 < inputs.size() ? RecordOffset(i + 1) : 0);
+        std::copy(stored[i].begin(), stored[i].end(), image.begin() + cursor);
+        cursor += static_cast<uint32_t>(stored[i].size());
+    }
+    return image;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::string temporary = path + ".tmp-" + std::to_string(getpid());
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (out == nullptr) {
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = (std::fclose(out) == 0) && ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) {
+        return true;
+    }
+    int saved = errno;
+    std::remove(temporary.c_str());
+    errno = saved;
+    return false;
+}

@@ -1,0 +1,30 @@
+// Builds archives: the header, the entry records chained in the order given,
+// then the names, then the data. Packing uses the library's own LZHUF
+// encoder, so what is written here is what GetRes decodes.
+//
+// The header words the reader does not look at are written as zeros.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ArchiveInput {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// LZHUF-packs `bytes` with LZHuffData: the 4-byte length header, then the code.
+std::vector<uint8_t> PackLzhuf(const std::vector<uint8_t>& bytes);
+
+// The whole archive as bytes; with `pack`, every entry is packed (flags bit 0).
+// Nothing when it would not fit the format's 32-bit offsets.
+std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, bool pack);
+
+// Offset of the i-th entry record in an archive made by BuildArchive.
+uint32_t RecordOffset(size_t index);
+
+// Writes `bytes` to `path` through a temporary file renamed into place, so a
+// failed write never leaves half an archive. False (and errno) on failure.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);

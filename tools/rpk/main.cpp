@@ -1,0 +1,313 @@
+// rpk: lists, reads, extracts and writes resource archives, and runs the
+// LZHUF codec on whole files. Reading goes through librpk's exports, so what
+// `cat` prints is exactly what the demo gets from GetRes.
+//
+// The library prints a timing line on standard output per codec call; this
+// tool sends those lines to standard error so that its own standard output
+// carries only what was asked for (resource bytes, listings).
+#include "archive_format.h"
+#include "archive_writer.h"
+#include "lzhuf.h"
+#include "rpk.h"
+#include "win32_stream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::FILE* g_out = stdout; // the tool's own standard output
+
+int Usage()
+{
+    std::fputs("usage: rpk list ARCHIVE\n"
+               "       rpk cat ARCHIVE NAME\n"
+               "       rpk extract ARCHIVE DIR\n"
+               "       rpk pack [-z] OUT.rpk FILE[=NAME]...\n"
+               "       rpk lzhuf encode|decode IN OUT\n",
+               stderr);
+    return 2;
+}
+
+int Fail(const std::string& what, const std::string& why)
+{
+    std::fprintf(stderr, "rpk: %s: %s\n", what.c_str(), why.c_str());
+    return 1;
+}
+
+// Keeps the real standard output for the tool and points file descriptor 1
+// (where the library's printf goes) at standard error.
+bool SeparateLibraryOutput()
+{
+    std::fflush(stdout);
+    int own = dup(STDOUT_FILENO);
+    if (own < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        return false;
+    }
+    g_out = fdopen(own, "wb");
+    return g_out != nullptr;
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+struct Listed {
+    std::string name;
+    EntryRecord record;
+};
+
+// The archive's directory, with every left-out record reported on stderr.
+std::optional<std::vector<Listed>> ListArchive(const std::string& path)
+{
+    Win32Stream stream;
+    ArchiveHeader header;
+    if (stream.Open(path.c_str(), "rb", 10) == 0) {
+        Fail(path, std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!ReadArchiveHeader(stream, header)) {
+        Fail(path, "not an archive (header too short)");
+        return std::nullopt;
+    }
+    std::vector<Listed> listed;
+    ArchiveListener listener;
+    listener.entry = [&](const EntryRecord& record, const char* name) { listed.push_back({name, record}); };
+    listener.fault = [&](uint32_t offset, ArchiveFault fault) {
+        std::fprintf(stderr, "rpk: %s: record at offset %u left out: %s\n", path.c_str(), offset,
+                     ArchiveFaultText(fault));
+    };
+    ReadArchiveDirectory(stream, header, listener);
+    return listed;
+}
+
+int List(const std::string& archive)
+{
+    auto listed = ListArchive(archive);
+    if (!listed) {
+        return 1;
+    }
+    for (const Listed& entry : *listed) {
+        std::fprintf(g_out, "%s\t%u\t%u\t%s\n", entry.name.c_str(), entry.record.size, entry.record.storedSize,
+                     entry.record.Packed() ? "packed" : "plain");
+    }
+    return 0;
+}
+
+// The resource's bytes as GetRes delivers them, written to `out`.
+bool CopyResource(const std::string& name, std::FILE* out)
+{
+    uint32_t size = 0;
+    const void* data = GetRes(name.c_str(), &size);
+    if (data == nullptr) {
+        return false;
+    }
+    bool ok = std::fwrite(data, 1, size, out) == size;
+    ReleaseRes(name.c_str());
+    return ok;
+}
+
+int Cat(const std::string& archive, const std::string& name)
+{
+    auto listed = ListArchive(archive);
+    if (!listed) {
+        return 1;
+    }
+    // Only entries of this archive: GetRes alone would fall back to loose files.
+    bool present = false;
+    for (const Listed& entry : *listed) {
+        present = present || CompareResourceNames(entry.name.c_str(), name.c_str()) == 0;
+    }
+    if (!present) {
+        return Fail(name, "no such entry in " + archive);
+    }
+    if (!AddResFile(archive.c_str())) {
+        return Fail(archive, "cannot be opened");
+    }
+    if (!CopyResource(name, g_out)) {
+        return Fail(name, "cannot be read");
+    }
+    return std::fflush(g_out) == 0 ? 0 : Fail("standard output", std::strerror(errno));
+}
+
+// An entry name as a path below the extraction folder: Windows or POSIX
+// separators, "." dropped; a name with ".." is refused so nothing lands
+// outside the folder.
+std::optional<fs::path> ExtractionPath(const std::string& name)
+{
+    fs::path relative;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t stop = name.find_first_of("/\\", start);
+        if (stop == std::string::npos) {
+            stop = name.size();
+        }
+        std::string part = name.substr(start, stop - start);
+        if (part == "..") {
+            return std::nullopt;
+        }
+        if (!part.empty() && part != ".") {
+            relative /= part;
+        }
+        start = stop + 1;
+    }
+    if (relative.empty()) {
+        return std::nullopt;
+    }
+    return relative;
+}
+
+int Extract(const std::string& archive, const std::string& folder)
+{
+    auto listed = ListArchive(archive);
+    if (!listed) {
+        return 1;
+    }
+    if (!AddResFile(archive.c_str())) {
+        return Fail(archive, "cannot be opened");
+    }
+    int status = 0;
+    for (const Listed& entry : *listed) {
+        auto relative = ExtractionPath(entry.name);
+        if (!relative) {
+            status = Fail(entry.name, "refused: the name leads outside " + folder);
+            continue;
+        }
+        fs::path target = fs::path(folder) / *relative;
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        if (out == nullptr) {
+            status = Fail(target.string(), std::strerror(errno));
+            continue;
+        }
+        bool copied = CopyResource(entry.name, out);
+        if (std::fclose(out) != 0 || !copied) {
+            status = Fail(target.string(), "cannot be written from " + entry.name);
+        }
+    }
+    return status;
+}
+
+int Pack(bool packed, const std::string& output, const std::vector<std::string>& sources)
+{
+    std::vector<ArchiveInput> inputs;
+    for (const std::string& source : sources) {
+        // FILE=NAME, unless the whole argument names a file.
+        std::string file = source;
+        std::string name;
+        size_t split = source.find('=');
+        if (split != std::string::npos && !fs::exists(source)) {
+            file = source.substr(0, split);
+            name = source.substr(split + 1);
+        }
+        if (name.empty()) {
+            name = fs::path(file).filename().string();
+        }
+        auto bytes = ReadWholeFile(file);
+        if (!bytes) {
+            return Fail(file, std::strerror(errno));
+        }
+        if (name.size() + 1 > kMaxEntryNameLength) {
+            return Fail(name, "entry name longer than 1023 bytes");
+        }
+        inputs.push_back({name, std::move(*bytes)});
+    }
+    auto image = BuildArchive(inputs, packed);
+    if (!image) {
+        return Fail(output, "archive would exceed 4 GiB");
+    }
+    if (!WriteFileAtomically(output, *image)) {
+        return Fail(output, std::strerror(errno));
+    }
+    return 0;
+}
+
+int Lzhuf(const std::string& direction, const std::string& inPath, const std::string& outPath)
+{
+    auto bytes = ReadWholeFile(inPath);
+    if (!bytes) {
+        return Fail(inPath, std::strerror(errno));
+    }
+    std::vector<uint8_t> result;
+    if (direction == "encode") {
+        result = PackLzhuf(*bytes);
+    } else if (direction == "decode") {
+        if (bytes->size() < 4) {
+            return Fail(inPath, "not LZHUF data (no length header)");
+        }
+        uint32_t length = GetU32LE(bytes->data());
+        if (length > LzhufMaxUnpackedSize(static_cast<uint32_t>(bytes->size()))) {
+            return Fail(inPath, "corrupt LZHUF data (length " + std::to_string(length) + " cannot be reached)");
+        }
+        result.resize(length);
+        if (length > 0) {
+            LzBuffer in{bytes->data(), 0, static_cast<uint32_t>(bytes->size()), 0, nullptr};
+            LzBuffer out{result.data(), 0, length, 0, nullptr};
+            uint32_t reported = 0;
+            if (LZHuffData(&in, &out, &reported, 0) != 0) {
+                return Fail(inPath, "corrupt LZHUF data");
+            }
+        }
+    } else {
+        return Usage();
+    }
+    if (!WriteFileAtomically(outPath, result)) {
+        return Fail(outPath, std::strerror(errno));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        return Usage();
+    }
+    if (!SeparateLibraryOutput()) {
+        return Fail("standard output", std::strerror(errno));
+    }
+    const std::string& command = args[0];
+    if (command == "list" && args.size() == 2) {
+        return List(args[1]);
+    }
+    if (command == "cat" && args.size() == 3) {
+        return Cat(args[1], args[2]);
+    }
+    if (command == "extract" && args.size() == 3) {
+        return Extract(args[1], args[2]);
+    }
+    if (command == "pack" && args.size() >= 2) {
+        bool packed = args[1] == "-z";
+        size_t first = packed ? 2 : 1;
+        if (args.size() <= first) {
+            return Usage();
+        }
+        return Pack(packed, args[first], std::vector<std::string>(args.begin() + first + 1, args.end()));
+    }
+    if (command == "lzhuf" && args.size() == 4) {
+        return Lzhuf(args[1], args[2], args[3]);
+    }
+    return Usage();
+}
