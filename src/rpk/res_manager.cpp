@@ -125,7 +125,8 @@ int ResManager::AddResFile(const char* path)
         return 1;
     }
     ResFile* archive = file.get();
-    files_.InsertAfter(files_.Search(KeyOf(*archive)), std::move(file));
+    const int after = files_.Search(KeyOf(*archive));
+    files_.InsertAfter(after, std::move(file));
 
     ArchiveListener listener;
     listener.entry = [&](const EntryRecord& record, const char* name) {
@@ -137,7 +138,8 @@ int ResManager::AddResFile(const char* path)
         entry->created = MillisecondTick();
         entry->file = archive;
         entry->name = name;
-        entries_.InsertAfter(entries_.Search(name), std::move(entry));
+        const int at = entries_.Search(name);
+        entries_.InsertAfter(at, std::move(entry));
     };
     ReadArchiveDirectory(archive->stream, archive->header, listener);
     return 1;
@@ -207,9 +209,11 @@ void* ResManager::LoadLooseFile(const char* name, uint32_t* size)
     uint32_t got = file->stream.ReadBytes(entry->data.get(), entry->size, 1);
     std::fill(entry->data.get() + got, entry->data.get() + entry->size, uint8_t(0));
 
-    files_.InsertAfter(files_.Search(KeyOf(*file)), std::move(file));
+    const int after = files_.Search(KeyOf(*file));
+    files_.InsertAfter(after, std::move(file));
     ResEntry* held = entry.get();
-    entries_.InsertAfter(entries_.Search(held->name.c_str()), std::move(entry));
+    const int at = entries_.Search(held->name.c_str());
+    entries_.InsertAfter(at, std::move(entry));
     *size = held->size;
     return held->data.get();
 }
