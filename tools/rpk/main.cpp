@@ -93,8 +93,9 @@ std::optional<std::vector<Listed>> ListArchive(const std::string& path)
     ArchiveListener listener;
     listener.entry = [&](const EntryRecord& record, const char* name) { listed.push_back({name, record}); };
     listener.fault = [&](uint32_t offset, ArchiveFault fault) {
-        std::fprintf(stderr, "rpk: %s: record at offset %u left out: %s\n", path.c_str(), offset,
-                     ArchiveFaultText(fault));
+        bool endsChain = fault == ArchiveFault::RecordOutside || fault == ArchiveFault::ChainLoop;
+        std::fprintf(stderr, "rpk: %s: %s at offset %u: %s\n", path.c_str(),
+                     endsChain ? "directory ends" : "record left out", offset, ArchiveFaultText(fault));
     };
     ReadArchiveDirectory(stream, header, listener);
     return listed;
