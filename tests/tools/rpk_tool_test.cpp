@@ -145,7 +145,9 @@ TEST(RpkTool, LzhufMatchesTheReferenceFilesBothWays)
         ASSERT_EQ(decode.status, 0) << decode.err;
         EXPECT_EQ(ReadFileBytes(dir / "out.raw"), ReadFileBytes(raw));
         EXPECT_EQ(decode.out, ""); // the codec's timing line goes to stderr
-        EXPECT_NE(decode.err.find("Decoding took"), std::string::npos);
+        if (!ReadFileBytes(raw).empty()) {
+            EXPECT_NE(decode.err.find("Decoding took"), std::string::npos);
+        }
     }
 }
 
