@@ -70,8 +70,8 @@ TEST(ResourceLookup, NamesMatchWithoutRegardToAsciiCase)
 {
     TempDir dir;
     Archive archive(dir, "case.rpk",
-                    {{"Zeta.TXT", Bytes("z")}, {"alpha", Bytes("a")}, {"Beta", Bytes("b")},
-                     {"beta2", Bytes("b2")}, {".\\Sub\\Mesh.mesh", Bytes("m")}, {"\xE9t\xE9", Bytes("e")}});
+                    {{"Zeta.TXT", TextBytes("z")}, {"alpha", TextBytes("a")}, {"Beta", TextBytes("b")},
+                     {"beta2", TextBytes("b2")}, {".\\Sub\\Mesh.mesh", TextBytes("m")}, {"\xE9t\xE9", TextBytes("e")}});
     ASSERT_TRUE(archive.Add());
 
     const struct {
@@ -94,13 +94,13 @@ TEST(ResourceLookup, EqualNamesAreFoundWhereTheSearchMeetsThem)
     // later one (inserted after the first) wins in a table of two...
     TempDir dir;
     {
-        Archive archive(dir, "two.rpk", {{"x", Bytes("first")}, {"X", Bytes("second")}});
+        Archive archive(dir, "two.rpk", {{"x", TextBytes("first")}, {"X", TextBytes("second")}});
         ASSERT_TRUE(archive.Add());
         EXPECT_EQ(Fetch("x"), "second");
     }
     // ...while bisection meets the earlier one at index 1 of a, b, B, c.
     Archive archive(dir, "four.rpk",
-                    {{"a", Bytes("A")}, {"b", Bytes("first")}, {"B", Bytes("second")}, {"c", Bytes("C")}});
+                    {{"a", TextBytes("A")}, {"b", TextBytes("first")}, {"B", TextBytes("second")}, {"c", TextBytes("C")}});
     ASSERT_TRUE(archive.Add());
     EXPECT_EQ(Fetch("b"), "first");
     EXPECT_EQ(Fetch("C"), "C");
@@ -149,8 +149,8 @@ TEST(ResourceSharing, PackedEntriesDecodeToTheirBytes)
     }
     std::vector<ArchiveInput> inputs = {
         {"empty", {}},
-        {"one", Bytes("x")},
-        {"text", Bytes(text)},
+        {"one", TextBytes("x")},
+        {"text", TextBytes(text)},
         {"noise", RandomBytes(70000, 7)},
         {"spaces", std::vector<uint8_t>(10000, ' ')},
     };
@@ -165,7 +165,7 @@ TEST(ResourceSharing, PackedEntriesDecodeToTheirBytes)
 TEST(ResourceSharing, PackedEntryShorterThanItsStreamKeepsItsDeclaredSize)
 {
     TempDir dir;
-    auto image = *BuildArchive({{"greeting", Bytes("hello, world")}}, true);
+    auto image = *BuildArchive({{"greeting", TextBytes("hello, world")}}, true);
     PutU32LE(&image[RecordOffset(0) + 28], 5);
     std::string path = dir.Write("short.rpk", image);
     ASSERT_EQ(AddResFile(path.c_str()), 1);
@@ -176,7 +176,7 @@ TEST(ResourceSharing, PackedEntryShorterThanItsStreamKeepsItsDeclaredSize)
 TEST(ResourceFiles, ReleaseResFileKeepsHeldEntriesAndFreesTheRest)
 {
     TempDir dir;
-    Archive archive(dir, "held.rpk", {{"kept", Bytes("still here")}, {"dropped", Bytes("gone")}});
+    Archive archive(dir, "held.rpk", {{"kept", TextBytes("still here")}, {"dropped", TextBytes("gone")}});
     ASSERT_TRUE(archive.Add());
     uint32_t size = 0;
     const char* kept = static_cast<const char*>(GetRes("kept", &size));
@@ -205,15 +205,15 @@ TEST(ResourceFiles, EmptyDirectoryCountsAsAdded)
     Archive archive(dir, "empty.rpk", {});
     EXPECT_TRUE(archive.Add());
     EXPECT_EQ(ReleaseResFile(archive.path().c_str()), 0); // never listed
-    EXPECT_EQ(AddResFile((dir / "missing.rpk").c_str()), 0);
-    EXPECT_EQ(AddResFile(dir.path().c_str()), 0); // a folder is not an archive
+    EXPECT_EQ(AddResFile(dir.Path("missing.rpk").c_str()), 0);
+    EXPECT_EQ(AddResFile(dir.Root().c_str()), 0); // a folder is not an archive
 }
 
 TEST(LooseFiles, SearchPathWithBackslashFindsListsAndClosesTheFile)
 {
     TempDir dir;
-    dir.Write("sub/loose.bin", Bytes("version 1"));
-    const std::string prefix = (dir / "sub") + "\\";
+    dir.Write("sub/loose.bin", TextBytes("version 1"));
+    const std::string prefix = dir.Path("sub") + "\\";
     const std::string full = prefix + "loose.bin";
     ASSERT_EQ(AddSearchPath(prefix.c_str()), 1);
     const size_t descriptors = OpenDescriptors();
@@ -229,7 +229,7 @@ TEST(LooseFiles, SearchPathWithBackslashFindsListsAndClosesTheFile)
     EXPECT_EQ(OpenDescriptors(), descriptors); // closed with its last release
     EXPECT_EQ(ReleaseResFile(full.c_str()), 0); // and no longer listed
 
-    dir.Write("sub/loose.bin", Bytes("version 2"));
+    dir.Write("sub/loose.bin", TextBytes("version 2"));
     EXPECT_EQ(Fetch("loose.bin"), "version 2");
     EXPECT_EQ(FreeSearchPath(prefix.c_str()), 1);
     EXPECT_EQ(Fetch("loose.bin"), std::nullopt);
@@ -238,11 +238,11 @@ TEST(LooseFiles, SearchPathWithBackslashFindsListsAndClosesTheFile)
 TEST(LooseFiles, SearchPathsAreTriedInTheOrderAdded)
 {
     TempDir dir;
-    dir.Write("one/same.txt", Bytes("one"));
-    dir.Write("two/same.txt", Bytes("two"));
-    dir.Write("two/only.txt", Bytes("only two"));
-    const std::string one = (dir / "one") + "/";
-    const std::string two = (dir / "two") + "\\";
+    dir.Write("one/same.txt", TextBytes("one"));
+    dir.Write("two/same.txt", TextBytes("two"));
+    dir.Write("two/only.txt", TextBytes("only two"));
+    const std::string one = dir.Path("one") + "/";
+    const std::string two = dir.Path("two") + "\\";
     ASSERT_EQ(AddSearchPath(one.c_str()), 1);
     ASSERT_EQ(AddSearchPath(two.c_str()), 1);
     EXPECT_EQ(Fetch("same.txt"), "one");
@@ -255,9 +255,9 @@ TEST(LooseFiles, SearchPathsAreTriedInTheOrderAdded)
 TEST(LooseFiles, ArchiveEntriesComeBeforeFilesOnDisk)
 {
     TempDir dir;
-    dir.Write("disk/both.txt", Bytes("from disk"));
-    const std::string prefix = (dir / "disk") + "/";
-    Archive archive(dir, "both.rpk", {{prefix + "both.txt", Bytes("from archive")}});
+    dir.Write("disk/both.txt", TextBytes("from disk"));
+    const std::string prefix = dir.Path("disk") + "/";
+    Archive archive(dir, "both.rpk", {{prefix + "both.txt", TextBytes("from archive")}});
     ASSERT_TRUE(archive.Add());
     ASSERT_EQ(AddSearchPath(prefix.c_str()), 1);
     EXPECT_EQ(Fetch("both.txt"), "from archive"); // path + name is an entry
@@ -268,15 +268,15 @@ TEST(LooseFiles, NamesThatDoNotFitTheLookupBufferAreNotTried)
 {
     TempDir dir;
     // A folder whose path with a trailing slash is exactly 250 characters.
-    std::string folder = dir.path().string() + "/";
+    std::string folder = dir.Root().string() + "/";
     while (folder.size() < 250) {
         folder += std::string(std::min<size_t>(100, 249 - folder.size()), 'd') + "/";
     }
     ASSERT_EQ(folder.size(), 250u);
-    const std::string relative = folder.substr(dir.path().string().size() + 1);
-    dir.Write(relative + "fits.bin", Bytes("fits"));        // 258 characters
-    dir.Write(relative + "fits1.bin", Bytes("just fits"));  // 259 and the NUL: 260 bytes
-    dir.Write(relative + "fits12.bin", Bytes("too long"));  // 260
+    const std::string relative = folder.substr(dir.Root().string().size() + 1);
+    dir.Write(relative + "fits.bin", TextBytes("fits"));        // 258 characters
+    dir.Write(relative + "fits1.bin", TextBytes("just fits"));  // 259 and the NUL: 260 bytes
+    dir.Write(relative + "fits12.bin", TextBytes("too long"));  // 260
     ASSERT_EQ(AddSearchPath(folder.c_str()), 1);
     EXPECT_EQ(Fetch("fits.bin"), "fits");
     EXPECT_EQ(Fetch("fits1.bin"), "just fits");
@@ -359,9 +359,9 @@ TEST(BrokenArchives, AreReadWithoutCrashingOrLooping)
         TempDir dir;
         const std::string prefix = "broken" + std::to_string(index++) + "-";
         std::vector<ArchiveInput> inputs = {
-            {prefix + "a", Bytes("alpha alpha alpha")},
-            {prefix + "b", Bytes("bravo bravo bravo")},
-            {prefix + "c", Bytes("charlie charlie")},
+            {prefix + "a", TextBytes("alpha alpha alpha")},
+            {prefix + "b", TextBytes("bravo bravo bravo")},
+            {prefix + "c", TextBytes("charlie charlie")},
         };
         Image image = *BuildArchive(inputs, c.packed);
         c.breakIt(image);

@@ -1,55 +1,104 @@
-// A fresh folder for one test, removed with everything in it afterwards.
+// A fresh folder per test, removed with everything in it afterwards, and
+// small helpers to put bytes in files and get them back.
 #pragma once
 
-#include <atomic>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 class TempDir {
 public:
     TempDir()
     {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path()
-                / ("tolvex-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolvex-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            root = pattern;
+        }
     }
     ~TempDir()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        if (!root.empty()) {
+            std::filesystem::remove_all(root, ignored);
+        }
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& Root() const { return root; }
+    std::string Path(const std::string& relative) const { return (root / relative).string(); }
 
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const
-    {
-        std::string file = *this / name;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
+    // Puts `bytes` in the file `relative` (folders made as needed); its path.
+    std::string Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path root;
 };
 
-inline std::vector<uint8_t> Bytes(const std::string& text)
+// Changes the current folder for the lifetime of the object.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::filesystem::path& to) : saved(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(to);
+    }
+    ~ScopedCwd()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(saved, ignored);
+    }
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::filesystem::path saved;
+};
+
+using Bytes = std::vector<uint8_t>;
+
+inline void PutFile(const std::string& path, const Bytes& bytes)
 {
-    return std::vector<uint8_t>(text.begin(), text.end());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::vector<uint8_t> ReadFileBytes(const std::string& path)
+inline void PutFile(const std::string& path, const std::string& text)
+{
+    PutFile(path, Bytes(text.begin(), text.end()));
+}
+
+inline Bytes GetFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string TempDir::Write(const std::string& relative, const std::vector<uint8_t>& bytes) const
+{
+    std::string path = Path(relative);
+    PutFile(path, bytes);
+    return path;
+}
+
+inline Bytes TextBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// Bytes whose values depend on their offset, so that a byte moved to the
+// wrong place shows.
+inline Bytes Pattern(size_t size, uint32_t seed = 0)
+{
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<uint8_t>((i * 7 + i / 251 + seed) & 0xFF);
+    }
+    return bytes;
 }

@@ -32,11 +32,11 @@ std::string Quote(const std::string& text)
 
 ToolRun Rpk(const TempDir& dir, const std::string& arguments)
 {
-    const std::string out = dir / "stdout";
-    const std::string err = dir / "stderr";
+    const std::string out = dir.Path("stdout");
+    const std::string err = dir.Path("stderr");
     int raw = std::system((kRpk + " " + arguments + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
     auto text = [](const std::string& path) {
-        auto bytes = ReadFileBytes(path);
+        auto bytes = GetFile(path);
         return std::string(bytes.begin(), bytes.end());
     };
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(out), text(err)};
@@ -60,11 +60,11 @@ TEST(RpkTool, PackThenCatGivesEveryFileBackUnchanged)
         files.push_back(kLzhufData + "/" + name + ".raw");
     }
     files.push_back(dir.Write("noise.bin", noise));
-    files.push_back(dir.Write("Mixed Case.TXT", Bytes("a line\n")));
+    files.push_back(dir.Write("Mixed Case.TXT", TextBytes("a line\n")));
 
     for (const char* flag : {"", "-z "}) {
         SCOPED_TRACE(flag);
-        std::string arguments = std::string("pack ") + flag + Quote(dir / "out.rpk");
+        std::string arguments = std::string("pack ") + flag + Quote(dir.Path("out.rpk"));
         for (const auto& file : files) {
             arguments += " " + Quote(file);
         }
@@ -72,9 +72,9 @@ TEST(RpkTool, PackThenCatGivesEveryFileBackUnchanged)
         ASSERT_EQ(pack.status, 0) << pack.err;
         for (const auto& file : files) {
             std::string name = std::filesystem::path(file).filename().string();
-            ToolRun cat = Rpk(dir, "cat " + Quote(dir / "out.rpk") + " " + Quote(name));
+            ToolRun cat = Rpk(dir, "cat " + Quote(dir.Path("out.rpk")) + " " + Quote(name));
             EXPECT_EQ(cat.status, 0) << cat.err;
-            EXPECT_EQ(cat.out, AsText(ReadFileBytes(file))) << name; // nothing but the bytes
+            EXPECT_EQ(cat.out, AsText(GetFile(file))) << name; // nothing but the bytes
         }
     }
 }
@@ -83,14 +83,14 @@ TEST(RpkTool, ListShowsNameSizesAndPacking)
 {
     TempDir dir;
     std::string file = dir.Write("data.bin", std::vector<uint8_t>(1000, 'q'));
-    ASSERT_EQ(Rpk(dir, "pack " + Quote(dir / "plain.rpk") + " " + Quote(file + "=.\\Sub\\data.bin")).status, 0);
-    ASSERT_EQ(Rpk(dir, "pack -z " + Quote(dir / "packed.rpk") + " " + Quote(file)).status, 0);
+    ASSERT_EQ(Rpk(dir, "pack " + Quote(dir.Path("plain.rpk")) + " " + Quote(file + "=.\\Sub\\data.bin")).status, 0);
+    ASSERT_EQ(Rpk(dir, "pack -z " + Quote(dir.Path("packed.rpk")) + " " + Quote(file)).status, 0);
 
-    ToolRun plain = Rpk(dir, "list " + Quote(dir / "plain.rpk"));
+    ToolRun plain = Rpk(dir, "list " + Quote(dir.Path("plain.rpk")));
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out, ".\\Sub\\data.bin\t1000\t1000\tplain\n");
 
-    ToolRun packed = Rpk(dir, "list " + Quote(dir / "packed.rpk"));
+    ToolRun packed = Rpk(dir, "list " + Quote(dir.Path("packed.rpk")));
     EXPECT_EQ(packed.status, 0);
     std::istringstream fields(packed.out);
     std::string name, size, stored, kind;
@@ -107,21 +107,21 @@ TEST(RpkTool, ListShowsNameSizesAndPacking)
 TEST(RpkTool, FailuresSayWhatAndExitWithOne)
 {
     TempDir dir;
-    std::string file = dir.Write("here.txt", Bytes("here"));
-    ASSERT_EQ(Rpk(dir, "pack " + Quote(dir / "a.rpk") + " " + Quote(file)).status, 0);
+    std::string file = dir.Write("here.txt", TextBytes("here"));
+    ASSERT_EQ(Rpk(dir, "pack " + Quote(dir.Path("a.rpk")) + " " + Quote(file)).status, 0);
     // A loose file of that name beside the tool must not stand in for an entry.
-    dir.Write("absent.txt", Bytes("loose"));
+    dir.Write("absent.txt", TextBytes("loose"));
 
     const struct {
         std::string arguments;
         int status;
         const char* message;
     } cases[] = {
-        {"cat " + Quote(dir / "a.rpk") + " " + Quote(dir / "absent.txt"), 1, "no such entry"},
-        {"cat " + Quote(dir / "missing.rpk") + " here.txt", 1, "missing.rpk"},
+        {"cat " + Quote(dir.Path("a.rpk")) + " " + Quote(dir.Path("absent.txt")), 1, "no such entry"},
+        {"cat " + Quote(dir.Path("missing.rpk")) + " here.txt", 1, "missing.rpk"},
         {"list " + Quote(file), 1, "not an archive"},
-        {"pack " + Quote(dir / "b.rpk") + " " + Quote(dir / "nothing.bin"), 1, "nothing.bin"},
-        {"lzhuf decode " + Quote(file) + " " + Quote(dir / "x"), 1, "corrupt"},
+        {"pack " + Quote(dir.Path("b.rpk")) + " " + Quote(dir.Path("nothing.bin")), 1, "nothing.bin"},
+        {"lzhuf decode " + Quote(file) + " " + Quote(dir.Path("x")), 1, "corrupt"},
         {"frobnicate", 2, "usage"},
     };
     for (const auto& c : cases) {
@@ -139,13 +139,13 @@ TEST(RpkTool, LzhufMatchesTheReferenceFilesBothWays)
         SCOPED_TRACE(name);
         const std::string raw = kLzhufData + "/" + name + ".raw";
         const std::string lzh = kLzhufData + "/" + name + ".lzh";
-        ASSERT_EQ(Rpk(dir, "lzhuf encode " + Quote(raw) + " " + Quote(dir / "out.lzh")).status, 0);
-        EXPECT_EQ(ReadFileBytes(dir / "out.lzh"), ReadFileBytes(lzh));
-        ToolRun decode = Rpk(dir, "lzhuf decode " + Quote(lzh) + " " + Quote(dir / "out.raw"));
+        ASSERT_EQ(Rpk(dir, "lzhuf encode " + Quote(raw) + " " + Quote(dir.Path("out.lzh"))).status, 0);
+        EXPECT_EQ(GetFile(dir.Path("out.lzh")), GetFile(lzh));
+        ToolRun decode = Rpk(dir, "lzhuf decode " + Quote(lzh) + " " + Quote(dir.Path("out.raw")));
         ASSERT_EQ(decode.status, 0) << decode.err;
-        EXPECT_EQ(ReadFileBytes(dir / "out.raw"), ReadFileBytes(raw));
+        EXPECT_EQ(GetFile(dir.Path("out.raw")), GetFile(raw));
         EXPECT_EQ(decode.out, ""); // the codec's timing line goes to stderr
-        if (!ReadFileBytes(raw).empty()) {
+        if (!GetFile(raw).empty()) {
             EXPECT_NE(decode.err.find("Decoding took"), std::string::npos);
         }
     }
@@ -154,30 +154,30 @@ TEST(RpkTool, LzhufMatchesTheReferenceFilesBothWays)
 TEST(RpkTool, ExtractKeepsEveryFileInsideTheFolder)
 {
     TempDir dir;
-    auto image = BuildArchive({{".\\textures\\wood.jpg", Bytes("jpeg")},
-                               {"scene.TSB", Bytes("script")},
-                               {"..\\..\\escaped.txt", Bytes("bad")},
-                               {"sub/../../escaped2.txt", Bytes("bad")}},
+    auto image = BuildArchive({{".\\textures\\wood.jpg", TextBytes("jpeg")},
+                               {"scene.TSB", TextBytes("script")},
+                               {"..\\..\\escaped.txt", TextBytes("bad")},
+                               {"sub/../../escaped2.txt", TextBytes("bad")}},
                               true);
     std::string archive = dir.Write("content.rpk", *image);
-    ToolRun run = Rpk(dir, "extract " + Quote(archive) + " " + Quote(dir / "out"));
+    ToolRun run = Rpk(dir, "extract " + Quote(archive) + " " + Quote(dir.Path("out")));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("escaped.txt"), std::string::npos) << run.err;
-    EXPECT_EQ(AsText(ReadFileBytes(dir / "out/textures/wood.jpg")), "jpeg");
-    EXPECT_EQ(AsText(ReadFileBytes(dir / "out/scene.TSB")), "script");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "escaped.txt"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escaped.txt"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "escaped2.txt"));
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/textures/wood.jpg"))), "jpeg");
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/scene.TSB"))), "script");
+    EXPECT_FALSE(std::filesystem::exists(dir.Root() / "escaped.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Root().parent_path() / "escaped.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Root() / "escaped2.txt"));
 }
 
 TEST(RpkLibrary, ExportsExactlyItsSevenFunctions)
 {
     TempDir dir;
-    const std::string list = dir / "symbols";
+    const std::string list = dir.Path("symbols");
     std::string command = "nm -D --defined-only " + Quote(std::string(TOLVEX_BIN_DIR) + "/librpk.so")
                           + " | awk '{print $NF}' | sort >" + Quote(list);
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(AsText(ReadFileBytes(list)),
+    EXPECT_EQ(AsText(GetFile(list)),
               "AddResFile\nAddSearchPath\nFreeSearchPath\nGetRes\nLZHuffData\nReleaseRes\nReleaseResFile\n");
 }
 
