@@ -75,29 +75,29 @@ void ResManager::SortedTable<T>::InsertAfter(int index, std::unique_ptr<T> item)
     items.insert(items.begin() + (index + 1), std::move(item));
 }
 
-bool ResManager::Compose(const std::string& path, const char* name, std::string& out)
+bool ResManager::Compose(const std::string& path, const char* name, LookupName& out)
 {
     size_t length = std::strlen(name);
     if (path.size() + length >= kLookupBufferSize) {
         return false;
     }
-    out.assign(path);
-    out.append(name, length);
+    std::memcpy(out, path.data(), path.size());
+    std::memcpy(out + path.size(), name, length + 1);
     return true;
 }
 
 ResEntry* ResManager::FindEntry(const char* name)
 {
-    std::string key;
+    LookupName key;
     if (Compose(std::string(), name, key)) {
-        int index = entries_.Search(key.c_str());
+        int index = entries_.Search(key);
         if (entries_.found) {
             return entries_.items[index].get();
         }
     }
     for (const std::string& path : paths_) {
         if (Compose(path, name, key)) {
-            int index = entries_.Search(key.c_str());
+            int index = entries_.Search(key);
             if (entries_.found) {
                 return entries_.items[index].get();
             }
@@ -178,13 +178,13 @@ void* ResManager::LoadLooseFile(const char* name, uint32_t* size)
 {
     // A stream whose Open failed is discarded: each candidate gets a new one.
     std::unique_ptr<ResFile> file;
-    std::string candidate;
+    LookupName candidate;
     auto tryOpen = [&](const std::string& path) {
         if (!Compose(path, name, candidate)) {
             return false;
         }
         file = std::make_unique<ResFile>();
-        return file->stream.Open(candidate.c_str(), "rb", 0) != 0;
+        return file->stream.Open(candidate, "rb", 0) != 0;
     };
     bool opened = tryOpen(std::string());
     for (size_t i = 0; !opened && i < paths_.size(); ++i) {

@@ -69,8 +69,9 @@ private:
     void* LoadLooseFile(const char* name, uint32_t* size);
     // Frees the file's unheld entries; closes it unless one is still held.
     int ReleaseFile(ResFile* file);
-    // path + name when it fits the lookup buffer.
-    static bool Compose(const std::string& path, const char* name, std::string& out);
+    using LookupName = char[kLookupBufferSize];
+    // path + name, when it fits the lookup buffer.
+    static bool Compose(const std::string& path, const char* name, LookupName& out);
 
     SortedTable<ResFile> files_;
     SortedTable<ResEntry> entries_;
