@@ -2,9 +2,10 @@
 //
 // The input is the packed data itself. Its header decides the output block;
 // it is first lowered to the most that a valid stream of the input's size
-// can hold (LzhufMaxUnpackedSize) and to 1 MiB: the decoder produces every
-// byte the header claims, reading zero bits once the input ends, so a large
-// header would only spend the time on zero bits. An input whose last byte
+// can hold (LzhufMaxUnpackedSize) and to 128 KiB, enough for the tree to
+// rebuild itself: the decoder produces every byte the header claims, reading
+// zero bits once the input ends, so a large header would only spend the
+// fuzzer's time. An input whose last byte
 // is odd gets an output block of half the length, to exercise the full
 // output. Checked on every input:
 //   - the result is 0 or 1, and the reported length is the header (0 when
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr uint32_t kMaxLength = 1u << 20;
+constexpr uint32_t kMaxLength = 1u << 17;
 constexpr uint32_t kGuardSize = 64;
 constexpr uint8_t kGuardByte = 0xA5;
 
