@@ -5,9 +5,8 @@
 // can hold (LzhufMaxUnpackedSize) and to 128 KiB, enough for the tree to
 // rebuild itself: the decoder produces every byte the header claims, reading
 // zero bits once the input ends, so a large header would only spend the
-// fuzzer's time. An input whose last byte
-// is odd gets an output block of half the length, to exercise the full
-// output. Checked on every input:
+// fuzzer's time. An input whose last byte is odd gets an output block of
+// half the length, to exercise the full output. Checked on every input:
 //   - the result is 0 or 1, and the reported length is the header (0 when
 //     fewer than five bytes are given);
 //   - nothing is written past `end` (guard bytes after the block) and the
