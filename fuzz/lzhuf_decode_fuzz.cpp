@@ -2,7 +2,7 @@
 //
 // The input is the packed data itself. Its header decides the output block;
 // it is first lowered to the most that a valid stream of the input's size
-// can hold (LzhufMaxUnpackedSize) and to 128 KiB, enough for the tree to
+// can hold (LzhufMaxUnpackedSize) and to 64 KiB, enough for the tree to
 // rebuild itself: the decoder produces every byte the header claims, reading
 // zero bits once the input ends, so a large header would only spend the
 // fuzzer's time. An input whose last byte is odd gets an output block of
@@ -14,8 +14,8 @@
 //   - a result of 0 means all L bytes arrived; a block smaller than L gives
 //     1 and is filled;
 //   - decoding the same input twice gives the same bytes;
-//   - when the result is 0, the decoded bytes encode and decode back to
-//     themselves (nothing decoded packs into a header alone, which reads as
+//   - when the result is 0 (and the block is at most 16 KiB), the decoded
+//     bytes encode and decode back to themselves (nothing decoded packs into a header alone, which reads as
 //     too short).
 #include "lzhuf.h"
 #include "rpk.h"
@@ -29,7 +29,10 @@
 
 namespace {
 
-constexpr uint32_t kMaxLength = 1u << 17;
+constexpr uint32_t kMaxLength = 1u << 16;
+// Encoding is far slower than decoding; round trips of larger blocks would
+// take most of the fuzzer's time without reaching other paths.
+constexpr uint32_t kMaxRoundTrip = 1u << 14;
 constexpr uint32_t kGuardSize = 64;
 constexpr uint8_t kGuardByte = 0xA5;
 
@@ -134,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(twice.result == d.result && twice.block == d.block && twice.in.position == d.in.position,
           "the same input decoded differently");
 
-    if (d.result == 0) {
+    if (d.result == 0 && d.block.size() <= kMaxRoundTrip) {
         CheckRoundTrip(d.block);
     }
     return 0;
