@@ -1,6 +1,7 @@
 // LZHuffData through the library's export: the reference files, round trips,
 // the edge cases of the header and of the output block, and stream mode.
 #include "rpk.h"
+#include "temp_dir.h"
 #include "stream.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kGuardByte = 0xA5;
 constexpr size_t kGuardSize = 32;
@@ -169,16 +168,6 @@ TEST(LzhufReferenceFiles, DecodeToTheirRawFileAndEncodeToTheirPackedFile)
 
 // ---- round trips -------------------------------------------------------
 
-Bytes Noise(size_t size, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (uint8_t& b : bytes) {
-        b = static_cast<uint8_t>(random());
-    }
-    return bytes;
-}
-
 Bytes Runs(size_t size, uint32_t seed)
 {
     std::mt19937 random(seed);
@@ -233,21 +222,21 @@ struct RoundTripCase {
 TEST(LzhufRoundTrip, GeneratedDataComesBackUnchanged)
 {
     std::vector<RoundTripCase> cases = {
-        {"noise 64 KiB", Noise(64 << 10, 1)},
+        {"noise 64 KiB", RandomBytes(64 << 10, 1)},
         {"long runs", Runs(300 << 10, 2)},
         {"text", Text(200 << 10, 3)},
         {"all byte values", AllByteValues()},
         // Far more than 0x8000 symbols: the tree is rebuilt many times.
-        {"mixed 1 MiB", Concat({Text(300 << 10, 4), Noise(512 << 10, 5), Runs(236 << 10, 6)})},
+        {"mixed 1 MiB", Concat({Text(300 << 10, 4), RandomBytes(512 << 10, 5), Runs(236 << 10, 6)})},
     };
     // Repeats at the far end of the window: matches read the oldest bytes
     // it holds, right after the bytes just written.
     for (size_t period : {4089u, 4092u, 4095u}) {
-        Bytes block = Noise(period, static_cast<uint32_t>(period));
+        Bytes block = RandomBytes(period, static_cast<uint32_t>(period));
         cases.push_back({"repeats far back", Concat({block, block, block})});
     }
     for (size_t size : {0u, 1u, 2u, 59u, 60u, 61u, 4095u, 4096u, 4097u}) {
-        Bytes mixed = Concat({Text(size / 2, 7), Noise(size - size / 2, 8)});
+        Bytes mixed = Concat({Text(size / 2, 7), RandomBytes(size - size / 2, 8)});
         cases.push_back({"mixed, sized", mixed});
     }
     for (const RoundTripCase& c : cases) {
@@ -361,7 +350,7 @@ TEST(LzhufDecode, TheUnwrittenWindowReadsAsZerosWhateverCameBefore)
     Bytes packed{60, 0, 0, 0, 0xC5, 0xFF, 0xFC};
     Result fresh = Decode(packed, 60);
     Decode(ReadFile(DataPath("gpl3.lzh")), 35149);
-    Encode(Noise(20 << 10, 10));
+    Encode(RandomBytes(20 << 10, 10));
     Result later = Decode(packed, 60);
     for (const Result& r : {fresh, later}) {
         EXPECT_EQ(r.result, 0);
@@ -526,7 +515,7 @@ TEST(LzhufStream, InputFromAStreamDecodesAsFromMemoryAndLeavesTheSamePosition)
     for (StreamDecodeCase c : {StreamDecodeCase{"spaces60", 0}, StreamDecodeCase{"spaces60", 50},
                                StreamDecodeCase{"gpl3", 0}, StreamDecodeCase{"perl384k", 3}}) {
         SCOPED_TRACE(std::string(c.file) + " + " + std::to_string(c.trailing));
-        Bytes packed = Concat({ReadFile(DataPath(std::string(c.file) + ".lzh")), Noise(c.trailing, 12)});
+        Bytes packed = Concat({ReadFile(DataPath(std::string(c.file) + ".lzh")), RandomBytes(c.trailing, 12)});
         uint32_t length = HeaderOf(packed);
         Result memory = Decode(packed, length);
 

@@ -28,16 +28,6 @@ std::optional<std::string> Fetch(const std::string& name)
     return bytes;
 }
 
-std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>(random());
-    }
-    return bytes;
-}
-
 size_t OpenDescriptors()
 {
     size_t count = 0;

@@ -4,6 +4,7 @@
 #include "lzhuf.h"
 #include "lzhuf_reference_decoder.h"
 #include "rpk.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kGuardByte = 0xA5;
 constexpr uint32_t kGuardSize = 32;
@@ -40,16 +39,6 @@ Bytes WithHeader(uint32_t length, Bytes code)
     std::memcpy(packed.data(), &length, 4);
     std::copy(code.begin(), code.end(), packed.begin() + 4);
     return packed;
-}
-
-Bytes Noise(size_t size, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (uint8_t& b : bytes) {
-        b = static_cast<uint8_t>(random());
-    }
-    return bytes;
 }
 
 Bytes Pack(Bytes raw)
@@ -105,7 +94,7 @@ std::vector<PackedCase> PackedCases()
         std::mt19937 random(seed);
         uint32_t length = 1 + static_cast<uint32_t>(random() % 20000);
         size_t size = 1 + random() % 3000;
-        cases.push_back({"garbage " + std::to_string(seed), WithHeader(length, Noise(size, seed))});
+        cases.push_back({"garbage " + std::to_string(seed), WithHeader(length, RandomBytes(size, seed))});
     }
     // Runs of one bits walk to the longest match and the farthest positions
     // (the upper six bits coded 0xFF): copies from the oldest bytes of the
@@ -170,7 +159,7 @@ TEST(LzhufDecodeResource, AHeaderBeyondTheBlockGivesTheFirstBytesOfTheCode)
     // A header no block can hold (decoding stops when the block is full,
     // which keeps this quick): the block gets the bytes the same code gives
     // under a header that fits.
-    Bytes code = Noise(40, 3);
+    Bytes code = RandomBytes(40, 3);
     Bytes huge = WithHeader(0xFFFFFFFFu, code);
     Bytes block(100 + kGuardSize, kGuardByte);
     EXPECT_EQ(LzhufDecodeResource(huge.data(), Size32(huge), block.data(), 100), 1);

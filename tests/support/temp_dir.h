@@ -1,5 +1,5 @@
 // A fresh folder per test, removed with everything in it afterwards, and
-// small helpers to put bytes in files and get them back.
+// small helpers to make test bytes, put them in files and get them back.
 #pragma once
 
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,17 @@ inline Bytes Pattern(size_t size, uint32_t seed = 0)
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i) {
         bytes[i] = static_cast<uint8_t>((i * 7 + i / 251 + seed) & 0xFF);
+    }
+    return bytes;
+}
+
+// Bytes that do not compress, the same for the same seed.
+inline Bytes RandomBytes(size_t size, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (uint8_t& b : bytes) {
+        b = static_cast<uint8_t>(random());
     }
     return bytes;
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -50,16 +49,11 @@ std::string AsText(const std::vector<uint8_t>& bytes)
 TEST(RpkTool, PackThenCatGivesEveryFileBackUnchanged)
 {
     TempDir dir;
-    std::mt19937 random(11);
-    std::vector<uint8_t> noise(100000);
-    for (auto& b : noise) {
-        b = static_cast<uint8_t>(random());
-    }
     std::vector<std::string> files;
     for (const char* name : kReferenceFiles) {
         files.push_back(kLzhufData + "/" + name + ".raw");
     }
-    files.push_back(dir.Write("noise.bin", noise));
+    files.push_back(dir.Write("noise.bin", RandomBytes(100000, 11)));
     files.push_back(dir.Write("Mixed Case.TXT", TextBytes("a line\n")));
 
     for (const char* flag : {"", "-z "}) {
