@@ -5,7 +5,8 @@
 //  - AddResFile + ReleaseResFile of an archive of 10,000 entries;
 //  - GetRes/ReleaseRes pairs on tables of 1,000 to 100,000 entries, with the
 //    block held elsewhere so that a pair is the table search alone: the time
-//    per pair must grow with log(n), not n.
+//    per pair must grow with log(n), not n (over all names, cache misses
+//    add to it; over 64 names, the search steps alone).
 //
 // The codec prints a timing line per call on standard output; standard output
 // goes to /dev/null here and the results to standard error.
@@ -130,6 +131,7 @@ void BM_GetReleasePairs(benchmark::State& state)
         names.push_back(EntryName(i));
     }
     const bool held = state.range(1) != 0;
+    const bool hot = state.range(1) == 2;
     if (held) {
         for (const auto& name : names) {
             uint32_t size = 0;
@@ -139,7 +141,9 @@ void BM_GetReleasePairs(benchmark::State& state)
     std::mt19937 random(5);
     std::vector<int> order(100000);
     for (int& i : order) {
-        i = static_cast<int>(random() % unsigned(count));
+        // Hot: 64 names spread over the table, so the entries stay in cache
+        // and what grows with n is the number of search steps alone.
+        i = hot ? static_cast<int>(random() % 64u) * (count / 64) : static_cast<int>(random() % unsigned(count));
     }
     for (auto _ : state) {
         for (int i : order) {
@@ -158,9 +162,10 @@ void BM_GetReleasePairs(benchmark::State& state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // range(1): 1 = blocks held elsewhere (a pair is the search alone),
+//           2 = the same, over 64 names only (cache-warm entries),
 //           0 = each pair loads and frees its block (a read from the file).
 BENCHMARK(BM_GetReleasePairs)
-    ->ArgsProduct({{1000, 10000, 100000}, {1}})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 2}})
     ->Args({10000, 0})
     ->Unit(benchmark::kMillisecond);
 
