@@ -1,0 +1,105 @@
+#include "ptr_list.h"
+
+#include <cstring>
+
+PtrList::~PtrList()
+{
+    delete[] items_;
+}
+
+void PtrList::Reserve(uint32_t newCapacity)
+{
+    void** grown = new void*[newCapacity];
+    if (count_ > 0) {
+        std::memcpy(grown, items_, count_ * sizeof(void*));
+    }
+    delete[] items_;
+    items_ = grown;
+    capacity_ = newCapacity;
+}
+
+void PtrList::Grow()
+{
+    if (count_ == capacity_) {
+        Reserve(capacity_ + growth_);
+    }
+}
+
+int32_t PtrList::Add(void* element)
+{
+    Grow();
+    items_[count_] = element;
+    return static_cast<int32_t>(count_++);
+}
+
+void PtrList::RemoveAt(int32_t index)
+{
+    if (count_ == 0 || index < 0 || static_cast<uint32_t>(index) >= count_) {
+        return;
+    }
+    std::memmove(items_ + index, items_ + index + 1, (count_ - 1 - static_cast<uint32_t>(index)) * sizeof(void*));
+    --count_;
+}
+
+void PtrList::Clear()
+{
+    delete[] items_;
+    items_ = nullptr;
+    capacity_ = 0;
+    count_ = 0;
+}
+
+int32_t SortedList::Search(const void* key, int32_t lo, int32_t hi)
+{
+    found_ = false;
+    int32_t c = Compare(items_[hi], key);
+    if (c == 0) {
+        found_ = true;
+        return hi;
+    }
+    if (c < 0) {
+        return hi;
+    }
+    c = Compare(items_[lo], key);
+    if (c == 0) {
+        found_ = true;
+        return lo;
+    }
+    if (c > 0) {
+        return lo - 1;
+    }
+    while (hi - lo > 1) {
+        int32_t mid = (lo + hi) >> 1;
+        c = Compare(items_[mid], key);
+        if (c == 0) {
+            found_ = true;
+            return mid;
+        }
+        if (c < 0) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+int32_t SortedList::Find(const void* key)
+{
+    if (count_ == 0) {
+        return -1;
+    }
+    int32_t index = Search(key, 0, static_cast<int32_t>(count_) - 1);
+    return found_ ? index : -1;
+}
+
+int32_t SortedList::InsertSorted(void* element, const void* key)
+{
+    int32_t index = count_ == 0 ? -1 : Search(key, 0, static_cast<int32_t>(count_) - 1);
+    Grow();
+    int32_t at = index + 1;
+    std::memmove(items_ + at + 1, items_ + at, (count_ - static_cast<uint32_t>(at)) * sizeof(void*));
+    items_[at] = element;
+    ++count_;
+    return at;
+}

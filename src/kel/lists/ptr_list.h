@@ -1,0 +1,78 @@
+// PtrList: the engine's growable array of borrowed pointers, and SortedList,
+// its ordered form found by binary search.
+//
+// The lists never own their elements: they hold pointers that belong to
+// someone else and never delete them. Storage grows by a fixed number of
+// slots (`growth`: 128 for object lists and sorted lists in general, 8 for a
+// scene's lights), copying into a new array; RemoveAt and ClearCount keep
+// the capacity, Clear frees it.
+//
+// A sorted list orders its elements by Compare (element, key), which the
+// concrete list defines: NameList (objects by name), RenderList (objects of
+// a render pass) and ValueList (pointers by value). Search looks at the last
+// element first, then at the first, and only then bisects, so among equal
+// keys it finds whichever it meets first; InsertSorted puts a new element
+// after the one Search returns.
+//
+// Not thread-safe: a list is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+class PtrList {
+public:
+    static constexpr uint32_t kDefaultGrowth = 128;
+
+    explicit PtrList(uint32_t growth = kDefaultGrowth) : growth_(growth) {}
+    virtual ~PtrList();
+    PtrList(const PtrList&) = delete;
+    PtrList& operator=(const PtrList&) = delete;
+
+    // A new array of `newCapacity` slots holding the first `count` pointers.
+    virtual void Reserve(uint32_t newCapacity);
+
+    // Appends; returns the new element's index.
+    int32_t Add(void* element);
+    // Moves the elements after `index` down one place; the capacity stays.
+    void RemoveAt(int32_t index);
+    // Forgets the elements, keeping the array.
+    void ClearCount() { count_ = 0; }
+    // Frees the array.
+    void Clear();
+
+    void* At(int32_t index) const { return items_[index]; }
+    uint32_t Count() const { return count_; }
+    uint32_t Capacity() const { return capacity_; }
+    uint32_t Growth() const { return growth_; }
+
+protected:
+    // Makes room for one more element.
+    void Grow();
+
+    void** items_ = nullptr;
+    uint32_t capacity_ = 0;
+    uint32_t growth_;
+    uint32_t count_ = 0;
+};
+
+class SortedList : public PtrList {
+public:
+    using PtrList::PtrList;
+
+    // Negative when `element` orders before `key`, 0 when equal, positive after.
+    virtual int32_t Compare(const void* element, const void* key) const = 0;
+
+    // The index of an element equal to `key` (Found() then true), or of the
+    // last element ordering before it (-1: none), within [lo, hi].
+    int32_t Search(const void* key, int32_t lo, int32_t hi);
+    // The index of an element equal to `key`, or -1.
+    int32_t Find(const void* key);
+    // Stores `element` after the index Search gives for `key`; returns its index.
+    int32_t InsertSorted(void* element, const void* key);
+
+    // Whether the last Search matched exactly.
+    bool Found() const { return found_; }
+
+private:
+    bool found_ = false;
+};
