@@ -49,31 +49,45 @@ TEST(Ease, IsContinuousAtItsJoints)
     }
 }
 
-struct ScalarKeyData {
+// A key as the tests write it: time, value and the five spline parameters.
+template <typename Value>
+struct KeyData {
     int32_t time;
-    float value;
+    Value value;
     float tension = 0, continuity = 0, bias = 0, easeOut = 0, easeIn = 0;
 };
 
-// A prepared type 0 or 7 controller with these keys.
-std::unique_ptr<Controller> TcbScalar(int32_t type, const std::vector<ScalarKeyData>& keys)
+// A prepared TCB controller of `type` with these keys; `setValue` puts a
+// test value into the controller's key record.
+template <typename Key, typename Value, typename SetValue>
+std::unique_ptr<Controller> PreparedTcb(int32_t type, const std::vector<KeyData<Value>>& keys, SetValue setValue)
 {
     std::unique_ptr<Controller> controller = CreateController(type);
-    for (const ScalarKeyData& k : keys) {
-        TcbScalarKey key;
+    for (const KeyData<Value>& k : keys) {
+        Key key;
         key.tension = k.tension;
         key.continuity = k.continuity;
         key.bias = k.bias;
         key.easeOut = k.easeOut;
         key.easeIn = k.easeIn;
-        if (type == 7)
-            key.value.asInt = static_cast<int32_t>(k.value);
-        else
-            key.value.asFloat = k.value;
+        setValue(key, k.value);
         controller->AddKey(k.time, &key);
     }
     controller->Prepare();
     return controller;
+}
+
+using ScalarKeyData = KeyData<float>;
+
+// A prepared type 0 or 7 controller with these keys.
+std::unique_ptr<Controller> TcbScalar(int32_t type, const std::vector<ScalarKeyData>& keys)
+{
+    return PreparedTcb<TcbScalarKey>(type, keys, [type](TcbScalarKey& key, float value) {
+        if (type == 7)
+            key.value.asInt = static_cast<int32_t>(value);
+        else
+            key.value.asFloat = value;
+    });
 }
 
 float FloatAt(const Controller& controller, int32_t time)
@@ -211,27 +225,11 @@ TEST(TcbScalar, KeysSharingATimeStayDefined)
     }
 }
 
-struct VectorKeyData {
-    int32_t time;
-    Float3 value;
-    float tension = 0, continuity = 0, bias = 0, easeOut = 0, easeIn = 0;
-};
+using VectorKeyData = KeyData<Float3>;
 
 std::unique_ptr<Controller> TcbVector(const std::vector<VectorKeyData>& keys)
 {
-    std::unique_ptr<Controller> controller = CreateController(1);
-    for (const VectorKeyData& k : keys) {
-        TcbVectorKey key;
-        key.tension = k.tension;
-        key.continuity = k.continuity;
-        key.bias = k.bias;
-        key.easeOut = k.easeOut;
-        key.easeIn = k.easeIn;
-        key.value = k.value;
-        controller->AddKey(k.time, &key);
-    }
-    controller->Prepare();
-    return controller;
+    return PreparedTcb<TcbVectorKey>(1, keys, [](TcbVectorKey& key, Float3 value) { key.value = value; });
 }
 
 TEST(TcbVector, Evaluation)
@@ -311,27 +309,11 @@ double BezierAngle(double c0, double c1, double c2, double c3, double u)
     return v * v * v * c0 + 3 * v * v * u * c1 + 3 * v * u * u * c2 + u * u * u * c3;
 }
 
-struct RotationKeyData {
-    int32_t time;
-    Quat4 value;
-    float tension = 0, continuity = 0, bias = 0, easeOut = 0, easeIn = 0;
-};
+using RotationKeyData = KeyData<Quat4>;
 
 std::unique_ptr<Controller> TcbRotation(const std::vector<RotationKeyData>& keys)
 {
-    std::unique_ptr<Controller> controller = CreateController(2);
-    for (const RotationKeyData& k : keys) {
-        TcbRotationKey key;
-        key.tension = k.tension;
-        key.continuity = k.continuity;
-        key.bias = k.bias;
-        key.easeOut = k.easeOut;
-        key.easeIn = k.easeIn;
-        key.value = k.value;
-        controller->AddKey(k.time, &key);
-    }
-    controller->Prepare();
-    return controller;
+    return PreparedTcb<TcbRotationKey>(2, keys, [](TcbRotationKey& key, Quat4 value) { key.value = value; });
 }
 
 void ExpectQuat(const Quat4& actual, const Quat4& expected, float scale = 1.0f)
