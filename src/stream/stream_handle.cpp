@@ -21,6 +21,20 @@ bool TotalBytes(uint32_t elemSize, uint32_t count, uint32_t& total)
     return true;
 }
 
+// A stream handle's side of a transfer: the stream moves the bytes, the
+// handle counts them and notes the stream's size.
+template <typename Move>
+uint32_t StreamTransfer(StreamHandle* h, uint32_t elemSize, Move move)
+{
+    if (h->stream == nullptr) {
+        return 0;
+    }
+    const uint32_t n = move(*h->stream);
+    h->size = h->stream->Size();
+    h->position += n;
+    return n / elemSize;
+}
+
 }  // namespace
 
 StreamHandle* StreamOpenFile(const char* name, const char* mode)
@@ -51,13 +65,7 @@ uint32_t StreamRead(void* buffer, uint32_t elemSize, uint32_t count, StreamHandl
         return 0;
     }
     if (h->isStream) {
-        if (h->stream == nullptr) {
-            return 0;
-        }
-        const uint32_t n = h->stream->ReadBytes(buffer, total, 1);
-        h->size = h->stream->Size();
-        h->position += n;
-        return n / elemSize;
+        return StreamTransfer(h, elemSize, [&](Stream& s) { return s.ReadBytes(buffer, total, 1); });
     }
     if (h->data == nullptr || h->position >= h->size) {
         return 0;
@@ -77,13 +85,7 @@ uint32_t StreamWrite(const void* buffer, uint32_t elemSize, uint32_t count, Stre
         return 0;
     }
     if (h->isStream) {
-        if (h->stream == nullptr) {
-            return 0;
-        }
-        const uint32_t n = h->stream->WriteBytes(buffer, total, 1);
-        h->size = h->stream->Size();
-        h->position += n;
-        return n / elemSize;
+        return StreamTransfer(h, elemSize, [&](Stream& s) { return s.WriteBytes(buffer, total, 1); });
     }
     // Writing starts only before the block's last byte.
     if (h->data == nullptr || static_cast<uint64_t>(h->position) + 1 >= h->size) {
