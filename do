@@ -10,6 +10,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev
+    libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     clang libclang-rt-14-dev
     xvfb xauth
 )

@@ -1,0 +1,46 @@
+// kel_base.h: the engine's chief header.
+//
+// Brings in every subsystem of the engine and declares the small interface
+// through which the engine reaches whoever runs it (the demo's shell, a tool
+// or a test): the end of the program on a content error, the size of the
+// render window and the timeline clock. The engine never includes the shell;
+// the shell installs an EngineShell at start-up.
+#pragma once
+
+#include "animation/animation.h"
+#include "lists/name_list.h"
+#include "lists/ptr_list.h"
+#include "lists/render_list.h"
+#include "lists/value_list.h"
+#include "materials/material_table.h"
+#include "math/kel_math.h"
+#include "objects/camera.h"
+#include "objects/light.h"
+#include "objects/scene_object.h"
+#include "scene/scene.h"
+#include "scene/scene_globals.h"
+
+#include <cstdint>
+#include <string>
+
+// What the engine asks of the program that runs it.
+class EngineShell {
+public:
+    virtual ~EngineShell() = default;
+    // Tells the user `text` and ends the program with status 1.
+    [[noreturn]] virtual void FatalError(const std::string& text) = 0;
+    // The render window's current size in pixels.
+    virtual int32_t WindowWidth() const = 0;
+    virtual int32_t WindowHeight() const = 0;
+    // The timeline clock in 5 ms ticks.
+    virtual int32_t GetClock() const = 0;
+};
+
+// Installs the shell (null: the built-in one, which writes the error to
+// standard error and exits with status 1, reports a 640x480 window and a
+// clock at 0). The shell must outlive every engine call.
+void SetEngineShell(EngineShell* shell);
+EngineShell& GetEngineShell();
+
+// The program's one report of a content error: never returns.
+[[noreturn]] void FatalError(const std::string& text);

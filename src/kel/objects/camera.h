@@ -1,0 +1,68 @@
+// Camera (type 2): the viewport, projection and view of a scene, and the set
+// of objects it sees.
+//
+// A camera looks along its local -Y axis with its local -Z axis up, or aims at
+// the object that `targetName` names. The first camera a scene creates is the
+// scene's camera; others serve rendered textures. Messages 1000 to 1003 issue
+// the GL calls; everything else is plain state.
+#pragma once
+
+#include "objects/scene_object.h"
+
+enum CameraCode : int32_t {
+    kCameraFovY = 3000,       // float
+    kCameraAspect = 3001,     // float
+    kCameraNear = 3002,       // float
+    kCameraFar = 3003,        // float
+    kCameraUseTarget = 3004,  // int
+    kCameraTargetName = 3005, // string
+    kCameraViewportWidth = 3006,
+    kCameraViewportHeight = 3007,
+};
+
+enum CameraMessage : int16_t {
+    kMsgApplyView = 1000,       // viewport and view matrix
+    kMsgApplyProjection = 1001, // clear colour, clear depth, projection, depth test
+    kMsgAspectFromViewport = 1002,
+    kMsgLoadProjection = 1003, // projection only
+};
+
+class Camera : public SceneObject {
+public:
+    // Aspect and viewport from the render window's size (EngineShell).
+    Camera();
+    ~Camera() override;
+
+    uint16_t GetType() const override;
+    void SetString(int32_t code, const char* text) override;
+    void SetFloat(int32_t code, float value) override;
+    void SetInt(int32_t code, uint32_t value) override;
+    float GetFloat(int32_t code) const override;
+    int32_t GetInt(int32_t code) const override;
+    bool HandleMessage(int16_t code, MessageArgs args) override;
+    // When dirty and visible: the scene's UpdateVisibility for this camera.
+    void PostUpdate() override;
+
+    // LookAt from the world position toward the target's position, or one
+    // unit along the camera's own -Y; up is -Z turned by the local rotation.
+    Matrix44 BuildView();
+    Matrix44 ProjectionMatrix() const;
+    // fovY, aspect, clearColor, near, far and the viewport size.
+    void CopySettings(const Camera& other);
+    // The visibility test of `object` against camera `camera`: it keeps every
+    // object but those whose whole sphere lies within the angle limit around
+    // the camera's local -Z axis.
+    static bool IsSeenBy(const SceneObject& object, const SceneObject& camera);
+
+    float fovY = 0.7853981f;
+    float aspect;
+    float near = 0.5f;
+    float far = 1000.0f;
+    Color4 clearColor{0, 0, 0, 1};
+    int32_t useTarget = 0;
+    SceneObject* target = nullptr;
+    std::string targetName; // empty: none
+    int32_t viewportWidth;
+    int32_t viewportHeight;
+    Matrix44 view = Matrix44::Identity();
+};

@@ -1,0 +1,54 @@
+// Light (type 1): one fixed-function GL light, offered to the lit objects
+// that it affects most.
+//
+// A light registers with its scene on message 5. Whenever it is dirty it
+// re-ranks itself on every object of the scene (RelightFor); an object that
+// is dirty and lit rebuilds its whole list (RelightAll). A point or spot
+// light sits at its own origin; spot and directional lights shine along
+// their local -Y axis. It draws nothing itself.
+#pragma once
+
+#include "objects/scene_object.h"
+
+enum LightKind : int32_t {
+    kLightDirectional = 0,
+    kLightPoint = 1,
+    kLightSpot = 2,
+};
+
+enum LightCode : int32_t {
+    kLightKind = 2000,     // int
+    kLightDiffuse = 2002,  // int, packed RGBA
+    kLightSpecular = 2003, // int, packed RGBA
+    kLightSpotExponent = 2004,
+    kLightSpotCutoff = 2005,
+    kLightConstantAttenuation = 2006,
+    kLightLinearAttenuation = 2007,
+    kLightQuadraticAttenuation = 2008,
+};
+
+class Light : public SceneObject {
+public:
+    Light();
+
+    uint16_t GetType() const override;
+    void SetInt(int32_t code, uint32_t value) override;
+    void SetFloat(int32_t code, float value) override;
+    int32_t GetInt(int32_t code) const override;
+    bool HandleMessage(int16_t code, MessageArgs args) override;
+    // When dirty: the scene's RelightObjects for this light.
+    void PostUpdate() override;
+
+    // The GL state of light GL_LIGHT0 + number; the modelview matrix holds
+    // the drawing camera's view.
+    void Setup(int number) const;
+
+    int32_t kind = kLightDirectional;
+    float spotExponent = 0;
+    float spotCutoff = 180.0f;
+    float constantAttenuation = 1.0f;
+    float linearAttenuation = 0;
+    float quadraticAttenuation = 0;
+    Color4 diffuse{1, 1, 1, 1};
+    Color4 specular{1, 1, 1, 1};
+};

@@ -1,0 +1,223 @@
+// SceneObject: the base of everything a scene holds, a group node that draws
+// nothing.
+//
+// Scripts drive objects through integer codes: typed parameter setters and
+// getters and a numbered message; a derived class handles its own codes and
+// passes the rest to its base. An object owns its children (first-child and
+// doubly linked sibling links) and its controllers; it refers to its scene,
+// its parent, its lights and the cameras that see it by raw pointer, and to
+// its material by table index.
+//
+// Per tick the scene runs SendToAll (6) on its root (controllers), UpdateTree
+// on the root (motion, particle life and fade, world matrices) and
+// FinishUpdate on every object of its table (light selection, PostUpdate).
+// The walks over the tree are iterative, so a top level of thousands of
+// particles does not exhaust the stack; they visit objects in the order of
+// the recursive definitions given at each operation.
+//
+// Not thread-safe: an object is built by the thread that runs the scripts and
+// afterwards updated and drawn by the frame loop.
+#pragma once
+
+#include "animation/controller.h"
+#include "lists/value_list.h"
+#include "math/kel_math.h"
+#include "objects/message_args.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Scene;
+class Light;
+
+struct Color4 {
+    float r, g, b, a;
+};
+
+// Bounding box and sphere: the first five members come from the mesh, the
+// world members from the object's world matrix. The radius is never scaled.
+struct Bounds {
+    Float3 boxMin{0, 0, 0};
+    Float3 boxMax{0, 0, 0};
+    Float3 center{0, 0, 0};
+    float radius = 0;
+    float radiusSquared = 0;
+    Float3 worldCenter{0, 0, 0};
+    Float3 worldCenterSquared{0, 0, 0};
+};
+
+// Type numbers of the object classes (GetType).
+enum ObjectType : uint16_t {
+    kObjectTypeGroup = 0,
+    kObjectTypeLight = 1,
+    kObjectTypeCamera = 2,
+    kObjectTypeMesh = 3,
+    kObjectTypeEmitter = 4,
+};
+
+// Controller slot codes of the base class.
+enum ControllerSlotCode : uint32_t {
+    kSlotPosition = 0,
+    kSlotRotation = 1,
+    kSlotScale = 2,
+    kSlotOpacity = 3,
+};
+
+// Base parameter codes (SetInt / GetInt).
+enum ObjectIntCode : int32_t {
+    kIntColor = 0,      // packed RGBA, byte 0 red
+    kIntBackground = 1, // pass 1, unlit
+    kIntMaterial = 4,
+    kIntAnimated = 5,
+    kIntLit = 6,
+};
+
+// Base message codes (HandleMessage).
+enum ObjectMessage : int16_t {
+    kMsgShow = 0,
+    kMsgHide = 1,
+    kMsgToggleVisible = 2,
+    kMsgMarkDirty = 3,
+    kMsgMotionChanged = 4,
+    kMsgRegisterLight = 5, // a light's
+    kMsgEvaluateControllers = 6,
+    kMsgCreateController = 2000, // slot, controller type
+    kMsgLoadController = 2001,   // slot, then a script key block
+    kMsgDeleteController = 2002, // slot
+};
+
+class SceneObject {
+public:
+    static constexpr int kLightSlots = 8;
+    static constexpr int kActiveLights = 4;
+    static constexpr float kNoLightWeight = 256.0f;
+
+    explicit SceneObject(SceneObject* parent = nullptr);
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    // ---- virtual operations, in their slot order ----
+
+    // The slot of a controller slot code, or null for a code this class lacks.
+    virtual std::unique_ptr<Controller>* GetControllerSlot(uint32_t code);
+    virtual uint16_t GetType() const;
+    virtual void SetString(int32_t code, const char* text);
+    virtual void SetFloat(int32_t code, float value);
+    virtual void SetInt(int32_t code, uint32_t value);
+    virtual float GetFloat(int32_t code) const;
+    virtual int32_t GetInt(int32_t code) const;
+    // Handles one message. Returns false only when the code needs argument
+    // words (or a key block) that `args` does not hold; nothing is changed
+    // then. Codes a class does not know are ignored and return true.
+    virtual bool HandleMessage(int16_t code, MessageArgs args);
+    // This object, its descendants and its later siblings with theirs, each
+    // object before its children and its children before its next sibling;
+    // only objects whose type equals `type`. False when any handler refused
+    // its arguments.
+    virtual bool SendToType(uint16_t type, int16_t code, MessageArgs args);
+    // As SendToType, to every object.
+    virtual bool SendToAll(int16_t code, MessageArgs args);
+    // Destroys the children (last to first, each taken out of the scene's
+    // table first), unlinks this object from its siblings and parent, and
+    // releases the material, the cameras and the controllers.
+    virtual ~SceneObject();
+    virtual void Draw();
+    // Called after `world` changed.
+    virtual void OnTransformChanged();
+    // Called once per tick after the tree update.
+    virtual void PostUpdate();
+    // Debug overlays, drawn only while the debug-display switch is on.
+    virtual void DrawDebug();
+    virtual void DrawGizmo();
+
+    // ---- non-virtual operations ----
+
+    // A heap copy of `text`; null names the object after its own address in
+    // upper-case hexadecimal.
+    void SetName(const char* text);
+    const char* GetName() const { return name.c_str(); }
+    // Moves the material reference to `index` (use counts of the table).
+    void SetMaterial(int32_t index);
+
+    // Appends the whole sibling list of `child` (a new group node when null)
+    // after this object's last child.
+    void AddChild(SceneObject* child);
+    // Joins the sibling list of `other` (a new group node when null) after the
+    // last sibling of this object.
+    void AppendSibling(SceneObject* other);
+
+    float SquaredDistanceTo(const SceneObject& other) const;
+
+    // Per-tick update: this object and its later siblings, each sibling list
+    // from the last to the first, every object before its children. Objects
+    // whose life or fade ends are removed from the scene and destroyed.
+    void UpdateTree();
+    // Light selection when dirty and lit, PostUpdate, dirty cleared.
+    void FinishUpdate();
+
+    // Drawing through the scene's active camera.
+    void ClassifyForPass();
+    void Render();
+
+    // Light selection.
+    struct LightWeighting {
+        float weight;
+        bool significant;
+    };
+    LightWeighting LightWeight(const Light& light) const;
+    // A negative weight: computed here, and an insignificant light is not taken.
+    void OfferLight(Light* light, float weight);
+    // The removed entry's weight, or -1 when the light is not in the list.
+    float RemoveLight(const Light* light);
+    void RelightAll();
+    void RelightFor(Light* light);
+
+    // ---- fields, in order ----
+    std::unique_ptr<Controller> positionController;
+    Float3 position{0, 0, 0};
+    std::unique_ptr<Controller> scaleController;
+    Float3 scale{1, 1, 1};
+    std::unique_ptr<Controller> rotationController;
+    Quat4 rotation{1, 0, 0, 0};
+    Color4 color{1, 1, 1, 1};
+    Bounds bounds;
+    Scene* scene = nullptr;
+    SceneObject* firstChild = nullptr;
+    SceneObject* parent = nullptr;
+    SceneObject* nextSibling = nullptr;
+    SceneObject* prevSibling = nullptr;
+    int32_t pass = 2;
+    std::string name;
+    Matrix44 world = Matrix44::Identity();
+    int32_t visible = 1;
+    int32_t dirty = 1;
+    int32_t colored = 0;
+    int32_t material = -1;
+    std::unique_ptr<Controller> opacityController;
+    float opacity = 1.0f;
+    int32_t lit = 0;
+    Light* lights[kLightSlots] = {};
+    float lightWeights[kLightSlots];
+    int32_t animated = 1;
+    ValueList cameras;
+    int32_t moving = 0;
+    int32_t motionChanged = 1;
+    Float3 absoluteVelocity{0, 0, 0};
+    Float3 velocity{0, 0, 0};
+    Quat4 spin{1, 0, 0, 0};
+    int32_t transient = 0;
+    int32_t birthTime = 0;
+    int32_t lifeTicks = 0;
+    float fadeRate = 0;
+
+private:
+    // Motion, life, fade and world matrix of this object alone; false when
+    // the object was removed (and destroyed).
+    bool UpdateSelf();
+    void EvaluateControllers();
+};
+
+// The debug-display switch: DrawDebug runs only while it is on. Nothing in the
+// program turns it on.
+extern bool debugDisplay;
