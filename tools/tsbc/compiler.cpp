@@ -573,16 +573,16 @@ void Compiler::Instruction(uint16_t opcode, const OpcodeInfo& info, const std::s
                     NameContext context = opcode == kOpAddObject && i == 0    ? NameContext::kObjectType
                                           : opcode == kOpCreateMesh && i == 0 ? NameContext::kMeshType
                                                                               : NameContext::kNone;
-                    ok = add(Number(context, "argument " + std::to_string(i + 1)));
+                    ok = add(Number(context, "argument " + std::to_string(i + 1) + " of " + shown));
                 }
                 break;
             case ArgKind::kShort:
             case ArgKind::kCount:
             case ArgKind::kStride:
-                ok = add(Number(NameContext::kNone, "argument " + std::to_string(i + 1)));
+                ok = add(Number(NameContext::kNone, "argument " + std::to_string(i + 1) + " of " + shown));
                 break;
             case ArgKind::kFloat:
-                ok = add(FloatOperand("argument " + std::to_string(i + 1)));
+                ok = add(FloatOperand("argument " + std::to_string(i + 1) + " of " + shown));
                 break;
             case ArgKind::kColor:
                 ok = add(ColorOperand());

@@ -57,7 +57,17 @@ LexedLine LexLine(std::string_view line)
             break;
         } else if (c == '#') {
             size_t n = ColorLength(line, i);
-            if (n == 0) break;
+            if (n == 0) {
+                size_t run = 0;
+                while (i + 1 + run < line.size() && !IsDelimiter(line, i + 1 + run)) ++run;
+                size_t hex = 0;
+                while (hex < run && HexValue(line[i + 1 + hex]) >= 0) ++hex;
+                // "#12345": a colour with a digit too many or too few, not a comment.
+                if (run >= 3 && hex == run && run <= 10) {
+                    fail("bad colour '" + std::string(line.substr(i, run + 1)) + "' (#RRGGBB or #RRGGBBAA)");
+                }
+                break;
+            }
             out.tokens.push_back({TokenType::kColor, std::string(line.substr(i + 1, n))});
             i += 1 + n;
         } else if (c == ',') {
