@@ -288,6 +288,8 @@ TEST(TsbcCompile, ErrorsNameFileLineAndTheFault)
         {"SendObjectMessage hide @nowhere", "t.tss:1: unknown label @nowhere"},
         {"Data @a \"x\"\nData @a \"y\"", "t.tss:2: label @a is already defined on line 1"},
         {"Layout size=4\nCreateScene \"long name\"", "t.tss:1: Layout size 4 is too small"},
+        {"Layout size=4000000000", "t.tss:1: the script would take 4000000000 bytes, more than the 1 GiB"},
+        {"Layout codeOffset=0\nFill 4000000000 ff", "the script would take 4000000001 bytes"},
         {"Header sigature=1", "t.tss:1: unknown Header field 'sigature'"},
         {"raw 70000", "t.tss:1: opcode 70000 does not fit 16 bits"},
         {"SetObjectFloat:16 camera.fov 1\nSetObjectFloat:17 camera.fov 1",

@@ -1057,8 +1057,10 @@ CompileResult Compiler::Finish()
     if (!(hasLayout && bodySize)) {
         for (const FillPiece& fill : fills) size = std::max<uint64_t>(size, fill.offset + fill.bytes.size());
     }
-    if (size + kScriptHeaderSize > UINT32_MAX || dataAt > UINT32_MAX) {
-        Error(layoutLine, "the script does not fit 4 GiB");
+    // Far beyond any scene; refused before the body is allocated.
+    constexpr uint64_t kMaxBody = 1ull << 30;
+    if (size > kMaxBody || dataAt > UINT32_MAX) {
+        Error(layoutLine, "the script would take " + std::to_string(size) + " bytes, more than the 1 GiB tsbc writes");
     }
 
     CompileResult result;
