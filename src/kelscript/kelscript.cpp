@@ -149,19 +149,20 @@ Args Decode(const Script& script, const OpcodeInfo& info, uint32_t wordsAt)
     return args;
 }
 
-// Raised before the first instruction or after any other one: the script
-// stops there.
+// After an instruction: the poll callback, then the stop flag, which may
+// have been raised while the instruction or the poll ran.
 bool StopNow()
 {
-    if (stopRequested.load(std::memory_order_acquire)) return true;
     const ScriptPoll poll = scriptPoll.load(std::memory_order_acquire);
-    return poll != nullptr && poll() != 0;
+    if (poll != nullptr && poll() != 0) return true;
+    return stopRequested.load(std::memory_order_acquire);
 }
 
 int32_t Run(Script& script)
 {
     const uint8_t* code = script.Code();
     const uint32_t end = script.CodeSize();
+    // A script started after a stop request runs nothing.
     if (stopRequested.load(std::memory_order_acquire)) return 1;
     uint32_t pc = 0;
     while (pc != end) {

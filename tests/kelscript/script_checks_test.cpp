@@ -16,6 +16,8 @@ struct Broken {
 struct BrokenCase {
     const char* name;
     std::function<Broken()> make;
+
+    friend void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 };
 
 std::string S(uint64_t n)
