@@ -18,16 +18,20 @@ namespace {
 std::atomic<ScriptPoll> scriptPoll{nullptr};
 std::atomic<bool> stopRequested{false};
 
-// One instruction's argument words, decoded by their kinds.
+// One instruction's argument words, decoded by their kinds. Only the words
+// the opcode's entry lists are filled, and a handler reads only those: left
+// uninitialised, the record costs nothing per instruction.
 struct Args {
-    std::array<uint32_t, 4> word{};
-    std::array<const char*, 4> text{};
-    std::array<MessageArgs, 4> record{};
+    uint32_t word[4];
+    const uint8_t* at[4]; // strings and records: where they start in the data
+    uint32_t left[4];     // records: bytes from there to the end of the data
 
     int32_t Int(int i) const { return static_cast<int32_t>(word[i]); }
     uint16_t Short(int i) const { return static_cast<uint16_t>(word[i] & 0xFFFF); }
     int16_t Code(int i) const { return static_cast<int16_t>(Short(i)); }
     float Float(int i) const { return std::bit_cast<float>(word[i]); }
+    const char* Text(int i) const { return reinterpret_cast<const char*>(at[i]); }
+    MessageArgs Record(int i) const { return MessageArgs{at[i], left[i]}; }
 };
 
 using Handler = void (*)(const Args& args, const kelscript::Script& script);
@@ -60,28 +64,28 @@ constexpr HandlerEntry kHandlers[] = {
              if (!SendObjectMessage(a.Code(3), record)) Refused(s, a.Code(3), record, "the object");
          }
      }},
-    {4, "CreateScene", [](const Args& a, const Script&) { CreateScene(a.text[0]); }},
+    {4, "CreateScene", [](const Args& a, const Script&) { CreateScene(a.Text(0)); }},
     {5, "SetSceneStart", [](const Args& a, const Script&) { SetSceneStart(a.Int(0)); }},
     {6, "SetSceneEnd", [](const Args& a, const Script&) { SetSceneEnd(a.Int(0)); }},
-    {7, "SelectScene", [](const Args& a, const Script&) { SelectScene(a.text[0]); }},
-    {9, "AddObject", [](const Args& a, const Script&) { AddObject(a.Int(0), a.text[1]); }},
+    {7, "SelectScene", [](const Args& a, const Script&) { SelectScene(a.Text(0)); }},
+    {9, "AddObject", [](const Args& a, const Script&) { AddObject(a.Int(0), a.Text(1)); }},
     {10, "DescendObject", [](const Args&, const Script&) { DescendObject(); }},
     {11, "AscendObject", [](const Args&, const Script&) { AscendObject(); }},
     {12, "SendObjectMessage",
      [](const Args& a, const Script& s) {
-         if (!SendObjectMessage(a.Code(0), a.record[1])) Refused(s, a.Code(0), a.record[1], "the object");
+         if (!SendObjectMessage(a.Code(0), a.Record(1))) Refused(s, a.Code(0), a.Record(1), "the object");
      }},
     {13, "SendTypeMessage",
      [](const Args& a, const Script& s) {
-         if (!SendTypeMessage(a.Short(0), a.Code(1), a.record[2])) Refused(s, a.Code(1), a.record[2], "an object");
+         if (!SendTypeMessage(a.Short(0), a.Code(1), a.Record(2))) Refused(s, a.Code(1), a.Record(2), "an object");
      }},
     {14, "BroadcastMessage",
      [](const Args& a, const Script& s) {
-         if (!BroadcastMessage(a.Code(0), a.record[1])) Refused(s, a.Code(0), a.record[1], "an object");
+         if (!BroadcastMessage(a.Code(0), a.Record(1))) Refused(s, a.Code(0), a.Record(1), "an object");
      }},
     {15, "SetObjectInt", [](const Args& a, const Script&) { SetObjectInt(a.Int(0), a.word[1]); }},
     {16, "SetObjectFloat", [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
-    {17, "SetObjectString", [](const Args& a, const Script&) { SetObjectString(a.Int(0), a.text[1]); }},
+    {17, "SetObjectString", [](const Args& a, const Script&) { SetObjectString(a.Int(0), a.Text(1)); }},
     {21, "SetObjectX", [](const Args& a, const Script&) { SetObjectX(a.Float(0)); }},
     {22, "SetObjectY", [](const Args& a, const Script&) { SetObjectY(a.Float(0)); }},
     {23, "SetObjectZ", [](const Args& a, const Script&) { SetObjectZ(a.Float(0)); }},
@@ -94,8 +98,8 @@ constexpr HandlerEntry kHandlers[] = {
      [](const Args& a, const Script&) { RotateObject(a.Float(0), a.Float(1), a.Float(2), a.Float(3)); }},
     {37, "SetSceneLength", [](const Args& a, const Script&) { SetSceneLength(a.Int(0)); }},
     {38, "SetSceneAmbient", [](const Args& a, const Script&) { SetSceneAmbient(a.word[0]); }},
-    {39, "AddSearchPath", [](const Args& a, const Script&) { AddSearchPath(a.text[0]); }},
-    {40, "FreeSearchPath", [](const Args& a, const Script&) { FreeSearchPath(a.text[0]); }},
+    {39, "AddSearchPath", [](const Args& a, const Script&) { AddSearchPath(a.Text(0)); }},
+    {40, "FreeSearchPath", [](const Args& a, const Script&) { FreeSearchPath(a.Text(0)); }},
 };
 
 // Every handler sits at an opcode of the shared table under the same command
@@ -135,8 +139,13 @@ Args Decode(const Script& script, const OpcodeInfo& info, uint32_t wordsAt)
     for (int i = 0; i < info.wordCount; ++i) {
         args.word[i] = script.CodeWord(wordsAt + 4 * static_cast<uint32_t>(i));
         switch (info.args[i]) {
-        case ArgKind::kString: args.text[i] = script.String(args.word[i]); break;
-        case ArgKind::kRecord: args.record[i] = script.Record(args.word[i]); break;
+        case ArgKind::kString: args.at[i] = reinterpret_cast<const uint8_t*>(script.String(args.word[i])); break;
+        case ArgKind::kRecord: {
+            const MessageArgs record = script.Record(args.word[i]);
+            args.at[i] = record.data;
+            args.left[i] = record.size;
+            break;
+        }
         case ArgKind::kCount: count = i; break;
         case ArgKind::kArray: array = i; break;
         case ArgKind::kStride: stride = i; break;
