@@ -29,5 +29,7 @@ void SetScriptPoll(ScriptPoll poll);
 
 // Raised by the shell when the user quits during threaded loading: the
 // interpreter stops the running script between two instructions, as the poll
-// callback would.
+// callback would (it looks at the flag after the poll), and a script started
+// while the flag is up runs no instruction; RunScript returns 1 then. The
+// flag stays up until RequestScriptStop (false). Any thread may call this.
 void RequestScriptStop(bool stop);
