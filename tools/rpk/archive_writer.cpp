@@ -81,7 +81,8 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     if (out == nullptr) {
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    // An empty vector's data() may be null, which fwrite must not be given.
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     ok = (std::fclose(out) == 0) && ok;
     if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) {
         return true;

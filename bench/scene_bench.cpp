@@ -1,0 +1,196 @@
+// The scene's per-tick work beside plain baselines:
+//  - UpdateTick of 10,000 objects in a tree six levels deep, a linear
+//    position controller on one object in ten, beside a loop composing as
+//    many TRS matrices (ComposeTRS + Multiply) as the tick recomputes;
+//  - a tick of 1,000 lit objects among 100 attenuated point lights with one
+//    light moving (incremental relighting), beside RelightAll of every
+//    object.
+#include "kel_base.h"
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cmath>
+#include <deque>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> LinearVectorKeys()
+{
+    std::vector<uint8_t> bytes;
+    auto put = [&](uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<uint8_t>(v >> shift));
+        }
+    };
+    put(0); // slot: position
+    put(3); // three keys
+    const float keys[3][4] = {{0, 0, 0, 0}, {100, 1, 2, 3}, {200, -1, 0, 1}};
+    for (const auto& k : keys) {
+        put(static_cast<uint32_t>(static_cast<int32_t>(k[0])));
+        for (int i = 1; i < 4; ++i) {
+            put(std::bit_cast<uint32_t>(k[i]));
+        }
+    }
+    return bytes;
+}
+
+// 10,000 objects breadth first, seven children each, in six levels (the
+// last one partly filled); one object in ten, never the root, animated.
+Scene* BuildTree(int objects)
+{
+    ResetScenes();
+    Scene* scene = CreateScene("tree");
+    const std::vector<uint8_t> keys = LinearVectorKeys();
+    const uint32_t create[2] = {0, 4};
+    std::deque<std::pair<SceneObject*, int>> parents;
+    SceneObject* root = scene->AddObject(0, nullptr);
+    parents.emplace_back(root, 0);
+    int made = 1;
+    while (made < objects && !parents.empty()) {
+        auto [parent, depth] = parents.front();
+        parents.pop_front();
+        if (depth >= 5) {
+            continue;
+        }
+        for (int c = 0; c < 7 && made < objects; ++c) {
+            scene->current = parent;
+            scene->addAsChild = parent->firstChild == nullptr ? 1 : 0;
+            if (parent->firstChild != nullptr) {
+                scene->current = parent->firstChild;
+            }
+            SceneObject* o = scene->AddObject(0, nullptr);
+            o->position = Float3{static_cast<float>(c), 1, 0};
+            if (made % 10 == 5) {
+                o->HandleMessage(kMsgCreateController, {reinterpret_cast<const uint8_t*>(create), 8});
+                o->HandleMessage(kMsgLoadController, {keys.data(), static_cast<uint32_t>(keys.size())});
+            }
+            parents.emplace_back(o, depth + 1);
+            ++made;
+        }
+    }
+    return scene;
+}
+
+int CountDirtyAfterControllers(Scene* scene)
+{
+    scene->root->SendToAll(kMsgEvaluateControllers, MessageArgs::None());
+    int dirty = 0;
+    for (uint32_t i = 0; i < scene->objects.Count(); ++i) {
+        dirty += static_cast<SceneObject*>(scene->objects.At(static_cast<int32_t>(i)))->dirty;
+    }
+    return dirty;
+}
+
+void BM_UpdateTick(benchmark::State& state)
+{
+    Scene* scene = BuildTree(10000);
+    scene->UpdateTick();
+    int32_t t = 0;
+    for (auto _ : state) {
+        scene->localTime = t;
+        t = (t + 1) % 200;
+        scene->UpdateTick();
+        benchmark::DoNotOptimize(scene->root->world);
+    }
+    scene->localTime = 50;
+    const int dirty = CountDirtyAfterControllers(scene);
+    state.counters["objects"] = static_cast<double>(scene->objects.Count());
+    state.counters["recomputed"] = dirty;
+    state.counters["ns/object"] = benchmark::Counter(static_cast<double>(scene->objects.Count()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ResetScenes();
+}
+BENCHMARK(BM_UpdateTick)->Unit(benchmark::kMicrosecond);
+
+// The same number of matrices as the tree holds, composed and combined with
+// a parent matrix in a plain loop over arrays.
+void BM_ComposeTRSBaseline(benchmark::State& state)
+{
+    const int count = 10000;
+    std::vector<Float3> positions(count), scales(count, Float3{1, 1, 1});
+    std::vector<Quat4> rotations(count, Quat4{1, 0, 0, 0});
+    std::vector<Matrix44> worlds(count, Matrix44::Identity());
+    std::vector<int> parentOf(count);
+    for (int i = 0; i < count; ++i) {
+        positions[i] = Float3{static_cast<float>(i % 7), 1, 0};
+        parentOf[i] = i == 0 ? 0 : (i - 1) / 7;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            Matrix44 local = ComposeTRS(positions[i], scales[i], rotations[i]);
+            local.Multiply(worlds[parentOf[i]]);
+            worlds[i] = local;
+        }
+        benchmark::DoNotOptimize(worlds.data());
+    }
+    state.counters["ns/object"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ComposeTRSBaseline)->Unit(benchmark::kMicrosecond);
+
+struct LitScene {
+    Scene* scene;
+    Light* moving;
+};
+
+LitScene BuildLitScene()
+{
+    ResetScenes();
+    Scene* scene = CreateScene("lit");
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(-100, 100);
+    scene->AddObject(0, "root");
+    for (int i = 0; i < 1000; ++i) {
+        SceneObject* o = scene->AddObject(0, nullptr);
+        o->lit = 1;
+        o->bounds.radius = 1;
+        o->position = Float3{coordinate(random), coordinate(random), coordinate(random)};
+    }
+    Light* moving = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        auto* l = static_cast<Light*>(scene->AddObject(1, nullptr));
+        l->kind = kLightPoint;
+        l->linearAttenuation = 0.1f;
+        l->quadraticAttenuation = 0.01f;
+        l->position = Float3{coordinate(random), coordinate(random), coordinate(random)};
+        l->HandleMessage(kMsgRegisterLight, MessageArgs::None());
+        moving = l;
+    }
+    scene->UpdateTick();
+    return {scene, moving};
+}
+
+void BM_TickWithOneMovingLight(benchmark::State& state)
+{
+    LitScene lit = BuildLitScene();
+    float angle = 0;
+    for (auto _ : state) {
+        angle += 0.01f;
+        lit.moving->position = Float3{60 * std::cos(angle), 60 * std::sin(angle), 0};
+        lit.moving->dirty = 1;
+        lit.scene->UpdateTick();
+    }
+    ResetScenes();
+}
+BENCHMARK(BM_TickWithOneMovingLight)->Unit(benchmark::kMicrosecond);
+
+void BM_RelightAllObjects(benchmark::State& state)
+{
+    LitScene lit = BuildLitScene();
+    Scene* scene = lit.scene;
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < scene->objects.Count(); ++i) {
+            static_cast<SceneObject*>(scene->objects.At(static_cast<int32_t>(i)))->RelightAll();
+        }
+    }
+    ResetScenes();
+}
+BENCHMARK(BM_RelightAllObjects)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
