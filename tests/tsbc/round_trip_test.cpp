@@ -111,7 +111,8 @@ TEST(TsbcRoundTrip, TsbcScriptsComeBackAsPlainCommandsAndTheSameBytes)
     EXPECT_THAT(text, HasSubstr("AddSearchPath \".\\\\intro\"\n"));
     EXPECT_THAT(text, HasSubstr("SetObjectString camera.target \"ship\"\n"));
     EXPECT_THAT(text, HasSubstr("SetObjectInt light.kind spot\n"));
-    EXPECT_THAT(text, HasSubstr("SetObjectInt light.diffuse #FFEEDDFF\n"));
+    // Opaque colours come back in their short form.
+    EXPECT_THAT(text, HasSubstr("SetObjectInt light.diffuse #FFEEDD\n"));
     EXPECT_THAT(text, HasSubstr("Controller position tcb-vector\nKeys position tcb-vector\n"));
     EXPECT_THAT(text, HasSubstr("    400 0.5 0 0 0 0 10 -10 2.5\nEnd\n"));
     EXPECT_THAT(text, HasSubstr("Keys opacity step-float\n    # time value\n    0 1\n    100 0.25\nEnd\n"));

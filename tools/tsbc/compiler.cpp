@@ -178,7 +178,8 @@ private:
     // ---- operands ----
     std::optional<uint32_t> Number(NameContext context, const std::string& what);
     std::optional<uint32_t> FloatOperand(const std::string& what);
-    std::optional<uint32_t> ColorOperand();
+    // A colour; #RRGGBB and r,g,b take `defaultAlpha`.
+    std::optional<uint32_t> ColorOperand(uint32_t defaultAlpha = kOpaque);
     std::optional<WordExpr> StringRef();
     std::optional<WordExpr> GenericWord(NameContext context);
     std::optional<std::vector<WordExpr>> WordList(uint32_t messageCode, bool messageContext);
@@ -277,7 +278,7 @@ std::optional<uint32_t> Compiler::FloatOperand(const std::string& what)
     return std::nullopt;
 }
 
-std::optional<uint32_t> Compiler::ColorOperand()
+std::optional<uint32_t> Compiler::ColorOperand(uint32_t defaultAlpha)
 {
     if (AtEnd()) {
         Fail("missing colour");
@@ -286,7 +287,7 @@ std::optional<uint32_t> Compiler::ColorOperand()
     const Token& token = Peek();
     if (token.type == TokenType::kColor) {
         ++pos;
-        return ColorFromHex(token.text);
+        return ColorFromHex(token.text, defaultAlpha);
     }
     if (token.type == TokenType::kNumber && Left() >= 2 && (*tokens)[pos + 1].type == TokenType::kComma) {
         // r,g,b or r,g,b,a bytes
@@ -375,7 +376,7 @@ std::optional<WordExpr> Compiler::GenericWord(NameContext context)
     }
     case TokenType::kColor:
         ++pos;
-        return Literal(ColorFromHex(token.text));
+        return Literal(ColorFromHex(token.text, kOpaque));
     case TokenType::kLabel:
         ++pos;
         return WordExpr{WordExpr::Kind::kLabel, 0, token.text, token.addend, 0, lineNo};
@@ -585,7 +586,7 @@ void Compiler::Instruction(uint16_t opcode, const OpcodeInfo& info, const std::s
                 ok = add(FloatOperand("argument " + std::to_string(i + 1) + " of " + shown));
                 break;
             case ArgKind::kColor:
-                ok = add(ColorOperand());
+                ok = add(ColorOperand(kAmbientAlpha));
                 break;
             case ArgKind::kString:
             case ArgKind::kArray:

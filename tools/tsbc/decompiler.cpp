@@ -415,7 +415,7 @@ std::optional<std::string> Decompiler::RenderInstruction(const Instr& instr, boo
                 param = FindParam(kind, v);
                 out += param ? std::string(param->name) : FormatInt(v);
             } else if (op == 15 && i == 1 && param && param->isColor) {
-                out += FormatColor(v);
+                out += FormatColor(v, kOpaque);
             } else if (op == 15 && i == 1 && param && param->values) {
                 out += NamedOr(*param->values, v);
             } else if (op == 9 && i == 0) {
@@ -425,14 +425,14 @@ std::optional<std::string> Decompiler::RenderInstruction(const Instr& instr, boo
             } else if (op == 34 && i == 0) {
                 out += NamedOr(MeshValueNames(), v);
             } else if (op == 34 && i == 1 && w[0] == 0) {
-                out += FormatColor(v);
+                out += FormatColor(v, kOpaque);
             } else {
                 out += FormatInt(v);
             }
             break;
         }
         case ArgKind::kFloat: out += FormatFloat(v); break;
-        case ArgKind::kColor: out += FormatColor(v); break;
+        case ArgKind::kColor: out += FormatColor(v, kAmbientAlpha); break;
         case ArgKind::kString: {
             if (!inlineData) {
                 out += RefText(v);

@@ -56,12 +56,12 @@ bool LooksLikeFloat(std::string_view text)
     return text.find_first_of(".eE") != std::string_view::npos;
 }
 
-uint32_t ColorFromHex(std::string_view digits)
+uint32_t ColorFromHex(std::string_view digits, uint32_t defaultAlpha)
 {
     uint32_t rgb = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), rgb, 16);
     if (digits.size() == 6) {
-        return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+        return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16) | (defaultAlpha & 0xFF) << 24;
     }
     return ((rgb >> 24) & 0xFF) | ((rgb >> 8) & 0xFF00) | ((rgb << 8) & 0xFF0000) | ((rgb & 0xFF) << 24);
 }
@@ -89,11 +89,11 @@ std::string FormatHex(uint32_t value)
     return buffer;
 }
 
-std::string FormatColor(uint32_t value)
+std::string FormatColor(uint32_t value, uint32_t defaultAlpha)
 {
     char buffer[16];
     unsigned r = value & 0xFF, g = (value >> 8) & 0xFF, b = (value >> 16) & 0xFF, a = value >> 24;
-    if (a == 0) {
+    if (a == (defaultAlpha & 0xFF)) {
         std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", r, g, b);
     } else {
         std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X%02X", r, g, b, a);
