@@ -98,12 +98,35 @@ bool IsPlatformWindowShown(PlatformWindow* window)
 void LeaveFullscreen(PlatformWindow* window)
 {
     if (window == nullptr) return;
-    if ((SDL_GetWindowFlags(Sdl(window)) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(Sdl(window), 0);
+    if (IsFullscreen(window)) SDL_SetWindowFullscreen(Sdl(window), 0);
 }
 
 uint32_t PlatformWindowId(PlatformWindow* window) { return SDL_GetWindowID(Sdl(window)); }
 
 bool PlatformWindowExists(uint32_t id) { return id != 0 && SDL_GetWindowFromID(id) != nullptr; }
+
+void GetWindowPosition(PlatformWindow* window, int32_t* x, int32_t* y)
+{
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(Sdl(window), &wx, &wy);
+    *x = wx;
+    *y = wy;
+}
+
+void GetDisplaySize(PlatformWindow* window, int32_t* width, int32_t* height)
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(Sdl(window));
+    SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode);
+    *width = mode.w;
+    *height = mode.h;
+}
+
+bool IsFullscreen(PlatformWindow* window)
+{
+    return (SDL_GetWindowFlags(Sdl(window)) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
 void GetDrawableSize(PlatformWindow* window, int32_t* width, int32_t* height)
 {

@@ -54,6 +54,12 @@ void LeaveFullscreen(PlatformWindow* window);
 uint32_t PlatformWindowId(PlatformWindow* window);
 bool PlatformWindowExists(uint32_t id);
 
+// Position of the window's client area on the screen.
+void GetWindowPosition(PlatformWindow* window, int32_t* x, int32_t* y);
+// Size of the display the window is on, in pixels.
+void GetDisplaySize(PlatformWindow* window, int32_t* width, int32_t* height);
+bool IsFullscreen(PlatformWindow* window);
+
 // Size of the window's GL drawable in pixels.
 void GetDrawableSize(PlatformWindow* window, int32_t* width, int32_t* height);
 
