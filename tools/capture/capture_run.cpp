@@ -7,6 +7,7 @@
 #include "kel_base.h"
 #include "kelscript.h"
 #include "prime_scene.h"
+#include "script_commands.h"
 
 namespace {
 
@@ -14,6 +15,17 @@ void RunAndPrime(const char* script)
 {
     RunScript(script);
     PrimeTargetScene();
+}
+
+// A content script of the demo: run and primed, then the loading scene's
+// progress object moved on, which leaves the loading scene the target (a
+// later script that adds objects without creating a scene adds them there).
+void RunContentScript(const char* script)
+{
+    RunAndPrime(script);
+    kelscript::SelectScene(kLoadingSceneName);
+    kelscript::SelectObject("maker");
+    kelscript::MoveObject(16, 0, 0);
 }
 
 } // namespace
@@ -28,9 +40,9 @@ void RunCaptureScripts(const std::vector<std::string>& scripts)
     RunScript(kLoadingScript);
     if (targetScene != nullptr) targetScene->loop = 1;
     PrimeTargetScene();
-    for (const char* script : kContentScripts) RunAndPrime(script);
+    for (const char* script : kContentScripts) RunContentScript(script);
     addToOverlays = 1;
-    for (const char* script : kOverlayScripts) RunAndPrime(script);
+    for (const char* script : kOverlayScripts) RunContentScript(script);
     DeleteScene(kLoadingSceneName);
 }
 

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-// With no names, the demo's own scripts: the loading script (its scene set
-// to loop), the content scripts, then the overlay scripts with
-// addToOverlays set, and the loading scene deleted at the end. Otherwise the
-// named scripts in order. Each script's target scene is primed after it.
+// With no names, the demo's own scripts as its loading phase runs them
+// inline: the loading script (its scene set to loop), the content scripts,
+// then the overlay scripts with addToOverlays set, each followed by a step
+// of the loading scene's "maker" object, and the loading scene deleted at
+// the end. Otherwise the named scripts in order, into the main list. Each
+// script's target scene is primed after it.
 void RunCaptureScripts(const std::vector<std::string>& scripts);
 
 // The clock values of the frames from 0 to `tick`: 0, then every 200/fps

@@ -58,7 +58,8 @@ void AppendObject(std::string* out, const SceneObject& object, int depth)
         Append(out, " kind=%d", static_cast<const Light&>(object).kind);
     } else if (object.GetType() == kObjectTypeCamera) {
         const auto& camera = static_cast<const Camera&>(object);
-        Append(out, " fov=%g near=%g far=%g", double{camera.fovY}, double{camera.near}, double{camera.far});
+        Append(out, " fov=%g aspect=%g near=%g far=%g", double{camera.fovY}, double{camera.aspect}, double{camera.near},
+               double{camera.far});
     }
     out->push_back('\n');
 }

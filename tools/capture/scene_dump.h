@@ -7,7 +7,7 @@
 // follow in tree order (an object, its children, then its next sibling; the
 // top level from the scene's root on), indented two spaces per depth with
 // the top level at two. T is the type number; numbers are printed with %g.
-// Lights add kind=K, cameras fov=F near=N far=F. In names, a quote, a
+// Lights add kind=K, cameras fov=F aspect=A near=N far=F. In names, a quote, a
 // backslash and control characters are escaped (\" \\ \xHH), so every line
 // reads back unambiguously.
 #pragma once
