@@ -46,10 +46,15 @@ bool InitMessageQueue()
     return SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
+void QuitMessageQueue() { SDL_Quit(); }
+
 bool PeekWindowMessage(WindowMessage* message)
 {
+    // Pump, then take events one by one; SDL_PollEvent would report an empty
+    // queue once after each pump even with a posted message waiting.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (ToMessage(event, message)) return true;
     }
     return false;

@@ -35,6 +35,8 @@ using WindowProc = int32_t (*)(PlatformWindow* window, const WindowMessage& mess
 
 // Starts the event queue (also started by InitVideo). False on failure.
 bool InitMessageQueue();
+// Stops the event queue and with it everything SDL started (video too).
+void QuitMessageQueue();
 // Takes the next message from the queue, skipping events that are no
 // message, without waiting; false when none is there.
 bool PeekWindowMessage(WindowMessage* message);

@@ -5,6 +5,9 @@
 
 #include "timeline_fixture.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class ShellMessagesTest : public TimelineTest {
@@ -12,6 +15,11 @@ protected:
     void SetUp() override
     {
         TimelineTest::SetUp();
+        // The queue needs no display. With one named, SDL also opens the
+        // session bus, whose library keeps an allocation to the end of the
+        // process (a leak report under the sanitizers).
+        if (const char* display = std::getenv("DISPLAY")) savedDisplay = display;
+        unsetenv("DISPLAY");
         ASSERT_TRUE(InitMessageQueue());
         WindowMessage stale;
         while (PeekWindowMessage(&stale)) {
@@ -21,6 +29,8 @@ protected:
     void TearDown() override
     {
         appSettings.userWindowProc = nullptr;
+        QuitMessageQueue();
+        if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
         TimelineTest::TearDown();
     }
     static bool QuitWaiting()
@@ -28,6 +38,7 @@ protected:
         WindowMessage m;
         return PeekWindowMessage(&m) && m.kind == MessageKind::kQuit;
     }
+    std::string savedDisplay;
 };
 
 TEST_F(ShellMessagesTest, AQuitMessageEndsTheFrameStepBeforeAnythingElse)
