@@ -1,0 +1,99 @@
+// The tsbc command: compiles scene-script text to a compiled script, or
+// decompiles one back to text.
+//
+//   tsbc IN.tss [-o OUT.TSB]          compile (default output: IN with .TSB)
+//   tsbc --decompile IN.TSB [-o OUT]  decompile (default: text on stdout)
+//
+// Exit status 0 on success; 1 with the errors on standard error otherwise,
+// in which case no output file is written or changed.
+#include "atomic_file.h"
+#include "tsbc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tsbc IN.tss [-o OUT.TSB]\n"
+    "       tsbc --decompile IN.TSB [-o OUT.tss]\n"
+    "Compiles scene-script text to a compiled script, or decompiles one to text\n"
+    "(on standard output unless -o is given).\n";
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+int Fail(const std::string& message)
+{
+    std::cerr << "tsbc: " << message << "\n";
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool decompile = false;
+    std::string input, output;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--decompile" || arg == "-d") {
+            decompile = true;
+        } else if (arg == "-o") {
+            if (i + 1 >= argc) return Fail("-o needs a file name\n" + std::string(kUsage));
+            output = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return Fail("unknown option " + arg + "\n" + kUsage);
+        } else if (input.empty()) {
+            input = arg;
+        } else {
+            return Fail("more than one input file\n" + std::string(kUsage));
+        }
+    }
+    if (input.empty()) return Fail("no input file\n" + std::string(kUsage));
+
+    auto bytes = ReadFile(input);
+    if (!bytes) return Fail("cannot read " + input + ": " + std::strerror(errno));
+
+    if (decompile) {
+        tsbc::DecompileResult result = tsbc::Decompile(*bytes);
+        if (!result.Ok()) return Fail(input + ": " + result.error);
+        if (output.empty()) {
+            std::cout << result.text;
+            std::cout.flush();
+            return std::cout ? 0 : Fail("cannot write standard output");
+        }
+        std::string error = tsbc::WriteFileAtomically(
+            output, {reinterpret_cast<const uint8_t*>(result.text.data()), result.text.size()});
+        return error.empty() ? 0 : Fail(error);
+    }
+
+    tsbc::CompileResult result =
+        tsbc::Compile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), input);
+    if (!result.Ok()) {
+        for (const std::string& error : result.errors) std::cerr << error << "\n";
+        return 1;
+    }
+    if (output.empty()) output = std::filesystem::path(input).replace_extension(".TSB").string();
+    if (output == input) return Fail("the output would replace the input " + input + "; give -o");
+    std::string error = tsbc::WriteFileAtomically(output, result.bytes);
+    return error.empty() ? 0 : Fail(error);
+}

@@ -1,0 +1,286 @@
+#include "names.h"
+
+#include "animation/script_keys.h"
+#include "objects/camera.h"
+#include "objects/light.h"
+#include "objects/scene_object.h"
+
+#include <algorithm>
+
+namespace tsbc {
+
+namespace {
+
+// Mesh objects (type 3) take their mesh by name.
+constexpr uint32_t kMeshObjectMeshName = 4000;
+
+// Particle emitter (type 4) parameters and the controller slots that
+// animate them.
+constexpr uint32_t kEmitterParticleMesh = 1000; // SetString
+constexpr uint32_t kEmitterEmitting = 1001;     // SetInt, non-zero emits
+constexpr uint32_t kEmitterInterval = 1002;     // SetInt, ticks between emissions
+constexpr uint32_t kEmitterCount = 1003;        // SetFloat, particles per emission
+constexpr uint32_t kEmitterCountSpread = 1004;  // SetFloat
+constexpr uint32_t kEmitterSpeed = 1005;        // SetFloat
+constexpr uint32_t kEmitterSpeedSpread = 1006;  // SetFloat
+constexpr uint32_t kEmitterJitter = 1007;       // SetFloat
+constexpr uint32_t kEmitterLife = 1008;         // SetInt, ticks
+constexpr uint32_t kEmitterSpinSpread = 1011;   // SetFloat, radians
+constexpr uint32_t kEmitterFade = 1012;         // SetFloat, alpha per tick
+constexpr uint32_t kEmitterFadeExtra = 1013;    // SetFloat
+constexpr uint32_t kEmitterMeshHidden = 1014;   // SetInt
+
+constexpr uint32_t U(int64_t v) { return static_cast<uint32_t>(v); }
+
+const std::vector<NamedValue> kLightKinds = {
+    {"directional", U(kLightDirectional)},
+    {"point", U(kLightPoint)},
+    {"spot", U(kLightSpot)},
+};
+
+} // namespace
+
+const NameTable& ObjectTypeNames()
+{
+    static const NameTable table = {
+        {"group", kObjectTypeGroup},   {"light", kObjectTypeLight},     {"camera", kObjectTypeCamera},
+        {"mesh", kObjectTypeMesh},     {"emitter", kObjectTypeEmitter},
+    };
+    return table;
+}
+
+const NameTable& ObjectMessageNames()
+{
+    static const NameTable table = {
+        {"show", U(kMsgShow)},
+        {"hide", U(kMsgHide)},
+        {"toggle-visible", U(kMsgToggleVisible)},
+        {"mark-dirty", U(kMsgMarkDirty)},
+        {"motion-changed", U(kMsgMotionChanged)},
+        {"register-light", U(kMsgRegisterLight)},
+        {"evaluate-controllers", U(kMsgEvaluateControllers)},
+        {"apply-view", U(kMsgApplyView)},
+        {"apply-projection", U(kMsgApplyProjection)},
+        {"aspect-from-viewport", U(kMsgAspectFromViewport)},
+        {"load-projection", U(kMsgLoadProjection)},
+        {"create-controller", U(kMsgCreateController)},
+        {"load-controller", U(kMsgLoadController)},
+        {"delete-controller", U(kMsgDeleteController)},
+    };
+    return table;
+}
+
+const NameTable& ControllerSlotNames()
+{
+    // Slots 1006, 1009, 1012 and 1013 of an emitter hold controllers whose
+    // values take no part in emission; they are written as numbers.
+    static const NameTable table = {
+        {"position", kSlotPosition},
+        {"rotation", kSlotRotation},
+        {"scale", kSlotScale},
+        {"opacity", kSlotOpacity},
+        {"emitter.emitting", 1000},
+        {"emitter.count", 1001},
+        {"emitter.count-spread", 1002},
+        {"emitter.speed", 1003},
+        {"emitter.speed-spread", 1004},
+        {"emitter.jitter", 1005},
+        {"emitter.spin-spread", 1007},
+        {"emitter.particle-life", 1008},
+        {"emitter.fade", 1010},
+        {"emitter.fade-extra", 1011},
+    };
+    return table;
+}
+
+const NameTable& ControllerTypeNames()
+{
+    // The codes of CreateController (animation/controller_factory.h).
+    static const NameTable table = {
+        {"tcb-float", 0},    {"tcb-vector", 1},  {"tcb-rotation", 2},    {"linear-float", 3},
+        {"linear-vector", 4}, {"linear-rotation", 5}, {"linear-int", 6}, {"tcb-int", 7},
+        {"step-int", 8},     {"step-float", 9},  {"step-vector", 10},    {"step-rotation", 11},
+    };
+    return table;
+}
+
+const NameTable& MeshTypeNames()
+{
+    // Any other number makes a plain mesh too.
+    static const NameTable table = {{"plain", 0}, {"indexed", 1}, {"flat-mirror", 2}};
+    return table;
+}
+
+const NameTable& MeshMessageNames()
+{
+    // load: from the mesh file named by the argument; compile and release:
+    // the display list; attach-mirror: a flat mirror to a scene object.
+    static const NameTable table = {{"load", 0}, {"compile", 1}, {"release", 2}, {"attach-mirror", 3}};
+    return table;
+}
+
+const NameTable& MeshValueNames()
+{
+    // color: packed RGBA, byte 0 red; material: a material table index.
+    static const NameTable table = {{"color", 0}, {"material", 4}};
+    return table;
+}
+
+const std::vector<ParamName>& ParamNames()
+{
+    using K = ParamKind;
+    static const std::vector<ParamName> table = {
+        {"object.color", K::kInt, U(kIntColor), nullptr, true},
+        {"object.background", K::kInt, U(kIntBackground)},
+        {"object.material", K::kInt, U(kIntMaterial)},
+        {"object.animated", K::kInt, U(kIntAnimated)},
+        {"object.lit", K::kInt, U(kIntLit)},
+
+        {"camera.fov", K::kFloat, U(kCameraFovY)},
+        {"camera.aspect", K::kFloat, U(kCameraAspect)},
+        {"camera.near", K::kFloat, U(kCameraNear)},
+        {"camera.far", K::kFloat, U(kCameraFar)},
+        {"camera.use-target", K::kInt, U(kCameraUseTarget)},
+        {"camera.target", K::kString, U(kCameraTargetName)},
+        {"camera.viewport-width", K::kInt, U(kCameraViewportWidth)},
+        {"camera.viewport-height", K::kInt, U(kCameraViewportHeight)},
+
+        {"light.kind", K::kInt, U(kLightKind), &kLightKinds},
+        {"light.diffuse", K::kInt, U(kLightDiffuse), nullptr, true},
+        {"light.specular", K::kInt, U(kLightSpecular), nullptr, true},
+        {"light.spot-exponent", K::kFloat, U(kLightSpotExponent)},
+        {"light.spot-cutoff", K::kFloat, U(kLightSpotCutoff)},
+        {"light.constant-attenuation", K::kFloat, U(kLightConstantAttenuation)},
+        {"light.linear-attenuation", K::kFloat, U(kLightLinearAttenuation)},
+        {"light.quadratic-attenuation", K::kFloat, U(kLightQuadraticAttenuation)},
+
+        {"mesh.name", K::kString, kMeshObjectMeshName},
+
+        {"emitter.particle-mesh", K::kString, kEmitterParticleMesh},
+        {"emitter.emitting", K::kInt, kEmitterEmitting},
+        {"emitter.interval", K::kInt, kEmitterInterval},
+        {"emitter.count", K::kFloat, kEmitterCount},
+        {"emitter.count-spread", K::kFloat, kEmitterCountSpread},
+        {"emitter.speed", K::kFloat, kEmitterSpeed},
+        {"emitter.speed-spread", K::kFloat, kEmitterSpeedSpread},
+        {"emitter.jitter", K::kFloat, kEmitterJitter},
+        {"emitter.particle-life", K::kInt, kEmitterLife},
+        {"emitter.spin-spread", K::kFloat, kEmitterSpinSpread},
+        {"emitter.fade", K::kFloat, kEmitterFade},
+        {"emitter.fade-extra", K::kFloat, kEmitterFadeExtra},
+        {"emitter.mesh-hidden", K::kInt, kEmitterMeshHidden},
+    };
+    return table;
+}
+
+std::optional<uint32_t> FindValue(const NameTable& table, std::string_view name)
+{
+    for (const NamedValue& entry : table) {
+        if (entry.name == name) return entry.value;
+    }
+    return std::nullopt;
+}
+
+std::string_view NameOf(const NameTable& table, uint32_t value)
+{
+    for (const NamedValue& entry : table) {
+        if (entry.value == value) return entry.name;
+    }
+    return {};
+}
+
+const ParamName* FindParam(std::string_view name)
+{
+    for (const ParamName& entry : ParamNames()) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+const ParamName* FindParam(ParamKind kind, uint32_t code)
+{
+    for (const ParamName& entry : ParamNames()) {
+        if (entry.kind == kind && entry.code == code) return &entry;
+    }
+    return nullptr;
+}
+
+namespace {
+
+size_t EditDistance(std::string_view a, std::string_view b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            size_t substitute = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = std::min({above + 1, row[j - 1] + 1, substitute});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
+
+std::string Suggest(std::string_view name, const std::vector<std::string_view>& candidates)
+{
+    std::string_view best;
+    size_t bestDistance = 0;
+    for (std::string_view candidate : candidates) {
+        size_t d = EditDistance(name, candidate);
+        if (best.empty() || d < bestDistance) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+    // Only near misses: a third of the name's length, at least 2 edits.
+    size_t limit = std::max<size_t>(2, name.size() / 3);
+    if (best.empty() || bestDistance > limit) return {};
+    return std::string(best);
+}
+
+std::vector<std::string_view> NamesOf(const NameTable& table)
+{
+    std::vector<std::string_view> names;
+    for (const NamedValue& entry : table) names.push_back(entry.name);
+    return names;
+}
+
+uint32_t KeyRecordSize(uint32_t controllerType)
+{
+    switch (controllerType) {
+    case 3: case 6: case 8: case 9: return kScriptKeySize<ScalarKey>;
+    case 4: case 10: return kScriptKeySize<VectorKey>;
+    case 5: case 11: return kScriptKeySize<RotationKey>;
+    case 0: case 7: return kScriptKeySize<TcbScalarKey>;
+    case 1: return kScriptKeySize<TcbVectorKey>;
+    case 2: return kScriptKeySize<TcbRotationKey>;
+    default: return 0;
+    }
+}
+
+bool KeyValuesAreInts(uint32_t controllerType)
+{
+    return controllerType == 6 || controllerType == 7 || controllerType == 8;
+}
+
+std::string KeyColumns(uint32_t controllerType)
+{
+    static constexpr std::string_view kTcb = " tension continuity bias easeOut easeIn";
+    std::string columns = "time";
+    switch (controllerType) {
+    case 3: case 6: case 8: case 9: return columns + " value";
+    case 4: case 10: return columns + " x y z";
+    case 5: case 11: return columns + " w x y z";
+    case 0: case 7: return columns + std::string(kTcb) + " value";
+    case 1: return columns + std::string(kTcb) + " x y z";
+    case 2: return columns + std::string(kTcb) + " w x y z";
+    default: return columns;
+    }
+}
+
+} // namespace tsbc
