@@ -1,6 +1,5 @@
 // tolvex-capture as a user runs it, on scripts put together in the test.
 #include "archive_writer.h"
-#include "script_builder.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 namespace {
 
 const std::string kCapture = std::string(TOLVEX_BIN_DIR) + "/tolvex-capture";
+const std::string kTsbc = std::string(TOLVEX_BIN_DIR) + "/tsbc";
 
 struct CaptureRun {
     int status;
@@ -37,38 +37,60 @@ CaptureRun Capture(const TempDir& dir, const std::string& arguments)
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(out), text(err)};
 }
 
-uint32_t F(float value) { return ScriptBuilder::Float(value); }
+// The script `text` compiled by tsbc into `dir`/`name`; its bytes.
+Bytes Compile(const TempDir& dir, const std::string& name, const std::string& text)
+{
+    const std::string source = dir.Path(name + ".tss");
+    PutFile(source, text);
+    const std::string target = dir.Path(name);
+    const std::string command = kTsbc + " " + Quote(source) + " -o " + Quote(target);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return GetFile(target);
+}
 
 // A scene [0, 400] with a camera, a point light, a parent with two children
 // (one hidden), a background sibling turned half round, and an object moved
 // by a linear position controller from 0 at tick 0 to (100, 200, 300) at
 // tick 1000.
-Bytes IntroScript()
-{
-    ScriptBuilder s;
-    s.CreateScene("intro").Window(0, 400);
-    s.Op(38, {0x00FF8000});
-    s.Add(2, "cam").Op(16, {3000, F(0.5f)});
-    s.Add(1, "sun").Op(15, {2000, 1});
-    s.Add(0, "parent").Op(21, {F(1.5f)}).Op(23, {F(-2)});
-    s.Descend();
-    s.Add(0, "child").Op(26, {F(2), F(2), F(2)});
-    s.Add(0, "child \"2\"").Message(1, s.Record({}));
-    s.Ascend();
-    s.Add(0, "sibling").Op(24, {F(0), F(1), F(0), F(0)}).Op(15, {1, 1});
-    s.Add(0, "mover").Message(2000, s.Record({0, 4}));
-    s.Message(2001, s.Record({0, 2, 0, F(0), F(0), F(0), 1000, F(100), F(200), F(300)}));
-    return s.End().Bytes();
-}
+const char kIntroScript[] = R"(
+CreateScene "intro"
+SetSceneStart 0
+SetSceneEnd 400
+SetSceneAmbient 0,128,255
+AddObject camera "cam"
+SetObjectFloat camera.fov 0.5
+AddObject light "sun"
+SetObjectInt light.kind point
+AddObject group "parent"
+SetObjectX 1.5
+SetObjectZ -2
+Descend
+    AddObject group "child"
+    SetObjectScale 2 2 2
+    AddObject group "child \"2\""
+    SendObjectMessage hide
+Ascend
+AddObject group "sibling"
+SetObjectRotation 0 1 0 0
+SetObjectInt object.background 1
+AddObject group "mover"
+Controller position linear-vector
+Keys position
+    0     0    0    0
+    1000  100  200  300
+End
+)";
 
 // Two more scenes: one [401, 800] with a camera only, one without objects.
-Bytes SecondScript()
-{
-    ScriptBuilder s;
-    s.CreateScene("second").Window(401, 800).Add(2, "view");
-    s.CreateScene("bare").Window(900, 950);
-    return s.End().Bytes();
-}
+const char kSecondScript[] = R"(
+CreateScene "second"
+SetSceneStart 401
+SetSceneEnd 800
+AddObject camera "view"
+CreateScene "bare"
+SetSceneStart 900
+SetSceneEnd 950
+)";
 
 const char kIntroHead[] = "scene \"intro\" list=main start=0 end=400 ambient=0,0.501961,1,1 camera=\"cam\"\n"
                           "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.5 aspect=1.33333 near=0.5 far=1000\n"
@@ -91,8 +113,9 @@ class CaptureToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir.Write("intro.TSB", IntroScript());
-        dir.Write("more/second.TSB", SecondScript());
+        Compile(dir, "intro.TSB", kIntroScript);
+        std::filesystem::create_directories(dir.Path("more"));
+        Compile(dir, "more/second.TSB", kSecondScript);
     }
     std::string Scripts() const { return "--dir " + Quote(dir.Root().string()) + " --script '.\\intro.TSB' --script '.\\more\\second.TSB'"; }
     TempDir dir;
@@ -130,26 +153,23 @@ TEST_F(CaptureToolTest, DumpAtPlaysTheTimelineToExactlyTheTick)
 
 TEST_F(CaptureToolTest, TheDemosOwnScriptsComeFromItsArchive)
 {
-    auto entry = [](const char* name, const Bytes& bytes) { return ArchiveInput{name, bytes}; };
-    ScriptBuilder loading;
-    loading.CreateScene("tolvex_load.max").Window(0, 100).Add(2, "cam").Add(0, "maker").End();
-    ScriptBuilder a;
-    a.CreateScene("part a").Window(0, 500).Add(2, "cam").End();
-    // Objects added without a scene of their own go to the loading scene,
-    // which the loading phase leaves as the target after each script.
-    ScriptBuilder b;
-    b.Add(0, "stray").End();
-    ScriptBuilder ovr;
-    ovr.CreateScene("title").Window(0, 200).Add(2, "cam").End();
-    ScriptBuilder empty;
-    empty.End();
-    std::vector<ArchiveInput> inputs = {entry(".\\tolvex_load.TSB", loading.Bytes()), entry(".\\tolvex_a.TSB", a.Bytes()),
-                                        entry(".\\tolvex_b.TSB", b.Bytes()), entry(".\\tolvex_a_ovr.TSB", ovr.Bytes())};
+    TempDir demo;
+    auto entry = [&demo](const char* name, const char* text) {
+        return ArchiveInput{name, Compile(demo, "script.TSB", text)};
+    };
+    std::vector<ArchiveInput> inputs = {
+        entry(".\\tolvex_load.TSB", "CreateScene \"tolvex_load.max\"\nSetSceneEnd 100\n"
+                                     "AddObject camera \"cam\"\nAddObject group \"maker\"\n"),
+        entry(".\\tolvex_a.TSB", "CreateScene \"part a\"\nSetSceneEnd 500\nAddObject camera \"cam\"\n"),
+        // Objects added without a scene of their own go to the loading scene,
+        // which the loading phase leaves as the target after each script.
+        entry(".\\tolvex_b.TSB", "AddObject group \"stray\"\n"),
+        entry(".\\tolvex_a_ovr.TSB", "CreateScene \"title\"\nSetSceneEnd 200\nAddObject camera \"cam\"\n"),
+    };
     for (const char* name : {".\\tolvex_c.TSB", ".\\tolvex_d.TSB", ".\\tolvex_e.TSB", ".\\tolvex_b_ovr.TSB",
                              ".\\tolvex_c_ovr.TSB", ".\\tolvex_d_ovr.TSB", ".\\tolvex_e_ovr.TSB"}) {
-        inputs.push_back(entry(name, empty.Bytes()));
+        inputs.push_back(entry(name, "End\n"));
     }
-    TempDir demo;
     const auto archive = BuildArchive(inputs, true);
     ASSERT_TRUE(archive.has_value());
     demo.Write("tolvex.rpk", *archive);
@@ -164,9 +184,7 @@ TEST_F(CaptureToolTest, TheDemosOwnScriptsComeFromItsArchive)
 
 TEST_F(CaptureToolTest, ContentErrorsEndWithStatusOneAndTheirMessage)
 {
-    ScriptBuilder noCamera;
-    noCamera.CreateScene("dark").Window(0, 100).Add(0, "thing").End();
-    dir.Write("dark.TSB", noCamera.Bytes());
+    Compile(dir, "dark.TSB", "CreateScene \"dark\"\nSetSceneEnd 100\nAddObject group \"thing\"\n");
     struct Case {
         const char* arguments;
         const char* message;
@@ -212,9 +230,7 @@ TEST_F(CaptureToolTest, UsageErrorsExitWithStatusTwo)
 
 TEST_F(CaptureToolTest, TheWindowSizeReachesTheCameras)
 {
-    ScriptBuilder s;
-    s.CreateScene("wide").Window(0, 10).Add(2, "cam").End();
-    dir.Write("wide.TSB", s.Bytes());
+    Compile(dir, "wide.TSB", "CreateScene \"wide\"\nSetSceneEnd 10\nAddObject camera \"cam\"\n");
     const CaptureRun run =
         Capture(dir, "--dir " + Quote(dir.Root().string()) + " --size 320x200 --script wide.TSB --dump-scenes");
     ASSERT_EQ(run.status, 0) << run.err;
