@@ -35,6 +35,10 @@ struct Color4 {
     float r, g, b, a;
 };
 
+// A colour packed in 32 bits, byte 0 (least significant) red, then green,
+// blue and alpha, each byte times 1/255.
+Color4 UnpackColor(uint32_t packed);
+
 // Bounding box and sphere: the first five members come from the mesh, the
 // world members from the object's world matrix. The radius is never scaled.
 struct Bounds {

@@ -89,4 +89,14 @@ public:
     PtrList lights{8};
     // Objects whose camera set was non-empty after the last UpdateVisibility.
     int32_t visibleCount = 0;
+    // Every camera added to the scene, so that removing an object can clear
+    // the camera targets that point to it.
+    PtrList cameraObjects{8};
+
+private:
+    // The index of `object` in `objects`, or -1.
+    int32_t IndexOf(const SceneObject* object);
+    // Clears every pointer of the scene, its cameras and its objects that
+    // refers to `object`, which is about to be destroyed.
+    void Forget(SceneObject* object);
 };

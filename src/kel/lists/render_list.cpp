@@ -1,0 +1,70 @@
+#include "lists/render_list.h"
+
+#include "materials/material_table.h"
+#include "objects/camera.h"
+#include "scene/scene.h"
+#include "scene/scene_globals.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Truncation toward zero, saturated so that far-apart objects (or a NaN from
+// a degenerate matrix) cannot make the conversion undefined.
+int32_t TruncateToInt32(float v)
+{
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v >= 2147483647.0f) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (v <= -2147483648.0f) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(v);
+}
+
+int32_t CompareFarToNear(const SceneObject& e, const SceneObject& k)
+{
+    const Camera* viewer = currentScene != nullptr ? currentScene->activeCamera : nullptr;
+    if (viewer == nullptr) {
+        return 0; // no camera to measure from: keep the insertion order
+    }
+    const float a = viewer->SquaredDistanceTo(e);
+    const float b = viewer->SquaredDistanceTo(k);
+    const float ta = e.bounds.radiusSquared;
+    const float tb = k.bounds.radiusSquared;
+    // A sphere that holds the camera counts as lying at its radius.
+    float result;
+    if (b < tb && a < ta) {
+        result = b - a;
+    } else if (b < tb) {
+        result = tb - a;
+    } else if (a < ta) {
+        result = b - ta;
+    } else {
+        result = b - a;
+    }
+    return TruncateToInt32(result);
+}
+
+int32_t CompareByTextureThenMaterial(const SceneObject& e, const SceneObject& k)
+{
+    const int32_t te = GetMaterial(e.material).textureIndex;
+    const int32_t tk = GetMaterial(k.material).textureIndex;
+    if (te == tk) {
+        return e.material - k.material;
+    }
+    return te - tk;
+}
+
+} // namespace
+
+int32_t RenderList::Compare(const void* element, const void* key) const
+{
+    const auto& e = *static_cast<const SceneObject*>(element);
+    const auto& k = *static_cast<const SceneObject*>(key);
+    return currentPass == 3 ? CompareFarToNear(e, k) : CompareByTextureThenMaterial(e, k);
+}

@@ -1,0 +1,115 @@
+#include "materials/material_table.h"
+
+#include "kel_base.h"
+
+#include <atomic>
+#include <memory>
+
+struct MaterialTable::Storage {
+    // Blocks are published before the count that makes their records
+    // visible, so a reader that sees the count sees the block.
+    std::atomic<Material*> blocks[kMaxBlocks] = {};
+    std::atomic<int32_t> count{0};
+};
+
+MaterialTable::~MaterialTable()
+{
+    Reset();
+}
+
+int32_t MaterialTable::Count() const
+{
+    return storage_ != nullptr ? storage_->count.load(std::memory_order_acquire) : 0;
+}
+
+Material* MaterialTable::At(int32_t index) const
+{
+    if (index < 0 || index >= Count()) {
+        return nullptr;
+    }
+    Material* block = storage_->blocks[index / kBlockRecords].load(std::memory_order_acquire);
+    return &block[index % kBlockRecords];
+}
+
+int32_t MaterialTable::Append(const Material& record)
+{
+    if (storage_ == nullptr) {
+        storage_ = new Storage;
+    }
+    const int32_t index = storage_->count.load(std::memory_order_relaxed);
+    const int32_t blockIndex = index / kBlockRecords;
+    if (blockIndex >= kMaxBlocks) {
+        FatalError("Too many materials");
+    }
+    Material* block = storage_->blocks[blockIndex].load(std::memory_order_relaxed);
+    if (block == nullptr) {
+        block = new Material[kBlockRecords];
+        storage_->blocks[blockIndex].store(block, std::memory_order_release);
+    }
+    block[index % kBlockRecords] = record;
+    storage_->count.store(index + 1, std::memory_order_release);
+    return index;
+}
+
+void MaterialTable::Reset()
+{
+    if (storage_ == nullptr) {
+        return;
+    }
+    for (auto& block : storage_->blocks) {
+        delete[] block.load(std::memory_order_relaxed);
+    }
+    delete storage_;
+    storage_ = nullptr;
+}
+
+MaterialTable& GetMaterialTable()
+{
+    static MaterialTable table;
+    return table;
+}
+
+Material& DefaultMaterial()
+{
+    static Material defaultMaterial;
+    return defaultMaterial;
+}
+
+int32_t CreateMaterial(const char* name)
+{
+    const std::string wanted = name != nullptr ? name : "__empty__";
+    MaterialTable& table = GetMaterialTable();
+    const int32_t count = table.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        if (table.At(i)->name == wanted) {
+            return i;
+        }
+    }
+    Material fresh;
+    fresh.name = wanted;
+    for (int32_t i = 0; i < count; ++i) {
+        Material* record = table.At(i);
+        if (record->userCount == 0) {
+            *record = fresh;
+            return i;
+        }
+    }
+    return table.Append(fresh);
+}
+
+Material& GetMaterial(int32_t index)
+{
+    Material* record = GetMaterialTable().At(index);
+    return record != nullptr ? *record : DefaultMaterial();
+}
+
+int32_t MaterialCount()
+{
+    return GetMaterialTable().Count();
+}
+
+void ResetMaterials()
+{
+    GetMaterialTable().Reset();
+    DefaultMaterial() = Material{};
+}

@@ -1,0 +1,98 @@
+// MaterialTable: the engine's materials, addressed by plain int index, and the
+// renderer's current-material state.
+//
+// A material is a named set of fixed-function lighting parameters (four
+// colours, shininess, opacity, shading, face culling) and an optional texture.
+// Meshes and scene objects refer to a material by index and hold it through
+// `userCount`; a record with no users is taken over by the next new name.
+// Index -1 and every index outside the table resolve to the static default
+// material, whose operations are those of any record.
+//
+// Storage: records live in fixed blocks of 32 that are never reallocated, and
+// the count is published with release order after a record is complete, so a
+// record never moves once it exists. The thread that runs the scripts (the
+// loader thread during threaded loading) creates and fills records while the
+// main thread draws from the table; nothing is locked. UseMaterial and
+// ResetMaterialState keep a cache of what was last applied and assume one
+// rendering thread.
+//
+// Lifecycle: CreateMaterial makes or takes over a record; records stay until
+// the program ends (ResetMaterials, for tests and tools only, empties the
+// table when nothing refers to it any more).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct MaterialColor {
+    float r, g, b, a;
+};
+
+struct Material {
+    std::string name;             // empty: the default material
+    int32_t transparent = 0;      // non-zero: drawn in the blended pass
+    int32_t userCount = 0;        // meshes and objects that hold it
+    MaterialColor ambient{0, 0, 0, 1};
+    MaterialColor diffuse{0, 0, 0, 1};
+    MaterialColor specular{0, 0, 0, 1};
+    MaterialColor emission{0, 0, 0, 1};
+    int32_t twoSided = 0;         // light both faces, no culling
+    float shininess = 0;          // GL specular exponent, 0..128
+    float opacity = 1.0f;         // alpha of all four colours when applied
+    int32_t shading = 0;          // 1: flat; anything else: smooth
+    std::string textureName;      // empty: none
+    int32_t textureIndex = -1;    // texture table index; -1: no texture
+};
+
+class MaterialTable {
+public:
+    static constexpr int32_t kBlockRecords = 32;
+    static constexpr int32_t kMaxBlocks = 4096;
+
+    MaterialTable() = default;
+    ~MaterialTable();
+    MaterialTable(const MaterialTable&) = delete;
+    MaterialTable& operator=(const MaterialTable&) = delete;
+
+    int32_t Count() const;
+    // The record at `index`, or null outside [0, Count()).
+    Material* At(int32_t index) const;
+    // Appends a copy of `record`; returns its index. A table of
+    // kMaxBlocks * kBlockRecords records is full: FatalError.
+    int32_t Append(const Material& record);
+    // Frees every record (tests and tools).
+    void Reset();
+
+private:
+    struct Storage;
+    Storage* storage_ = nullptr;
+};
+
+// The one material table of the program.
+MaterialTable& GetMaterialTable();
+
+// The static default material: no name, all colours (0, 0, 0, 1), opacity 1,
+// no texture.
+Material& DefaultMaterial();
+
+// The index of the material named `name` (null: "__empty__"); else the first
+// record without users, reset to the default material and renamed; else a new
+// record at the end.
+int32_t CreateMaterial(const char* name);
+// The record, or the default material for -1 and any index outside the table.
+Material& GetMaterial(int32_t index);
+int32_t MaterialCount();
+// Empties the table (tests and tools; no index may be in use).
+void ResetMaterials();
+
+// Sets the whole GL material state for `index` with the object's opacity
+// factor `alpha`; makes no GL call at all when the same index and alpha were
+// applied last. -1 selects the default material with colour-material
+// tracking, so the object's own glColor lights it.
+void UseMaterial(int32_t index, float alpha);
+// The default material applied, colour-material tracking on, and the cache
+// forgotten, so the next UseMaterial always applies. Run at the start of
+// every render of a scene through a camera.
+void ResetMaterialState();
+// The index that UseMaterial applied last; -2 after ResetMaterialState.
+int32_t CurrentMaterial();

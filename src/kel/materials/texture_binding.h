@@ -1,0 +1,24 @@
+// Texture binding: which texture of the texture table is bound for drawing.
+//
+// These are the texture table's entry points for the material state. The
+// bound texture is the index whose Bind ran last: -1 means texturing is off
+// (the state at start), -2 that nothing is recorded (after
+// ResetTextureBinding), so the next BindTexture always acts. Binding -1
+// disables the cube-map, 2-D and 1-D targets.
+//
+// The texture table itself (image, animated, cube-map and mirror textures
+// with their Bind and Unbind) is not part of the engine yet: until it is,
+// every index other than -1 resolves to the table's default entry, whose
+// Bind and Unbind do nothing, and BindTexture only records the index.
+//
+// Called by the rendering thread only.
+#pragma once
+
+#include <cstdint>
+
+// Makes `index` the bound texture; no GL call when it already is.
+void BindTexture(int32_t index);
+// The bound texture's Unbind, and nothing recorded as bound.
+void ResetTextureBinding();
+// The bound texture index: -1 off, -2 none recorded.
+int32_t BoundTexture();

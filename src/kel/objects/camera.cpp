@@ -1,0 +1,204 @@
+#include "objects/camera.h"
+
+#include "kel_base.h"
+#include "scene/scene.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+Camera::Camera()
+    : aspect(static_cast<float>(GetEngineShell().WindowWidth()) / static_cast<float>(GetEngineShell().WindowHeight())),
+      viewportWidth(GetEngineShell().WindowWidth()), viewportHeight(GetEngineShell().WindowHeight())
+{
+}
+
+Camera::~Camera() = default;
+
+uint16_t Camera::GetType() const
+{
+    return kObjectTypeCamera;
+}
+
+void Camera::SetString(int32_t code, const char* text)
+{
+    if (code == kCameraTargetName) {
+        targetName = text != nullptr ? text : "";
+        target = nullptr;
+    }
+}
+
+void Camera::SetFloat(int32_t code, float value)
+{
+    switch (code) {
+    case kCameraFovY:
+        fovY = value;
+        break;
+    case kCameraAspect:
+        aspect = value;
+        break;
+    case kCameraNear:
+        near = value;
+        break;
+    case kCameraFar:
+        far = value;
+        break;
+    default:
+        SceneObject::SetFloat(code, value);
+        break;
+    }
+}
+
+void Camera::SetInt(int32_t code, uint32_t value)
+{
+    switch (code) {
+    case kCameraUseTarget:
+        useTarget = static_cast<int32_t>(value);
+        break;
+    case kCameraViewportWidth:
+        viewportWidth = static_cast<int32_t>(value);
+        break;
+    case kCameraViewportHeight:
+        viewportHeight = static_cast<int32_t>(value);
+        break;
+    default:
+        SceneObject::SetInt(code, value);
+        break;
+    }
+}
+
+float Camera::GetFloat(int32_t code) const
+{
+    switch (code) {
+    case kCameraFovY:
+        return fovY;
+    case kCameraAspect:
+        return aspect;
+    case kCameraNear:
+        return near;
+    case kCameraFar:
+        return far;
+    default:
+        return 0.0f;
+    }
+}
+
+int32_t Camera::GetInt(int32_t code) const
+{
+    switch (code) {
+    case kCameraUseTarget:
+        return useTarget;
+    case kCameraViewportWidth:
+        return viewportWidth;
+    case kCameraViewportHeight:
+        return viewportHeight;
+    default:
+        return SceneObject::GetInt(code);
+    }
+}
+
+bool Camera::HandleMessage(int16_t code, MessageArgs args)
+{
+    const bool ok = SceneObject::HandleMessage(code, args);
+    switch (code) {
+    case kMsgApplyView:
+        glViewport(0, 0, viewportWidth, viewportHeight);
+        view = BuildView();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(view.m);
+        break;
+    case kMsgApplyProjection: {
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        glClearDepth(1.0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const Matrix44 projection = ProjectionMatrix();
+        glMultMatrixf(projection.m);
+        glMatrixMode(GL_MODELVIEW);
+        glEnable(GL_DEPTH_TEST);
+        break;
+    }
+    case kMsgAspectFromViewport:
+        aspect = static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight);
+        break;
+    case kMsgLoadProjection: {
+        glMatrixMode(GL_PROJECTION);
+        const Matrix44 projection = ProjectionMatrix();
+        glLoadMatrixf(projection.m);
+        glMatrixMode(GL_MODELVIEW);
+        break;
+    }
+    default:
+        break;
+    }
+    return ok;
+}
+
+void Camera::PostUpdate()
+{
+    if (dirty != 0 && visible != 0 && scene != nullptr) {
+        scene->UpdateVisibility(this);
+    }
+}
+
+Matrix44 Camera::BuildView()
+{
+    const Float3 eye = GetTranslation(world);
+    Float3 aim{0, -1, 0};
+    if (useTarget != 0) {
+        if (target == nullptr && scene != nullptr) {
+            target = scene->FindObject(targetName.c_str());
+        }
+        if (target != nullptr) {
+            aim = GetTranslation(target->world);
+        } else {
+            aim.TransformPoint(world); // no scene to look the name up in
+        }
+    } else {
+        aim.TransformPoint(world);
+    }
+    Float3 up{0, 0, -1};
+    up.TransformDirection(FromQuat4(rotation));
+    Matrix44 result = Matrix44::Identity();
+    result.LookAt(eye, aim, up);
+    return result;
+}
+
+Matrix44 Camera::ProjectionMatrix() const
+{
+    Matrix44 projection;
+    projection.Perspective(fovY, aspect, near, far);
+    return projection;
+}
+
+void Camera::CopySettings(const Camera& other)
+{
+    fovY = other.fovY;
+    aspect = other.aspect;
+    clearColor = other.clearColor;
+    near = other.near;
+    far = other.far;
+    viewportHeight = other.viewportHeight;
+    viewportWidth = other.viewportWidth;
+}
+
+bool Camera::IsSeenBy(const SceneObject& object, const SceneObject& camera)
+{
+    if (camera.GetType() != kObjectTypeCamera) {
+        return false;
+    }
+    const auto& k = static_cast<const Camera&>(camera);
+    const float product = k.fovY * k.aspect;
+    const float limit = product >= k.fovY ? product : k.fovY;
+    const float d = std::sqrt(SquaredDistanceFromSquares(object.bounds.worldCenter, k.bounds.worldCenter,
+        object.bounds.worldCenterSquared, k.bounds.worldCenterSquared));
+    if (d < object.bounds.radius) {
+        return true; // the camera is inside the object's sphere
+    }
+    Float3 axis{0, 0, -1};
+    axis.TransformDirection(k.world);
+    const Float3 toward = Subtract(object.bounds.worldCenter, k.bounds.worldCenter);
+    const float angle = std::acos(CosAngle(axis, toward));
+    const float spread = std::atan2(object.bounds.radius / d, 1.0f);
+    return angle - spread >= limit;
+}

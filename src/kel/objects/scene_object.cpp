@@ -1,0 +1,462 @@
+#include "objects/scene_object.h"
+
+#include "animation/controller_factory.h"
+#include "kel_base.h"
+#include "materials/material_table.h"
+#include "scene/scene.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+bool debugDisplay = false;
+
+namespace {
+
+constexpr float kTolerance = 0.001f;
+
+// Takes `object` out of its scene and destroys it; an object that no scene
+// holds is simply destroyed.
+void RemoveFromScene(SceneObject* object)
+{
+    if (object->scene != nullptr) {
+        object->scene->RemoveObject(object);
+    } else {
+        delete object;
+    }
+}
+
+// The pre-order walk behind SendToAll and SendToType: an object, then its
+// first child's walk, then its next sibling's walk. Each link is read at the
+// moment the recursive form would read it, so handlers see the same tree.
+template <typename Visit>
+bool WalkPreOrder(SceneObject* start, Visit visit)
+{
+    bool ok = true;
+    std::vector<SceneObject*> pending; // objects whose next sibling is still due
+    SceneObject* object = start;
+    while (object != nullptr) {
+        ok = visit(*object) && ok;
+        if (object->firstChild != nullptr) {
+            pending.push_back(object);
+            object = object->firstChild;
+            continue;
+        }
+        object = object->nextSibling;
+        while (object == nullptr && !pending.empty()) {
+            object = pending.back()->nextSibling;
+            pending.pop_back();
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+Color4 UnpackColor(uint32_t packed)
+{
+    const float unit = 1.0f / 255.0f;
+    return Color4{
+        static_cast<float>(packed & 0xFFu) * unit,
+        static_cast<float>((packed >> 8) & 0xFFu) * unit,
+        static_cast<float>((packed >> 16) & 0xFFu) * unit,
+        static_cast<float>((packed >> 24) & 0xFFu) * unit,
+    };
+}
+
+SceneObject::SceneObject(SceneObject* parentObject) : parent(parentObject)
+{
+    for (float& weight : lightWeights) {
+        weight = kNoLightWeight;
+    }
+}
+
+std::unique_ptr<Controller>* SceneObject::GetControllerSlot(uint32_t code)
+{
+    switch (code) {
+    case kSlotPosition:
+        return &positionController;
+    case kSlotRotation:
+        return &rotationController;
+    case kSlotScale:
+        return &scaleController;
+    case kSlotOpacity:
+        return &opacityController;
+    default:
+        return nullptr;
+    }
+}
+
+uint16_t SceneObject::GetType() const
+{
+    return kObjectTypeGroup;
+}
+
+void SceneObject::SetString(int32_t, const char*) {}
+
+void SceneObject::SetFloat(int32_t, float) {}
+
+void SceneObject::SetInt(int32_t code, uint32_t value)
+{
+    switch (code) {
+    case kIntColor:
+        color = UnpackColor(value);
+        break;
+    case kIntBackground:
+        pass = 1;
+        lit = 0;
+        break;
+    case kIntMaterial:
+        SetMaterial(static_cast<int32_t>(value));
+        break;
+    case kIntAnimated:
+        animated = static_cast<int32_t>(value);
+        break;
+    case kIntLit:
+        lit = static_cast<int32_t>(value);
+        break;
+    default:
+        break;
+    }
+}
+
+float SceneObject::GetFloat(int32_t) const
+{
+    return 0.0f;
+}
+
+int32_t SceneObject::GetInt(int32_t code) const
+{
+    switch (code) {
+    case kIntMaterial:
+        return material;
+    case kIntAnimated:
+        return animated;
+    case kIntLit:
+        return lit;
+    default:
+        return 0;
+    }
+}
+
+bool SceneObject::HandleMessage(int16_t code, MessageArgs args)
+{
+    switch (code) {
+    case kMsgShow:
+        visible = 1;
+        return true;
+    case kMsgHide:
+        visible = 0;
+        return true;
+    case kMsgToggleVisible:
+        visible = visible != 0 ? 0 : 1;
+        return true;
+    case kMsgMarkDirty:
+        dirty = 1;
+        return true;
+    case kMsgMotionChanged:
+        motionChanged = 1;
+        return true;
+    case kMsgEvaluateControllers:
+        EvaluateControllers();
+        return true;
+    case kMsgCreateController: {
+        if (!args.Has(2)) {
+            return false;
+        }
+        const uint32_t slotCode = args.Word(0);
+        std::unique_ptr<Controller>* slot = GetControllerSlot(slotCode);
+        if (slot == nullptr) {
+            return true;
+        }
+        std::unique_ptr<Controller> controller = CreateController(static_cast<int32_t>(args.Word(1)));
+        if (controller == nullptr) {
+            FatalError(kWrongControllerType);
+        }
+        // The new controller takes the slot; the earlier one is destroyed.
+        *slot = std::move(controller);
+        if (slotCode == kSlotOpacity) {
+            pass = 3;
+        }
+        return true;
+    }
+    case kMsgLoadController: {
+        if (!args.Has(1)) {
+            return false;
+        }
+        std::unique_ptr<Controller>* slot = GetControllerSlot(args.Word(0));
+        if (slot == nullptr || *slot == nullptr) {
+            return true;
+        }
+        const MessageArgs block = args.From(1);
+        if ((*slot)->LoadKeys(block.data, block.size) == 0) {
+            return false;
+        }
+        (*slot)->Prepare();
+        return true;
+    }
+    case kMsgDeleteController: {
+        if (!args.Has(1)) {
+            return false;
+        }
+        std::unique_ptr<Controller>* slot = GetControllerSlot(args.Word(0));
+        if (slot != nullptr) {
+            slot->reset();
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool SceneObject::SendToType(uint16_t type, int16_t code, MessageArgs args)
+{
+    return WalkPreOrder(this, [&](SceneObject& object) {
+        return object.GetType() != type || object.HandleMessage(code, args);
+    });
+}
+
+bool SceneObject::SendToAll(int16_t code, MessageArgs args)
+{
+    return WalkPreOrder(this, [&](SceneObject& object) { return object.HandleMessage(code, args); });
+}
+
+SceneObject::~SceneObject()
+{
+    // Children from the last to the first; each unlinks itself from us.
+    SceneObject* child = firstChild;
+    while (child != nullptr && child->nextSibling != nullptr) {
+        child = child->nextSibling;
+    }
+    while (child != nullptr) {
+        SceneObject* previous = child->prevSibling;
+        RemoveFromScene(child);
+        child = previous;
+    }
+
+    if (nextSibling != nullptr) {
+        nextSibling->prevSibling = prevSibling;
+    }
+    if (prevSibling != nullptr) {
+        prevSibling->nextSibling = nextSibling;
+    } else if (parent != nullptr) {
+        parent->firstChild = nextSibling;
+    }
+
+    Material& held = GetMaterial(material);
+    if (held.userCount > 0) {
+        --held.userCount;
+    }
+    opacityController.reset();
+    rotationController.reset();
+    scaleController.reset();
+    positionController.reset();
+}
+
+void SceneObject::Draw() {}
+
+void SceneObject::OnTransformChanged() {}
+
+void SceneObject::PostUpdate() {}
+
+void SceneObject::DrawGizmo() {}
+
+void SceneObject::SetName(const char* text)
+{
+    if (text != nullptr) {
+        name = text;
+        return;
+    }
+    char digits[2 * sizeof(uintptr_t)];
+    const auto address = reinterpret_cast<uintptr_t>(this);
+    const auto result = std::to_chars(digits, digits + sizeof(digits), address, 16);
+    name.assign(digits, result.ptr);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'f') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+}
+
+void SceneObject::SetMaterial(int32_t index)
+{
+    Material& previous = GetMaterial(material);
+    if (previous.userCount > 0) {
+        --previous.userCount;
+    }
+    material = index;
+    ++GetMaterial(material).userCount;
+}
+
+void SceneObject::AddChild(SceneObject* child)
+{
+    if (child == nullptr) {
+        child = new SceneObject(this);
+        child->scene = scene;
+    }
+    while (child->prevSibling != nullptr) {
+        child = child->prevSibling;
+    }
+    if (firstChild == nullptr) {
+        firstChild = child;
+    } else {
+        SceneObject* last = firstChild;
+        while (last->nextSibling != nullptr) {
+            last = last->nextSibling;
+        }
+        last->nextSibling = child;
+        child->prevSibling = last;
+    }
+    // The earlier children already have this parent.
+    for (SceneObject* c = child; c != nullptr; c = c->nextSibling) {
+        c->parent = this;
+    }
+}
+
+void SceneObject::AppendSibling(SceneObject* other)
+{
+    if (other != nullptr) {
+        SceneObject* first = other;
+        while (first->prevSibling != nullptr) {
+            first = first->prevSibling;
+        }
+        for (SceneObject* o = first; o != nullptr; o = o->nextSibling) {
+            o->parent = parent;
+        }
+    } else {
+        other = new SceneObject(parent);
+        other->scene = scene;
+    }
+    while (other->prevSibling != nullptr) {
+        other = other->prevSibling;
+    }
+    SceneObject* last = this;
+    while (last->nextSibling != nullptr) {
+        last = last->nextSibling;
+    }
+    last->nextSibling = other;
+    other->prevSibling = last;
+}
+
+float SceneObject::SquaredDistanceTo(const SceneObject& other) const
+{
+    return SquaredDistanceFromSquares(bounds.worldCenter, other.bounds.worldCenter, bounds.worldCenterSquared,
+        other.bounds.worldCenterSquared);
+}
+
+void SceneObject::EvaluateControllers()
+{
+    if (animated == 0) {
+        return;
+    }
+    const int32_t t = scene != nullptr ? scene->localTime : 0;
+    if (positionController != nullptr) {
+        positionController->Evaluate(t, &position);
+    }
+    if (rotationController != nullptr) {
+        rotationController->Evaluate(t, &rotation);
+    }
+    if (scaleController != nullptr) {
+        scaleController->Evaluate(t, &scale);
+    }
+    if (positionController != nullptr || rotationController != nullptr || scaleController != nullptr) {
+        dirty = 1;
+        if (firstChild != nullptr) {
+            firstChild->SendToAll(kMsgMarkDirty, MessageArgs::None());
+        }
+    }
+}
+
+void SceneObject::UpdateTree()
+{
+    // Each sibling list is taken in full before any of its members is
+    // updated (as the recursion reads every next link first) and handled from
+    // its last member to its first; a member's children are pushed after it
+    // was updated, so they follow it before the member's previous sibling.
+    std::vector<SceneObject*> stack;
+    for (SceneObject* o = this; o != nullptr; o = o->nextSibling) {
+        stack.push_back(o);
+    }
+    while (!stack.empty()) {
+        SceneObject* object = stack.back();
+        stack.pop_back();
+        if (!object->UpdateSelf()) {
+            continue; // removed, and its children with it
+        }
+        for (SceneObject* c = object->firstChild; c != nullptr; c = c->nextSibling) {
+            stack.push_back(c);
+        }
+    }
+}
+
+bool SceneObject::UpdateSelf()
+{
+    if (moving == 0 && motionChanged != 0) {
+        motionChanged = 0;
+        if (std::fabs(velocity.x) >= kTolerance || std::fabs(velocity.y) >= kTolerance
+            || std::fabs(velocity.z) >= kTolerance || std::fabs(spin.w - 1.0f) >= kTolerance
+            || std::fabs(spin.x) >= kTolerance || std::fabs(spin.y) >= kTolerance || std::fabs(spin.z) >= kTolerance) {
+            moving = 1;
+        }
+    }
+    if (moving != 0) {
+        position.Set(position.x + velocity.x, position.y + velocity.y, position.z + velocity.z);
+        rotation.Multiply(spin);
+        rotation.Normalize();
+        dirty = 1;
+    }
+
+    if (transient != 0 && scene != nullptr && birthTime > scene->time) {
+        RemoveFromScene(this);
+        return false;
+    }
+
+    if (lifeTicks != 0) {
+        --lifeTicks;
+        if (lifeTicks <= 0) {
+            RemoveFromScene(this);
+            return false;
+        }
+        if (std::fabs(fadeRate) >= kTolerance) {
+            float alpha = color.a + fadeRate;
+            if (alpha > 1.0f) {
+                alpha = 1.0f;
+                pass = 2;
+            } else if (alpha >= 0.0f) {
+                pass = 3;
+            } else if (transient != 0) {
+                RemoveFromScene(this);
+                return false;
+            } else {
+                alpha = 0.0f;
+            }
+            color.a = alpha;
+        }
+    }
+
+    if (dirty != 0) {
+        Matrix44 local = ComposeTRS(position, scale, rotation);
+        if (parent != nullptr) {
+            local.Multiply(parent->world);
+        }
+        world = local;
+        cameras.ClearCount();
+        Float3 center = bounds.center;
+        center.TransformPoint(world);
+        bounds.worldCenter = center;
+        bounds.worldCenterSquared = Float3{center.x * center.x, center.y * center.y, center.z * center.z};
+        OnTransformChanged();
+    }
+    return true;
+}
+
+void SceneObject::FinishUpdate()
+{
+    if (dirty != 0 && lit != 0) {
+        RelightAll();
+    }
+    PostUpdate();
+    dirty = 0;
+}
