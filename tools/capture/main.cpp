@@ -28,6 +28,20 @@ std::string ProgramFolder()
     return error ? std::string(".") : self.parent_path().string();
 }
 
+// The dump's own stream; file descriptor 1 (where the resource library
+// prints its decoding times) is pointed at standard error.
+std::FILE* SeparateLibraryOutput()
+{
+    std::fflush(stdout);
+    const int own = dup(STDOUT_FILENO);
+    if (own < 0) return nullptr;
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        close(own);
+        return nullptr;
+    }
+    return fdopen(own, "wb");
+}
+
 int Fail(const std::string& text)
 {
     std::fprintf(stderr, "tolvex-capture: %s\n", text.c_str());
@@ -49,6 +63,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    std::FILE* out = SeparateLibraryOutput();
+    if (out == nullptr) return Fail("cannot set up standard output");
     InstallShellEngine(ShellOptions{.messageBox = false});
 
     const std::string dir = options.dir.empty() ? ProgramFolder() : options.dir;
@@ -71,8 +87,9 @@ int main(int argc, char** argv)
     RunCaptureScripts(options.scripts);
     if (options.dumpAt) PlayTimelineTo(options.dumpTick, options.fps);
     const std::string dump = DumpSceneLists();
-    std::fwrite(dump.data(), 1, dump.size(), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(dump.data(), 1, dump.size(), out) != dump.size() || std::fflush(out) != 0) {
+        return Fail("cannot write the scene dump");
+    }
 
     ResetScenes();
     DestroyRenderWindow();
