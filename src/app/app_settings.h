@@ -1,0 +1,61 @@
+// app_settings.h: the shell's one global record of start-up choices and
+// run-time state.
+//
+// Zero at process start. Booleans are 32-bit integers, 0 or 1. The setup
+// dialog writes the mode and switches, the render window its window and
+// context fields, the clock its own two. Window and context handles are the
+// platform layer's types; the window also stands for its device context.
+//
+// Threads: everything is the main thread's except `clock` and
+// `clockRunning`, which the timer thread reads and writes too (hence
+// atomic), and `loaderContext`, which the loader thread makes current.
+#pragma once
+
+#include "platform_window.h"
+#include "window_messages.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct AppSettings {
+    int32_t altLoading = 0;
+    int32_t wantFullscreen = 0;
+    int32_t modeHeight = 0;
+    int32_t addContrast = 0;
+    int32_t modeRefresh = 0;
+    int32_t modeBits = 0;
+    int32_t modeWidth = 0;
+    int32_t loadAborted = 0;
+    GlContext* loaderContext = nullptr;
+    int32_t sampleRate = 0;
+    int32_t pumpCounter = 0;
+    PlatformWindow* audioWindow = nullptr;
+    int32_t audioRate = 0;
+    uint32_t musicHandle = 0;
+    uint32_t streamHandle = 0;
+    int32_t musicIsStream = 0;
+    std::string musicName;
+    int32_t audioReady = 0;
+    uint32_t timerId = 0;
+    std::atomic<int32_t> clock{0};
+    std::atomic<int32_t> clockRunning{0};
+    std::string windowTitle;
+    WindowProc userWindowProc = nullptr;
+    int32_t height = 0;
+    int32_t timelineActive = 0;
+    int32_t colorBits = 0;
+    int32_t refreshRate = 0;
+    int32_t width = 0;
+    int32_t fullscreen = 0;
+    int32_t iconId = 0;
+    int32_t lastFrameTime = 0;
+    PlatformWindow* window = nullptr;
+    PlatformWindow* dc = nullptr;
+    GlContext* glContext = nullptr;
+
+    // Tools keep the render window hidden (they read the frames back).
+    int32_t hiddenWindow = 0;
+};
+
+extern AppSettings appSettings;

@@ -1,0 +1,31 @@
+// clock.h: the timeline clock, in ticks of 5 ms (200 a second).
+//
+// The clock counts only while it runs (StartClock until PauseClock or
+// SetClock). A 5 ms timer thread (StartTimer) calls ClockTick; tools that
+// drive the clock themselves write it through SetClock or leave the timer
+// off. SetClock never puts the clock below 0 or past the largest end of the
+// main scenes.
+//
+// Threads: ClockTick runs on the timer thread; everything else on the main
+// thread. The two fields are atomic, so reads and the increment are whole;
+// a SetClock racing with a tick may lose that tick.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kTicksPerSecond = 200;
+
+// The 5 ms timer thread that calls ClockTick; StopTimer also stops the clock.
+void StartTimer();
+void StopTimer();
+bool IsTimerRunning();
+
+// One timer tick: the clock advances by 1 when it runs.
+void ClockTick();
+void StartClock();
+void PauseClock();
+int32_t GetClock();
+int32_t IsClockRunning();
+// Stops the clock and sets it to `value` (added to it when `relative`),
+// kept within 0 and the largest end of the main scenes (0 when none).
+void SetClock(int32_t value, bool relative);

@@ -1,0 +1,138 @@
+// The frame step and the timeline.
+#include "frame_step.h"
+
+#include "app_settings.h"
+#include "clock.h"
+#include "render_window.h"
+#include "window_messages.h"
+
+#include "kel_base.h"
+
+#include <GL/gl.h>
+
+int32_t sceneSwitched = 1;
+
+namespace {
+
+// currentScene = the first scene of `head`'s list holding t; a scene picked
+// without a camera is fatal.
+void SelectWithCamera(int32_t t, Scene* head)
+{
+    SelectSceneAt(t, head);
+    if (currentScene != nullptr && currentScene->camera == nullptr) FatalError("no camera in scene");
+}
+
+bool Holds(const Scene& scene, int32_t t) { return scene.start <= t && t <= scene.end; }
+
+// n updates of currentScene, read anew before each (an update may end it),
+// then its render.
+void AdvanceCurrent(int32_t n, FrameDraw draw)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        if (currentScene != nullptr) currentScene->UpdateTick();
+    }
+    if (currentScene != nullptr && draw == FrameDraw::kRender) currentScene->Render();
+}
+
+} // namespace
+
+void ResetTimeline()
+{
+    currentScene = nullptr;
+    // The frame step renders what this picks without selecting again, so
+    // the camera is checked here as well.
+    SelectWithCamera(GetClock(), mainScenes);
+    StartClock();
+}
+
+void SetTimelineActive(int32_t flag) { appSettings.timelineActive = flag; }
+
+int32_t PumpOneMessage()
+{
+    WindowMessage message;
+    if (!PeekWindowMessage(&message)) return 0;
+    if (message.kind == MessageKind::kQuit) return 1;
+    RenderWindowProc(appSettings.window, message);
+    return 0;
+}
+
+int32_t AdvanceTimeline(FrameDraw draw, int32_t* updatesRun)
+{
+    if (updatesRun != nullptr) *updatesRun = 0;
+    const int32_t t = GetClock();
+    Scene* s = currentScene;
+    if (s != nullptr && Holds(*s, t)) {
+        // stays current
+    } else if (s != nullptr && s->loop != 0) {
+        SetClock(s->start, false);
+        StartClock();
+    } else if (appSettings.timelineActive != 0) {
+        SelectWithCamera(t, mainScenes);
+        sceneSwitched = 1;
+    }
+    if (currentScene == nullptr) return 0;
+
+    s = currentScene;
+    appSettings.lastFrameTime = sceneSwitched != 0 ? s->start : s->time;
+    s->time = GetClock();
+    s->localTime = s->time - s->start;
+    int32_t n = s->time - appSettings.lastFrameTime;
+    if (n < 0) n = 1;
+    if (sceneSwitched != 0 && n == 0) n = 1;
+    sceneSwitched = 0;
+    if (updatesRun != nullptr) *updatesRun = n;
+
+    AdvanceCurrent(n, draw);
+
+    Scene* main = currentScene;
+    currentScene = currentOverlay;
+    // An update may have taken the main scene away; its time then picks nothing.
+    if (main != nullptr) {
+        if (appSettings.timelineActive != 0 && (currentOverlay == nullptr || !Holds(*currentOverlay, main->time))) {
+            SelectWithCamera(main->time, overlayScenes);
+        }
+        currentOverlay = currentScene;
+        if (currentOverlay != nullptr) {
+            currentOverlay->time = main->time;
+            currentOverlay->localTime = main->time - currentOverlay->start;
+            AdvanceCurrent(n, draw);
+        }
+    }
+    currentScene = main;
+    return 1;
+}
+
+void PresentFrame()
+{
+    glFlush();
+    if (appSettings.dc != nullptr) SwapWindow(appSettings.dc);
+}
+
+int32_t FrameStep()
+{
+    if (PumpOneMessage() != 0) return 1;
+    if (AdvanceTimeline(FrameDraw::kRender) != 0) PresentFrame();
+    return 0;
+}
+
+void RunMainLoop()
+{
+    ResetTimeline();
+    while (FrameStep() == 0) {
+    }
+}
+
+int32_t ShellKeyProc(PlatformWindow*, const WindowMessage& message)
+{
+    if (message.kind != MessageKind::kKeyDown) return 0;
+    if (message.key == kKeyEscape) {
+        PostQuitMessage();
+    } else if (message.key == kKeySpace) {
+        if (IsClockRunning() != 0) {
+            PauseClock();
+        } else {
+            StartClock();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+#include "prime_scene.h"
+
+#include "kel_base.h"
+
+void PrimeTargetScene()
+{
+    Scene* scene = targetScene;
+    if (scene == nullptr) return;
+    if (scene->root != nullptr) scene->root->SendToAll(kMsgRegisterLight, MessageArgs::None());
+    scene->time = scene->start;
+    scene->localTime = 0;
+    if (scene->root != nullptr) scene->root->UpdateTree();
+}

@@ -1,0 +1,60 @@
+// The shell's EngineShell and its fatal-error path.
+#include "shell_engine.h"
+
+#include "app_settings.h"
+#include "clock.h"
+#include "gamma.h"
+#include "message_box.h"
+#include "platform_window.h"
+
+#include "kel_base.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+ShellOptions shellOptions;
+GammaRamp savedRamp{};
+bool rampSaved = false;
+
+class ShellEngine final : public EngineShell {
+public:
+    [[noreturn]] void FatalError(const std::string& text) override { ShellFatalError(text); }
+    int32_t WindowWidth() const override { return appSettings.width; }
+    int32_t WindowHeight() const override { return appSettings.height; }
+    int32_t GetClock() const override { return ::GetClock(); }
+};
+
+ShellEngine shellEngine;
+
+} // namespace
+
+void InstallShellEngine(const ShellOptions& options)
+{
+    shellOptions = options;
+    SetEngineShell(&shellEngine);
+}
+
+void RememberGammaRamp()
+{
+    if (rampSaved) return;
+    rampSaved = GetGammaRamp(appSettings.window, &savedRamp);
+}
+
+void RestoreDisplay()
+{
+    if (rampSaved) SetGammaRamp(appSettings.window, savedRamp);
+    LeaveFullscreen(appSettings.window);
+}
+
+void ShellFatalError(const std::string& text)
+{
+    // The fullscreen mode goes first, so the box is seen on the desktop.
+    RestoreDisplay();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (shellOptions.messageBox) ShowErrorBox("Error", text.c_str());
+    // Status 1: a content error must not look like a successful run.
+    std::exit(1);
+}

@@ -1,0 +1,162 @@
+// SDL2 windows and GL contexts for the render window.
+#include "platform_window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace {
+
+SDL_Window* Sdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
+
+bool DisplayServerNamed()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// The visual every context of the window gets: double-buffered RGBA without
+// alpha or stencil, 24-bit depth.
+void RequestVisual(int32_t colorBits)
+{
+    const int channel = (colorBits & 0xFF) == 16 ? 5 : 8;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel == 5 ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// Switches the window's display to the mode closest to the request; a mode
+// of 4 bytes per pixel counts as 32 bits. A failure leaves the display as it
+// was.
+void EnterFullscreen(SDL_Window* window, const WindowRequest& request)
+{
+    SDL_DisplayMode want{};
+    want.w = request.width;
+    want.h = request.height;
+    want.refresh_rate = request.refreshRate;
+    want.format = request.colorBits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    SDL_DisplayMode mode{};
+    if (SDL_GetClosestDisplayMode(0, &want, &mode) != nullptr) {
+        SDL_SetWindowDisplayMode(window, &mode);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+}
+
+} // namespace
+
+bool InitVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    if (!DisplayServerNamed()) {
+        // A hint of default priority: SDL_VIDEODRIVER from the environment wins.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void QuitVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+const char* VideoDriverName()
+{
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name != nullptr ? name : "";
+}
+
+PlatformWindow* CreatePlatformWindow(const WindowRequest& request)
+{
+    if (!InitVideo()) return nullptr;
+    RequestVisual(request.colorBits);
+    SDL_Window* window = SDL_CreateWindow(request.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          request.width, request.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window == nullptr) return nullptr;
+    if (request.fullscreen) EnterFullscreen(window, request);
+    return reinterpret_cast<PlatformWindow*>(window);
+}
+
+void DestroyPlatformWindow(PlatformWindow* window)
+{
+    if (window == nullptr) return;
+    LeaveFullscreen(window);
+    SDL_DestroyWindow(Sdl(window));
+}
+
+void ShowPlatformWindow(PlatformWindow* window) { SDL_ShowWindow(Sdl(window)); }
+
+bool IsPlatformWindowShown(PlatformWindow* window)
+{
+    return (SDL_GetWindowFlags(Sdl(window)) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void LeaveFullscreen(PlatformWindow* window)
+{
+    if (window == nullptr) return;
+    if (IsFullscreen(window)) SDL_SetWindowFullscreen(Sdl(window), 0);
+}
+
+uint32_t PlatformWindowId(PlatformWindow* window) { return SDL_GetWindowID(Sdl(window)); }
+
+bool PlatformWindowExists(uint32_t id) { return id != 0 && SDL_GetWindowFromID(id) != nullptr; }
+
+void GetWindowPosition(PlatformWindow* window, int32_t* x, int32_t* y)
+{
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(Sdl(window), &wx, &wy);
+    *x = wx;
+    *y = wy;
+}
+
+void GetDisplaySize(PlatformWindow* window, int32_t* width, int32_t* height)
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(Sdl(window));
+    SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode);
+    *width = mode.w;
+    *height = mode.h;
+}
+
+bool IsFullscreen(PlatformWindow* window)
+{
+    return (SDL_GetWindowFlags(Sdl(window)) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void GetDrawableSize(PlatformWindow* window, int32_t* width, int32_t* height)
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(Sdl(window), &w, &h);
+    *width = w;
+    *height = h;
+}
+
+GlContext* CreateGlContext(PlatformWindow* window, bool shareWithCurrent)
+{
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, shareWithCurrent ? 1 : 0);
+    SDL_GLContext context = SDL_GL_CreateContext(Sdl(window));
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    return static_cast<GlContext*>(context);
+}
+
+void DeleteGlContext(GlContext* context)
+{
+    if (context != nullptr) SDL_GL_DeleteContext(context);
+}
+
+bool MakeCurrent(PlatformWindow* window, GlContext* context)
+{
+    return SDL_GL_MakeCurrent(Sdl(window), context) == 0;
+}
+
+GlContext* CurrentGlContext() { return static_cast<GlContext*>(SDL_GL_GetCurrentContext()); }
+
+void SwapWindow(PlatformWindow* window) { SDL_GL_SwapWindow(Sdl(window)); }
+
+void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

@@ -1,0 +1,68 @@
+// SDL events mapped to window messages.
+#include "window_messages.h"
+
+#include <SDL.h>
+
+namespace {
+
+// The message an event stands for; false for an event that is none. Key
+// repeats are not messages: holding Space toggles the clock once.
+bool ToMessage(const SDL_Event& event, WindowMessage* message)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        *message = {MessageKind::kQuit, 0};
+        return true;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            *message = {MessageKind::kClose, 0};
+            return true;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+            *message = {MessageKind::kMaximize, 0};
+            return true;
+        }
+        return false;
+    case SDL_KEYDOWN:
+        if (event.key.repeat != 0) return false;
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+            *message = {MessageKind::kKeyDown, kKeyEscape};
+            return true;
+        }
+        if (event.key.keysym.sym == SDLK_SPACE) {
+            *message = {MessageKind::kKeyDown, kKeySpace};
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool InitMessageQueue()
+{
+    return SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+}
+
+void QuitMessageQueue() { SDL_Quit(); }
+
+bool PeekWindowMessage(WindowMessage* message)
+{
+    // Pump, then take events one by one; SDL_PollEvent would report an empty
+    // queue once after each pump even with a posted message waiting.
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if (ToMessage(event, message)) return true;
+    }
+    return false;
+}
+
+void PostQuitMessage()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}

@@ -1,0 +1,44 @@
+// window_messages.h: the few window messages the shell handles, taken from
+// SDL's event queue.
+//
+// The render window's procedures see quit, close, key down (Escape and
+// Space only) and maximise; every other event is dropped from the queue
+// without becoming a message. A posted quit is a quit message in the same
+// queue, so it is retrieved after the messages already waiting.
+//
+// Threads: the queue belongs to the main thread; PostQuitMessage may be
+// called from any thread.
+#pragma once
+
+#include <cstdint>
+
+struct PlatformWindow;
+
+enum class MessageKind : int32_t {
+    kQuit,     // the end of the message loop was asked for
+    kClose,    // the user closed the window
+    kKeyDown,  // `key` holds the key code
+    kMaximize, // the user asked to maximise the window
+};
+
+// Key codes of kKeyDown (the character codes of the keys).
+inline constexpr int32_t kKeyEscape = 27;
+inline constexpr int32_t kKeySpace = 32;
+
+struct WindowMessage {
+    MessageKind kind = MessageKind::kQuit;
+    int32_t key = 0;
+};
+
+// A window procedure: handles `message` for `window`, returns its result.
+using WindowProc = int32_t (*)(PlatformWindow* window, const WindowMessage& message);
+
+// Starts the event queue (also started by InitVideo). False on failure.
+bool InitMessageQueue();
+// Stops the event queue and with it everything SDL started (video too).
+void QuitMessageQueue();
+// Takes the next message from the queue, skipping events that are no
+// message, without waiting; false when none is there.
+bool PeekWindowMessage(WindowMessage* message);
+// Queues a quit message (its exit code is always 0).
+void PostQuitMessage();

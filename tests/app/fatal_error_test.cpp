@@ -1,0 +1,39 @@
+#include "app_settings.h"
+#include "shell_engine.h"
+
+#include "kel_base.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(FatalErrorDeathTest, EndsWithStatusOneAndTheTextOnStandardError)
+{
+    // Without a display the box cannot be shown; the end must be the same.
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            InstallShellEngine(ShellOptions{.messageBox = true});
+            FatalError("object \"ship\" not found");
+        },
+        ::testing::ExitedWithCode(1), "object \"ship\" not found");
+}
+
+TEST(ShellEngineTest, GivesTheEngineTheWindowSizeAndTheClock)
+{
+    InstallShellEngine(ShellOptions{.messageBox = false});
+    appSettings.width = 800;
+    appSettings.height = 600;
+    appSettings.clock = 1234;
+    EXPECT_EQ(GetEngineShell().WindowWidth(), 800);
+    EXPECT_EQ(GetEngineShell().WindowHeight(), 600);
+    EXPECT_EQ(GetEngineShell().GetClock(), 1234);
+    appSettings.width = 0;
+    appSettings.height = 0;
+    appSettings.clock = 0;
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+// capture_run.h: the demo's start-up as tolvex-capture runs it: no dialog,
+// gamma, audio or timer; scripts inline on the main thread; a clock that
+// the tool sets itself, so the same content gives the same frames.
+//
+// Main thread only; the render window (with its context current) exists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// With no names, the demo's own scripts as its loading phase runs them
+// inline: the loading script (its scene set to loop), the content scripts,
+// then the overlay scripts with addToOverlays set, each followed by a step
+// of the loading scene's "maker" object, and the loading scene deleted at
+// the end. Otherwise the named scripts in order, into the main list. Each
+// script's target scene is primed after it.
+void RunCaptureScripts(const std::vector<std::string>& scripts);
+
+// The clock values of the frames from 0 to `tick`: 0, then every 200/fps
+// ticks (rounded down), and a last one at exactly `tick`.
+std::vector<int32_t> FrameTicks(int32_t tick, int32_t fps);
+
+// Plays the timeline (active, from a fresh selection) through the frames of
+// FrameTicks, each one advanced, rendered and presented by the frame step's
+// own code.
+void PlayTimelineTo(int32_t tick, int32_t fps);

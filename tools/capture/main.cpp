@@ -1,0 +1,98 @@
+// tolvex-capture: runs the demo's scripts (or given ones) headless and
+// deterministic, and prints the scenes they built, or the scenes as they
+// stand after playing the timeline to a given tick.
+#include "app_settings.h"
+#include "capture_options.h"
+#include "capture_run.h"
+#include "kel_base.h"
+#include "platform_window.h"
+#include "render_window.h"
+#include "frame_step.h"
+#include "rpk.h"
+#include "scene_dump.h"
+#include "shell_engine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
+}
+
+// The dump's own stream; file descriptor 1 (where the resource library
+// prints its decoding times) is pointed at standard error.
+std::FILE* SeparateLibraryOutput()
+{
+    std::fflush(stdout);
+    const int own = dup(STDOUT_FILENO);
+    if (own < 0) return nullptr;
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        close(own);
+        return nullptr;
+    }
+    return fdopen(own, "wb");
+}
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "tolvex-capture: %s\n", text.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CaptureOptions options;
+    std::string error;
+    if (!ParseCaptureOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "tolvex-capture: %s\n%s", error.c_str(), kCaptureUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kCaptureUsage, stdout);
+        return 0;
+    }
+
+    std::FILE* out = SeparateLibraryOutput();
+    if (out == nullptr) return Fail("cannot set up standard output");
+    InstallShellEngine(ShellOptions{.messageBox = false});
+
+    const std::string dir = options.dir.empty() ? ProgramFolder() : options.dir;
+    std::error_code cdError;
+    std::filesystem::current_path(dir, cdError);
+    if (cdError) return Fail("cannot enter \"" + dir + "\": " + cdError.message());
+    if (std::filesystem::exists("tolvex.rpk")) {
+        const std::string archive = (std::filesystem::current_path() / "tolvex.rpk").string();
+        if (AddResFile(archive.c_str()) != 1) return Fail("cannot open \"" + archive + "\"");
+    }
+
+    if (!InitVideo()) return Fail(std::string("no video driver: ") + VideoDriverName());
+    appSettings.hiddenWindow = 1;
+    appSettings.timelineActive = 0;
+    CreateRenderWindow(options.width, options.height, 32, 0, "tolvex-capture", ShellKeyProc, kShellIconId, 0);
+    if (appSettings.glContext == nullptr || CurrentGlContext() == nullptr) {
+        return Fail(std::string("no OpenGL context on the \"") + VideoDriverName() + "\" video driver");
+    }
+
+    RunCaptureScripts(options.scripts);
+    if (options.dumpAt) PlayTimelineTo(options.dumpTick, options.fps);
+    const std::string dump = DumpSceneLists();
+    if (std::fwrite(dump.data(), 1, dump.size(), out) != dump.size() || std::fflush(out) != 0) {
+        return Fail("cannot write the scene dump");
+    }
+
+    ResetScenes();
+    DestroyRenderWindow();
+    QuitVideo();
+    return 0;
+}
