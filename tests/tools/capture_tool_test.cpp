@@ -1,6 +1,7 @@
 // tolvex-capture as a user runs it, on scripts put together in the test.
 #include "archive_writer.h"
 #include "temp_dir.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,9 @@ namespace {
 const std::string kCapture = std::string(TOLVEX_BIN_DIR) + "/tolvex-capture";
 const std::string kTsbc = std::string(TOLVEX_BIN_DIR) + "/tsbc";
 
-struct CaptureRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text)
+ToolRun Capture(const TempDir& dir, const std::string& arguments)
 {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-CaptureRun Capture(const TempDir& dir, const std::string& arguments)
-{
-    const std::string out = dir.Path("stdout");
-    const std::string err = dir.Path("stderr");
-    const int raw = std::system((kCapture + " " + arguments + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-    auto text = [](const std::string& path) {
-        const Bytes bytes = GetFile(path);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(out), text(err)};
+    return RunTool(dir, kCapture, arguments);
 }
 
 // The script `text` compiled by tsbc into `dir`/`name`; its bytes.
@@ -123,7 +104,7 @@ protected:
 
 TEST_F(CaptureToolTest, DumpScenesPrintsEveryTreeAsTheScriptsLeftIt)
 {
-    const CaptureRun run = Capture(dir, Scripts() + " --dump-scenes");
+    const ToolRun run = Capture(dir, Scripts() + " --dump-scenes");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kIntroHead + MoverLine("0,0,0") + kSecondScenes);
 }
@@ -145,7 +126,7 @@ TEST_F(CaptureToolTest, DumpAtPlaysTheTimelineToExactlyTheTick)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        const CaptureRun run = Capture(dir, Scripts() + " " + c.options);
+        const ToolRun run = Capture(dir, Scripts() + " " + c.options);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, kIntroHead + MoverLine(c.moverPos) + kSecondScenes);
     }
@@ -174,7 +155,7 @@ TEST_F(CaptureToolTest, TheDemosOwnScriptsComeFromItsArchive)
     ASSERT_TRUE(archive.has_value());
     demo.Write("tolvex.rpk", *archive);
 
-    const CaptureRun run = Capture(demo, "--dir " + Quote(demo.Root().string()) + " --dump-scenes");
+    const ToolRun run = Capture(demo, "--dir " + Quote(demo.Root().string()) + " --dump-scenes");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "scene \"part a\" list=main start=0 end=500 ambient=0,0,0,1 camera=\"cam\"\n"
                        "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 far=1000\n"
@@ -195,7 +176,7 @@ TEST_F(CaptureToolTest, ContentErrorsEndWithStatusOneAndTheirMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const CaptureRun run = Capture(dir, "--dir " + Quote(dir.Root().string()) + c.arguments);
+        const ToolRun run = Capture(dir, "--dir " + Quote(dir.Root().string()) + c.arguments);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
@@ -221,7 +202,7 @@ TEST_F(CaptureToolTest, UsageErrorsExitWithStatusTwo)
     };
     for (const char* arguments : cases) {
         SCOPED_TRACE(arguments);
-        const CaptureRun run = Capture(dir, arguments);
+        const ToolRun run = Capture(dir, arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("usage: tolvex-capture"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
@@ -231,7 +212,7 @@ TEST_F(CaptureToolTest, UsageErrorsExitWithStatusTwo)
 TEST_F(CaptureToolTest, TheWindowSizeReachesTheCameras)
 {
     Compile(dir, "wide.TSB", "CreateScene \"wide\"\nSetSceneEnd 10\nAddObject camera \"cam\"\n");
-    const CaptureRun run =
+    const ToolRun run =
         Capture(dir, "--dir " + Quote(dir.Root().string()) + " --size 320x200 --script wide.TSB --dump-scenes");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(" fov=0.785398 aspect=1.6 near=0.5 "), std::string::npos) << run.out;

@@ -1,6 +1,7 @@
 // The rpk command as a user runs it.
 #include "archive_writer.h"
 #include "temp_dir.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +15,9 @@ const std::string kRpk = std::string(TOLVEX_BIN_DIR) + "/rpk";
 const std::string kLzhufData = std::string(TOLVEX_TEST_DATA) + "/lzhuf";
 const char* const kReferenceFiles[] = {"abc10k", "empty", "gpl3", "perl384k", "spaces60"};
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 ToolRun Rpk(const TempDir& dir, const std::string& arguments)
 {
-    const std::string out = dir.Path("stdout");
-    const std::string err = dir.Path("stderr");
-    int raw = std::system((kRpk + " " + arguments + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-    auto text = [](const std::string& path) {
-        auto bytes = GetFile(path);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(out), text(err)};
-}
-
-std::string AsText(const std::vector<uint8_t>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
+    return RunTool(dir, kRpk, arguments);
 }
 
 TEST(RpkTool, PackThenCatGivesEveryFileBackUnchanged)

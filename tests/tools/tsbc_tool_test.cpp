@@ -1,5 +1,6 @@
 // The tsbc command as a scene maker runs it.
 #include "temp_dir.h"
+#include "tool_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,29 +11,9 @@ namespace {
 
 const std::string kTsbc = std::string(TOLVEX_BIN_DIR) + "/tsbc";
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string AsText(const Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
 ToolRun Tsbc(const TempDir& dir, const std::string& arguments)
 {
-    const std::string out = dir.Path("stdout"), err = dir.Path("stderr");
-    int raw = std::system((kTsbc + " " + arguments + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, AsText(GetFile(out)), AsText(GetFile(err))};
+    return RunTool(dir, kTsbc, arguments);
 }
 
 const char* const kScene = "CreateScene \"intro\"\n"
