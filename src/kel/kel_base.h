@@ -15,6 +15,7 @@
 #include "lists/render_list.h"
 #include "lists/value_list.h"
 #include "materials/material_table.h"
+#include "materials/texture_binding.h"
 #include "math/kel_math.h"
 #include "objects/camera.h"
 #include "objects/light.h"

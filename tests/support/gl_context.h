@@ -3,8 +3,11 @@
 //
 // Each test gets a hidden 64x64 SDL2 window with a double-buffered context
 // (24-bit depth) made current on the test's thread, destroyed afterwards, so
-// no state leaks from one test into the next. Needs a display (Xvfb is
-// enough: Mesa renders in software); without one the test fails in SetUp.
+// no state leaks from one test into the next. SDL's video subsystem is
+// started once and left running for the whole test program: shutting it
+// down unloads the GL driver, whose own leftovers leak checkers then cannot
+// attribute. Needs a display (Xvfb is enough: Mesa renders in software);
+// without one the test fails in SetUp.
 #pragma once
 
 #include <SDL.h>
@@ -16,7 +19,8 @@ class GlContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << "no display for GL tests: " << SDL_GetError();
+        static const int started = SDL_Init(SDL_INIT_VIDEO);
+        ASSERT_EQ(started, 0) << "no display for GL tests: " << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         window_ = SDL_CreateWindow("gl test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
@@ -35,7 +39,6 @@ protected:
         if (window_ != nullptr) {
             SDL_DestroyWindow(window_);
         }
-        SDL_Quit();
     }
 
     static GLint GetInt(GLenum what)

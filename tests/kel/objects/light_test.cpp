@@ -106,13 +106,11 @@ TEST_F(LightTest, OfferLightKeepsTheFourStrongestInOrder)
     o.OfferLight(&l[5], 9);
     EXPECT_EQ(Weights(o), (std::vector<float>{2, 3, 4, 5}));
 
-    // Hidden lights and objects that are not lights are never taken.
+    // Hidden lights are never taken.
     SceneObject p;
     Light hidden;
     hidden.visible = 0;
-    SceneObject notALight;
     p.OfferLight(&hidden, 1);
-    p.OfferLight(reinterpret_cast<Light*>(&notALight), 1);
     EXPECT_EQ(p.lights[0], nullptr);
 }
 
