@@ -65,6 +65,12 @@ float ReadMaterialFloat(const uint8_t* bytes, size_t offset)
     return value;
 }
 
+bool material_file::HasWriterSignature(const uint8_t* bytes, size_t size)
+{
+    return bytes != nullptr && size >= sizeof kWriterSignature &&
+        std::memcmp(bytes, kWriterSignature, sizeof kWriterSignature) == 0;
+}
+
 bool CheckMaterialFile(const uint8_t* bytes, size_t size, uint32_t* textureOffset, char* fault, size_t faultSize)
 {
     if (bytes == nullptr || size < kHeaderSize) {
@@ -121,6 +127,7 @@ bool WriteMaterialFile(const MaterialFileData& data, std::vector<uint8_t>* bytes
     }
     std::vector<uint8_t>& out = *bytes;
     out.assign(kHeaderSize, 0);
+    std::memcpy(out.data(), kWriterSignature, sizeof kWriterSignature);
     PutRgb(out, kAmbientOffset, data.ambient);
     PutRgb(out, kDiffuseOffset, data.diffuse);
     PutRgb(out, kSpecularOffset, data.specular);

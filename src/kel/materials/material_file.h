@@ -19,7 +19,9 @@
 // Material files are outside input. CheckMaterialFile proves, before anything
 // is read, that the header fits and that a texture name starts and ends
 // inside the file. Faults are told as text in a caller's buffer, so the check
-// allocates nothing. The writer puts the name right after the header.
+// allocates nothing. The writer marks its files with kWriterSignature in the
+// 8 unread bytes (tools recognise material files by it) and puts the texture
+// name right after the header.
 //
 // Everything here is pure: no engine state, no threads, no allocation in the
 // check.
@@ -45,6 +47,12 @@ constexpr uint32_t kTransparentOffset = 40;
 constexpr uint32_t kTextureOffsetOffset = 44;
 
 constexpr uint32_t kShadingFlat = 1;
+
+// What WriteMaterialFile puts in the 8 leading bytes, NUL included.
+constexpr char kWriterSignature[8] = {'K', 'E', 'L', 'C', 'M', 'A', 'T', '\0'};
+
+// True when `bytes` (at least 8 of them) start with kWriterSignature.
+bool HasWriterSignature(const uint8_t* bytes, size_t size);
 
 // Room for any fault text CheckMaterialFile writes.
 constexpr size_t kFaultSize = 128;
@@ -75,8 +83,8 @@ bool CheckMaterialFile(const uint8_t* bytes, size_t size, uint32_t* textureOffse
 // Checks and decodes a file.
 bool ReadMaterialFile(const uint8_t* bytes, size_t size, MaterialFileData* data, char* fault, size_t faultSize);
 
-// The file's bytes: the 48-byte header (the 8 leading bytes and each colour's
-// fourth byte zero), then the texture name when there is one. False with a
+// The file's bytes: the 48-byte header (the 8 leading bytes the signature,
+// each colour's fourth byte zero), then the texture name when there is one. False with a
 // fault when the record cannot be stored: a texture name that is empty or
 // holds a NUL byte.
 bool WriteMaterialFile(const MaterialFileData& data, std::vector<uint8_t>* bytes, std::string* fault);
