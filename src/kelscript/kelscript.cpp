@@ -52,9 +52,9 @@ struct HandlerEntry {
 
 using namespace kelscript;
 
-// The opcodes that have a command here. Opcodes 28 to 32, 34 and 35 are the
-// mesh and material commands, which arrive with the mesh work; until then
-// they are skipped like unknown opcodes.
+// The opcodes that have a command here. Opcodes 30 to 32, 34 and 35 are the
+// mesh commands, which arrive with the mesh work; until then they are
+// skipped like unknown opcodes.
 constexpr HandlerEntry kHandlers[] = {
     {0, "SendObjectMessages",
      [](const Args& a, const Script& s) {
@@ -93,6 +93,8 @@ constexpr HandlerEntry kHandlers[] = {
      [](const Args& a, const Script&) { SetObjectRotation(a.Float(0), a.Float(1), a.Float(2), a.Float(3)); }},
     {25, "MoveObject", [](const Args& a, const Script&) { MoveObject(a.Float(0), a.Float(1), a.Float(2)); }},
     {26, "SetObjectScale", [](const Args& a, const Script&) { SetObjectScale(a.Float(0), a.Float(1), a.Float(2)); }},
+    {28, "FindMaterial", [](const Args& a, const Script&) { FindMaterial(a.Text(0)); }},
+    {29, "LoadMaterial", [](const Args& a, const Script&) { LoadMaterial(a.Text(0)); }},
     {33, "SetObjectFloat", [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
     {36, "RotateObject",
      [](const Args& a, const Script&) { RotateObject(a.Float(0), a.Float(1), a.Float(2), a.Float(3)); }},

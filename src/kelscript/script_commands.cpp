@@ -201,6 +201,16 @@ void RotateObject(float angle, float axisX, float axisY, float axisZ)
     MarkMoved(*object);
 }
 
+void FindMaterial(const char* name)
+{
+    ::CreateMaterial(name);
+}
+
+void LoadMaterial(const char* name)
+{
+    ::LoadMaterial(name);
+}
+
 void AddSearchPath(const char* path)
 {
     ::AddSearchPath(path);
