@@ -1,6 +1,8 @@
 // Reading and writing mesh files; see mesh_file.h.
 #include "geometry/mesh_file.h"
 
+#include "file_bytes.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,19 +10,6 @@
 using namespace mesh_file;
 
 namespace {
-
-bool Fault(char* fault, size_t faultSize, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
-bool Fault(char* fault, size_t faultSize, const char* format, ...)
-{
-    if (fault != nullptr && faultSize > 0) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(fault, faultSize, format, args);
-        va_end(args);
-    }
-    return false;
-}
 
 // A table of `count` elements of `elementSize` bytes at `offset`: inside the
 // file and after the header. 64-bit sums, so no count can wrap.
@@ -32,25 +21,11 @@ bool TableFits(size_t size, uint32_t offset, uint64_t count, uint64_t elementSiz
     return static_cast<uint64_t>(offset) + count * elementSize <= size;
 }
 
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-void PutFloat(std::vector<uint8_t>& out, size_t at, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    PutU32(out, at, bits);
-}
-
 void PutFloat3(std::vector<uint8_t>& out, size_t at, Float3 value)
 {
-    PutFloat(out, at, value.x);
-    PutFloat(out, at + 4, value.y);
-    PutFloat(out, at + 8, value.z);
+    PutFileFloat(out, at, value.x);
+    PutFileFloat(out, at + 4, value.y);
+    PutFileFloat(out, at + 8, value.z);
 }
 
 // Appends `bytes` zero bytes and returns where they start.
@@ -65,17 +40,12 @@ size_t Reserve(std::vector<uint8_t>& out, size_t bytes)
 
 uint32_t ReadMeshU32(const uint8_t* bytes, size_t offset)
 {
-    const uint8_t* p = bytes + offset;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-        static_cast<uint32_t>(p[3]) << 24;
+    return ReadFileU32(bytes, offset);
 }
 
 float ReadMeshFloat(const uint8_t* bytes, size_t offset)
 {
-    uint32_t bits = ReadMeshU32(bytes, offset);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+    return ReadFileFloat(bytes, offset);
 }
 
 Float3 ReadMeshFloat3(const uint8_t* bytes, size_t offset)
@@ -86,7 +56,7 @@ Float3 ReadMeshFloat3(const uint8_t* bytes, size_t offset)
 bool CheckMeshFile(const uint8_t* bytes, size_t size, MeshFileLayout* layout, char* fault, size_t faultSize)
 {
     if (bytes == nullptr || size < kHeaderSize) {
-        return Fault(fault, faultSize, "%zu bytes, shorter than the %u-byte header", bytes ? size : 0, kHeaderSize);
+        return FileFault(fault, faultSize, "%zu bytes, shorter than the %u-byte header", bytes ? size : 0, kHeaderSize);
     }
     MeshFileLayout& l = *layout;
     l.type = bytes[kTypeOffset];
@@ -114,11 +84,11 @@ bool CheckMeshFile(const uint8_t* bytes, size_t size, MeshFileLayout* layout, ch
     const uint32_t normals = l.Normals();
     const uint32_t faces = l.Faces();
     if (vertices > 0 && !TableFits(size, l.vertexOffset, vertices, 12)) {
-        return Fault(fault, faultSize, "%u vertices at offset %u do not lie inside its %zu bytes after the header",
+        return FileFault(fault, faultSize, "%u vertices at offset %u do not lie inside its %zu bytes after the header",
             vertices, l.vertexOffset, size);
     }
     if (normals > 0 && !TableFits(size, l.normalOffset, normals, 12)) {
-        return Fault(fault, faultSize, "%u normals at offset %u do not lie inside its %zu bytes after the header",
+        return FileFault(fault, faultSize, "%u normals at offset %u do not lie inside its %zu bytes after the header",
             normals, l.normalOffset, size);
     }
     struct FaceTable {
@@ -136,29 +106,29 @@ bool CheckMeshFile(const uint8_t* bytes, size_t size, MeshFileLayout* layout, ch
         // Only the vertex indices are read without looking at their offset.
         bool read = t == 0 ? faces > 0 : tables[t].offset != 0;
         if (read && !TableFits(size, tables[t].offset, faces, tables[t].elementSize)) {
-            return Fault(fault, faultSize, "%s of %u faces at offset %u do not lie inside its %zu bytes after the header",
+            return FileFault(fault, faultSize, "%s of %u faces at offset %u do not lie inside its %zu bytes after the header",
                 tables[t].what, faces, tables[t].offset, size);
         }
     }
     if (l.materialOffset != 0) {
         if (l.materialOffset < kHeaderSize || l.materialOffset >= size) {
-            return Fault(fault, faultSize, "material name offset %u does not lie inside its %zu bytes after the header",
+            return FileFault(fault, faultSize, "material name offset %u does not lie inside its %zu bytes after the header",
                 l.materialOffset, size);
         }
         if (std::memchr(bytes + l.materialOffset, 0, size - l.materialOffset) == nullptr) {
-            return Fault(fault, faultSize, "material name at offset %u has no end", l.materialOffset);
+            return FileFault(fault, faultSize, "material name at offset %u has no end", l.materialOffset);
         }
     }
     for (uint32_t f = 0; f < faces; ++f) {
         for (uint32_t c = 0; c < 3; ++c) {
             uint32_t vertex = ReadMeshU32(bytes, l.cornerVertexOffset + 12ull * f + 4 * c);
             if (vertex >= vertices) {
-                return Fault(fault, faultSize, "face %u names vertex %u of %u", f, vertex, vertices);
+                return FileFault(fault, faultSize, "face %u names vertex %u of %u", f, vertex, vertices);
             }
             if (l.cornerNormalOffset != 0 && normals > 0) {
                 uint32_t normal = ReadMeshU32(bytes, l.cornerNormalOffset + 12ull * f + 4 * c);
                 if (normal >= normals) {
-                    return Fault(fault, faultSize, "face %u names normal %u of %u", f, normal, normals);
+                    return FileFault(fault, faultSize, "face %u names normal %u of %u", f, normal, normals);
                 }
             }
         }
@@ -259,59 +229,59 @@ bool WriteMeshFile(const MeshFileData& data, std::vector<uint8_t>* bytes, std::s
     std::vector<uint8_t>& out = *bytes;
     out.assign(kHeaderSize, 0);
     out[kTypeOffset] = data.type;
-    PutU32(out, kVertexCountOffset, static_cast<uint32_t>(data.vertices.size()));
+    PutFileU32(out, kVertexCountOffset, static_cast<uint32_t>(data.vertices.size()));
     if (!data.vertices.empty()) {
         size_t at = Reserve(out, 12 * data.vertices.size());
-        PutU32(out, kVertexOffsetOffset, static_cast<uint32_t>(at));
+        PutFileU32(out, kVertexOffsetOffset, static_cast<uint32_t>(at));
         for (size_t k = 0; k < data.vertices.size(); ++k) {
             PutFloat3(out, at + 12 * k, data.vertices[k]);
         }
     }
-    PutU32(out, kNormalCountOffset, static_cast<uint32_t>(data.normals.size()));
+    PutFileU32(out, kNormalCountOffset, static_cast<uint32_t>(data.normals.size()));
     if (!data.normals.empty()) {
         size_t at = Reserve(out, 12 * data.normals.size());
-        PutU32(out, kNormalOffsetOffset, static_cast<uint32_t>(at));
+        PutFileU32(out, kNormalOffsetOffset, static_cast<uint32_t>(at));
         for (size_t k = 0; k < data.normals.size(); ++k) {
             PutFloat3(out, at + 12 * k, data.normals[k]);
         }
     }
-    PutU32(out, kFaceCountOffset, static_cast<uint32_t>(faces));
+    PutFileU32(out, kFaceCountOffset, static_cast<uint32_t>(faces));
     if (faces > 0) {
         size_t at = Reserve(out, 12 * faces);
-        PutU32(out, kCornerVertexOffsetOffset, static_cast<uint32_t>(at));
+        PutFileU32(out, kCornerVertexOffsetOffset, static_cast<uint32_t>(at));
         for (size_t i = 0; i < data.corners.size(); ++i) {
-            PutU32(out, at + 4 * i, data.corners[i].vertex);
+            PutFileU32(out, at + 4 * i, data.corners[i].vertex);
         }
         if (data.hasCornerNormals) {
             at = Reserve(out, 12 * faces);
-            PutU32(out, kCornerNormalOffsetOffset, static_cast<uint32_t>(at));
+            PutFileU32(out, kCornerNormalOffsetOffset, static_cast<uint32_t>(at));
             for (size_t i = 0; i < data.corners.size(); ++i) {
-                PutU32(out, at + 4 * i, data.corners[i].normal);
+                PutFileU32(out, at + 4 * i, data.corners[i].normal);
             }
         }
         if (!data.faceNormals.empty()) {
             at = Reserve(out, 12 * faces);
-            PutU32(out, kFaceNormalOffsetOffset, static_cast<uint32_t>(at));
+            PutFileU32(out, kFaceNormalOffsetOffset, static_cast<uint32_t>(at));
             for (size_t f = 0; f < faces; ++f) {
                 PutFloat3(out, at + 12 * f, data.faceNormals[f]);
             }
         }
         if (!data.texCoords.empty()) {
             at = Reserve(out, 8 * data.texCoords.size());
-            PutU32(out, kTexCoordOffsetOffset, static_cast<uint32_t>(at));
+            PutFileU32(out, kTexCoordOffsetOffset, static_cast<uint32_t>(at));
             for (size_t i = 0; i < data.texCoords.size(); ++i) {
-                PutFloat(out, at + 8 * i, data.texCoords[i].u);
-                PutFloat(out, at + 8 * i + 4, data.texCoords[i].v);
+                PutFileFloat(out, at + 8 * i, data.texCoords[i].u);
+                PutFileFloat(out, at + 8 * i + 4, data.texCoords[i].v);
             }
         }
     }
     if (data.hasMaterial) {
         size_t at = Reserve(out, data.materialName.size() + 1);
-        PutU32(out, kMaterialOffsetOffset, static_cast<uint32_t>(at));
+        PutFileU32(out, kMaterialOffsetOffset, static_cast<uint32_t>(at));
         std::memcpy(out.data() + at, data.materialName.data(), data.materialName.size());
     }
     out[kWeldFlagOffset] = data.weld ? 1 : 0;
-    PutFloat(out, kWeldToleranceOffset, data.weldTolerance);
+    PutFileFloat(out, kWeldToleranceOffset, data.weldTolerance);
     out[kFaceNormalFlagOffset] = data.computeFaceNormals ? 1 : 0;
     out[kVertexNormalFlagOffset] = data.computeVertexNormals ? 1 : 0;
     std::memcpy(out.data() + kColorOffset, data.color, 3);

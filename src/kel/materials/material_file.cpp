@@ -1,6 +1,8 @@
 // Reading and writing material files; see material_file.h.
 #include "materials/material_file.h"
 
+#include "file_bytes.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,33 +10,6 @@
 using namespace material_file;
 
 namespace {
-
-bool Fault(char* fault, size_t faultSize, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
-bool Fault(char* fault, size_t faultSize, const char* format, ...)
-{
-    if (fault != nullptr && faultSize > 0) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(fault, faultSize, format, args);
-        va_end(args);
-    }
-    return false;
-}
-
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-void PutFloat(std::vector<uint8_t>& out, size_t at, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    PutU32(out, at, bits);
-}
 
 void PutRgb(std::vector<uint8_t>& out, size_t at, MaterialFileData::Rgb c)
 {
@@ -52,17 +27,12 @@ MaterialFileData::Rgb ReadRgb(const uint8_t* bytes, size_t at)
 
 uint32_t ReadMaterialU32(const uint8_t* bytes, size_t offset)
 {
-    const uint8_t* p = bytes + offset;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-        static_cast<uint32_t>(p[3]) << 24;
+    return ReadFileU32(bytes, offset);
 }
 
 float ReadMaterialFloat(const uint8_t* bytes, size_t offset)
 {
-    const uint32_t bits = ReadMaterialU32(bytes, offset);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+    return ReadFileFloat(bytes, offset);
 }
 
 bool material_file::HasWriterSignature(const uint8_t* bytes, size_t size)
@@ -74,15 +44,15 @@ bool material_file::HasWriterSignature(const uint8_t* bytes, size_t size)
 bool CheckMaterialFile(const uint8_t* bytes, size_t size, uint32_t* textureOffset, char* fault, size_t faultSize)
 {
     if (bytes == nullptr || size < kHeaderSize) {
-        return Fault(fault, faultSize, "%zu bytes, shorter than the %u-byte header", bytes ? size : 0, kHeaderSize);
+        return FileFault(fault, faultSize, "%zu bytes, shorter than the %u-byte header", bytes ? size : 0, kHeaderSize);
     }
     const uint32_t offset = ReadMaterialU32(bytes, kTextureOffsetOffset);
     if (offset != 0) {
         if (offset >= size) {
-            return Fault(fault, faultSize, "texture name offset %u does not lie inside its %zu bytes", offset, size);
+            return FileFault(fault, faultSize, "texture name offset %u does not lie inside its %zu bytes", offset, size);
         }
         if (std::memchr(bytes + offset, 0, size - offset) == nullptr) {
-            return Fault(fault, faultSize, "texture name at offset %u has no end inside its %zu bytes", offset, size);
+            return FileFault(fault, faultSize, "texture name at offset %u has no end inside its %zu bytes", offset, size);
         }
     }
     *textureOffset = offset;
@@ -132,13 +102,13 @@ bool WriteMaterialFile(const MaterialFileData& data, std::vector<uint8_t>* bytes
     PutRgb(out, kDiffuseOffset, data.diffuse);
     PutRgb(out, kSpecularOffset, data.specular);
     PutRgb(out, kEmissionOffset, data.emission);
-    PutFloat(out, kShininessOffset, data.shininess);
-    PutFloat(out, kOpacityOffset, data.opacity);
-    PutU32(out, kTwoSidedOffset, data.twoSided);
-    PutU32(out, kShadingOffset, data.shading);
-    PutU32(out, kTransparentOffset, data.transparent);
+    PutFileFloat(out, kShininessOffset, data.shininess);
+    PutFileFloat(out, kOpacityOffset, data.opacity);
+    PutFileU32(out, kTwoSidedOffset, data.twoSided);
+    PutFileU32(out, kShadingOffset, data.shading);
+    PutFileU32(out, kTransparentOffset, data.transparent);
     if (data.hasTexture) {
-        PutU32(out, kTextureOffsetOffset, kHeaderSize);
+        PutFileU32(out, kTextureOffsetOffset, kHeaderSize);
         out.insert(out.end(), data.textureName.begin(), data.textureName.end());
         out.push_back(0);
     }
