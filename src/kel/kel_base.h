@@ -8,6 +8,8 @@
 #pragma once
 
 #include "animation/animation.h"
+#include "geometry/flat_mirror_mesh.h"
+#include "geometry/mesh_table.h"
 #include "lists/name_list.h"
 #include "lists/ptr_list.h"
 #include "lists/render_list.h"

@@ -1,0 +1,21 @@
+// FlatMirrorMesh (kind 2): an IndexedMesh that is flat and can be turned into
+// a mirror. Loading (Command kind 0) also finds its plane: the mirror normal
+// (the normalised sum of the face normals; zero when there are none) and the
+// four corners of the flat rectangle in triangle-strip order, C0 = box
+// maximum, C3 = box minimum, C1 and C2 from the axis the box is flat in.
+// A box flat in no axis leaves C1 and C2 as they were (zero for a new mesh).
+//
+// Giving a scene object its private material and mirror texture (Command
+// kind 3) comes with the mirror textures and does nothing here yet.
+#pragma once
+
+#include "geometry/indexed_mesh.h"
+
+class FlatMirrorMesh : public IndexedMesh {
+public:
+    int16_t Kind() const override { return 2; }
+    void Command(int16_t kind, const void* arg) override;
+
+    Float3 mirrorNormal{0, 0, 0};
+    Float3 corners[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+};

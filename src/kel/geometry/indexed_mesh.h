@@ -1,0 +1,34 @@
+// IndexedMesh (kind 1): a mesh with indexed triangles, filled from its mesh
+// file by Command kind 0 (argument: the file's resource name).
+//
+// Loading, in order: the vertices, normals, faces (corner vertex and normal
+// indices), face normals and corner texture coordinates the file has; the
+// material it names (one user of it is taken); the colour; then, as the file's
+// flags ask, the weld, face normals and vertex normals; last the bounds, from
+// the vertices. Loading again starts the arrays again from index 0. A file
+// without corner normal indices gets each corner's normal index equal to its
+// vertex index after the weld, so vertex normals serve it.
+//
+// A missing or broken mesh file ends the program through FatalError with a
+// message naming the file and the fault. Every fault is found before the
+// file's data reaches an array, except a normal index that the vertex normals
+// or the weld leave outside the normals, which is found once they are done.
+//
+// Command kinds 1 and 2 (compile and release the display list) belong to the
+// mesh drawing code and do nothing here yet.
+#pragma once
+
+#include "geometry/mesh.h"
+#include "geometry/mesh_geometry.h"
+
+class IndexedMesh : public Mesh {
+public:
+    int16_t Kind() const override { return 1; }
+    void Command(int16_t kind, const void* arg) override;
+
+    MeshGeometry geometry;
+
+protected:
+    // Loads the named mesh file into this mesh; see above.
+    void Load(const char* fileName);
+};

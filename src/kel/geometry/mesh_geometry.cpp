@@ -1,0 +1,11 @@
+// MeshGeometry's edit access; the data is plain (mesh_geometry.h).
+#include "geometry/mesh_geometry.h"
+
+bool MeshGeometry::BeginEdit()
+{
+    if (editOpen_) {
+        return false;
+    }
+    editOpen_ = true;
+    return true;
+}

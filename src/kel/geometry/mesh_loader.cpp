@@ -1,0 +1,154 @@
+// Loading an IndexedMesh from its mesh file; see indexed_mesh.h.
+//
+// The file is checked whole (CheckMeshFile) before any of it is copied, so an
+// index from the file reaches a growable array only once it is known to lie
+// inside its table. Fault reports build their text in a static buffer and the
+// loading frames own nothing that needs destroying at that point: a shell
+// whose FatalError leaves by longjmp (the fuzz target) loses no memory.
+#include "geometry/indexed_mesh.h"
+
+#include "geometry/mesh_file.h"
+#include "geometry/mesh_loader.h"
+#include "geometry/mesh_processing.h"
+#include "kel_base.h"
+#include "materials/material_table.h"
+#include "rpk.h"
+
+#include <cstring>
+
+void MeshFileFault(const char* fileName, const char* fault)
+{
+    static std::string message;
+    message = "Bad mesh file \"";
+    message += fileName;
+    message += "\": ";
+    message += fault;
+    FatalError(message);
+}
+
+void MeshFileMissing(const char* fileName)
+{
+    static std::string message;
+    message = "Mesh file \"";
+    message += fileName;
+    message += "\" not found";
+    FatalError(message);
+}
+
+namespace {
+
+void Weld(MeshGeometry& geometry, float tolerance)
+{
+    std::vector<uint32_t> map = WeldMap(geometry.vertices.Data(), geometry.vertices.Count(), tolerance);
+    ApplyWeld(geometry, map);
+}
+
+// After the normals are final, every corner that will be drawn with a normal
+// must name one inside the array.
+void CheckNormalIndices(const MeshGeometry& geometry, const char* fileName)
+{
+    const uint32_t normals = geometry.normals.Count();
+    if (normals == 0) {
+        return;
+    }
+    for (uint32_t f = 0; f < geometry.faces.Count(); ++f) {
+        for (const MeshCorner& corner : geometry.faces[f].corners) {
+            if (static_cast<uint32_t>(corner.normal) >= normals) {
+                char fault[mesh_file::kFaultSize];
+                std::snprintf(fault, sizeof fault, "face %u names normal %u of %u", f,
+                    static_cast<uint32_t>(corner.normal), normals);
+                MeshFileFault(fileName, fault);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void IndexedMesh::Command(int16_t kind, const void* arg)
+{
+    // Kinds 1 and 2 (display lists) are handled by the mesh drawing code.
+    if (kind == kMeshCommandLoad && arg != nullptr) {
+        Load(static_cast<const char*>(arg));
+    }
+}
+
+void IndexedMesh::Load(const char* fileName)
+{
+    uint32_t size = 0;
+    const auto* bytes = static_cast<const uint8_t*>(GetRes(fileName, &size));
+    if (bytes == nullptr) {
+        MeshFileMissing(fileName);
+    }
+    name = fileName[0] != '\0' ? fileName : "__empty__";
+
+    MeshFileLayout file;
+    char fault[mesh_file::kFaultSize];
+    if (!CheckMeshFile(bytes, size, &file, fault, sizeof fault)) {
+        MeshFileFault(fileName, fault);
+    }
+
+    MeshGeometry& g = geometry;
+    g.vertices.SetCount(file.Vertices());
+    for (uint32_t k = 0; k < file.Vertices(); ++k) {
+        g.vertices[k] = ReadMeshFloat3(bytes, file.vertexOffset + 12ull * k);
+    }
+    g.normals.SetCount(file.Normals());
+    for (uint32_t k = 0; k < file.Normals(); ++k) {
+        g.normals[k] = ReadMeshFloat3(bytes, file.normalOffset + 12ull * k);
+    }
+    TexCoordChannel& channel0 = g.channels[0];
+    channel0.dimension = file.texCoordOffset != 0 ? 2 : 0;
+    channel0.coords2.SetCount(file.texCoordOffset != 0 ? 3 * file.Faces() : 0);
+    g.faces.SetCount(file.Faces());
+    g.faceNormals.SetCount(file.faceNormalOffset != 0 ? file.Faces() : 0);
+    for (uint32_t f = 0; f < file.Faces(); ++f) {
+        MeshTriangle& t = g.faces[f];
+        for (uint32_t c = 0; c < 3; ++c) {
+            t.corners[c].vertex = static_cast<int32_t>(ReadMeshU32(bytes, file.cornerVertexOffset + 12ull * f + 4 * c));
+            if (file.cornerNormalOffset != 0) {
+                t.corners[c].normal =
+                    static_cast<int32_t>(ReadMeshU32(bytes, file.cornerNormalOffset + 12ull * f + 4 * c));
+            }
+        }
+        if (file.faceNormalOffset != 0) {
+            g.faceNormals[f] = ReadMeshFloat3(bytes, file.faceNormalOffset + 12ull * f);
+        }
+        if (file.texCoordOffset != 0) {
+            for (uint32_t c = 0; c < 3; ++c) {
+                const size_t at = file.texCoordOffset + 24ull * f + 8 * c;
+                channel0.coords2[3 * f + c] = {ReadMeshFloat(bytes, at), ReadMeshFloat(bytes, at + 4)};
+            }
+        }
+    }
+    if (file.materialOffset != 0) {
+        // Resolves the name in the material table; reading the material's own
+        // file comes with the material file loader.
+        materialIndex = CreateMaterial(reinterpret_cast<const char*>(bytes + file.materialOffset));
+        ++GetMaterial(materialIndex).userCount;
+    }
+    color[0] = file.color[0] / 255.0f;
+    color[1] = file.color[1] / 255.0f;
+    color[2] = file.color[2] / 255.0f;
+    color[3] = 1.0f;
+
+    if (file.weld) {
+        Weld(g, file.weldTolerance);
+    }
+    if (file.computeFaceNormals) {
+        ComputeFaceNormals(g);
+    }
+    if (file.computeVertexNormals) {
+        ComputeVertexNormals(g);
+    }
+    if (file.cornerNormalOffset == 0) {
+        for (uint32_t f = 0; f < g.faces.Count(); ++f) {
+            for (MeshCorner& corner : g.faces[f].corners) {
+                corner.normal = corner.vertex;
+            }
+        }
+    }
+    CheckNormalIndices(g, fileName);
+    ComputeBounds(g, bounds);
+    ReleaseRes(fileName);
+}

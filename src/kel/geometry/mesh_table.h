@@ -1,0 +1,83 @@
+// MeshTable: every mesh of the program, addressed by plain int index.
+//
+// Entries are never removed, so an index once handed out stays valid until
+// the program ends. A slot may be taken over by a new mesh: CreateMesh picks
+// the first slot whose mesh has exactly the new name, else the first whose
+// mesh has no users, else a new slot at the end; the old mesh in that slot is
+// destroyed (objects that used it by index then see the new one). The
+// material user that the old mesh took when it loaded stays counted.
+//
+// `nullMesh` stands for every index outside the table: its operations do
+// nothing. `currentMesh` is the mesh the script's mesh commands act on (-1:
+// none, which reaches the nullMesh).
+//
+// Storage: slots live in fixed blocks of 128 that are never reallocated, and
+// the count is published with release order once the new slot's mesh is
+// complete, so the drawing thread may read the table while the loader thread
+// adds to it; nothing is locked. A slot's mesh pointer is swapped atomically
+// when the slot is taken over.
+//
+// Threads: CreateMesh, FindOrLoadMesh, SelectMesh and the mesh commands run
+// on the thread that runs the scripts; GetMesh on any thread.
+#pragma once
+
+#include "geometry/mesh.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class MeshTable {
+public:
+    static constexpr int32_t kBlockEntries = 128;
+    static constexpr int32_t kMaxBlocks = 4096;
+
+    MeshTable() = default;
+    ~MeshTable();
+    MeshTable(const MeshTable&) = delete;
+    MeshTable& operator=(const MeshTable&) = delete;
+
+    int32_t Count() const { return count_.load(std::memory_order_acquire); }
+    // The mesh at `index`, or null outside [0, Count()).
+    Mesh* At(int32_t index) const;
+    // Appends; returns the new index. A full table is fatal.
+    int32_t Append(std::unique_ptr<Mesh> mesh);
+    // Puts `mesh` into an existing slot and destroys the one it replaces.
+    void Replace(int32_t index, std::unique_ptr<Mesh> mesh);
+    // Destroys every mesh (tests and tools; no index may be in use).
+    void Reset();
+
+private:
+    using Slot = std::atomic<Mesh*>;
+    Slot* blocks_[kMaxBlocks] = {};
+    std::atomic<int32_t> count_{0};
+};
+
+MeshTable& GetMeshTable();
+
+extern int32_t currentMesh;
+extern Mesh& nullMesh;
+
+// A new mesh of `type` (1 IndexedMesh, 2 FlatMirrorMesh, else Mesh) named
+// `name` (null: "__empty__") in the slot chosen as above; it becomes current.
+// Its geometry is empty until its Command kind 0 runs.
+int32_t CreateMesh(int32_t type, const char* name);
+// The first mesh with exactly this name, or -1.
+int32_t FindMesh(const char* name);
+// The first mesh with this name (currentMesh unchanged); else the mesh file
+// of that name is read: CreateMesh of its type, then its Command kind 0.
+// A missing or broken file is fatal.
+int32_t FindOrLoadMesh(const char* name);
+// currentMesh = FindOrLoadMesh(name).
+void SelectMesh(const char* name);
+// The mesh, or the nullMesh for an index outside the table.
+Mesh& GetMesh(int32_t index);
+int32_t MeshCount();
+
+// The script's commands on the current mesh.
+void SetMeshData(int32_t kind, const char* text);
+void SetMeshValue(int32_t kind, uint32_t value);
+void SendMeshMessage(int16_t kind, const void* arg);
+
+// Empties the table and sets currentMesh to -1 (tests and tools).
+void ResetMeshes();
