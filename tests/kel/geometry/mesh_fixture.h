@@ -1,0 +1,107 @@
+// Mesh files for the geometry tests, written through the engine's own writer
+// into a fresh folder that is the current folder for the test, so the loader
+// finds them as loose resources by their plain names.
+#pragma once
+
+#include "engine_test_support.h"
+#include "geometry/mesh_file.h"
+#include "kel_base.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A tetrahedron with every table: 4 vertices, 4 normals, 4 faces with corner
+// normal indices, face normals and texture coordinates, material "steel",
+// colour (255, 128, 0) and a stored box that is wrong on purpose.
+inline MeshFileData Tetrahedron()
+{
+    MeshFileData d;
+    d.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    d.normals = {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}, {0.577f, 0.577f, 0.577f}};
+    const uint32_t v[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    const uint32_t n[12] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3};
+    for (int i = 0; i < 12; ++i) {
+        d.corners.push_back({v[i], n[i]});
+        d.texCoords.push_back({0.25f * static_cast<float>(i), 1.0f - 0.125f * static_cast<float>(i)});
+    }
+    d.hasCornerNormals = true;
+    d.faceNormals = {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}, {0.577f, 0.577f, 0.577f}};
+    d.hasMaterial = true;
+    d.materialName = "steel";
+    d.color[0] = 255;
+    d.color[1] = 128;
+    d.color[2] = 0;
+    d.boxMin = {-100, -100, -100};
+    d.boxMax = {100, 100, 100};
+    return d;
+}
+
+// Only vertices and faces: no normals, no corner normal indices, no face
+// normals, no texture coordinates, no material.
+inline MeshFileData Bare(std::vector<Float3> vertices, std::vector<uint32_t> cornerVertices)
+{
+    MeshFileData d;
+    d.vertices = std::move(vertices);
+    for (uint32_t v : cornerVertices) {
+        d.corners.push_back({v, 0});
+    }
+    return d;
+}
+
+inline std::vector<uint8_t> Encode(const MeshFileData& data)
+{
+    std::vector<uint8_t> bytes;
+    std::string fault;
+    EXPECT_TRUE(WriteMeshFile(data, &bytes, &fault)) << fault;
+    return bytes;
+}
+
+inline void PatchU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+inline uint32_t FieldU32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return ReadMeshU32(bytes.data(), at);
+}
+
+class MeshTest : public EngineTest {
+protected:
+    MeshTest() : cwd_(dir_.Root()) {}
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ResetMeshes();
+    }
+    void TearDown() override
+    {
+        ResetMeshes();
+        EngineTest::TearDown();
+    }
+
+    // Writes `name` and returns the name to load it by.
+    const char* Put(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        dir_.Write(name, bytes);
+        return name;
+    }
+    const char* Put(const char* name, const MeshFileData& data) { return Put(name, Encode(data)); }
+
+    // Loads `name` through the table and returns the mesh.
+    template <typename T>
+    T& Load(const char* name)
+    {
+        int32_t index = FindOrLoadMesh(name);
+        return static_cast<T&>(GetMesh(index));
+    }
+
+    TempDir dir_;
+    ScopedCwd cwd_;
+};

@@ -1,0 +1,327 @@
+// Loading mesh files: every field, the optional tables, the post-processing
+// steps and the faults that end the program.
+#include "mesh_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+void ExpectFloat3(Float3 got, Float3 want)
+{
+    EXPECT_FLOAT_EQ(got.x, want.x);
+    EXPECT_FLOAT_EQ(got.y, want.y);
+    EXPECT_FLOAT_EQ(got.z, want.z);
+}
+
+TEST_F(MeshTest, LoadsEveryTableOfTheFile)
+{
+    const MeshFileData d = Tetrahedron();
+    auto& mesh = Load<IndexedMesh>(Put("tetra.mesh", d));
+    ASSERT_EQ(mesh.Kind(), 1);
+    const MeshGeometry& g = mesh.geometry;
+    EXPECT_EQ(mesh.name, "tetra.mesh");
+    ASSERT_EQ(g.vertices.Count(), 4u);
+    ASSERT_EQ(g.normals.Count(), 4u);
+    ASSERT_EQ(g.faces.Count(), 4u);
+    ASSERT_EQ(g.faceNormals.Count(), 4u);
+    ASSERT_EQ(g.channels[0].dimension, 2);
+    ASSERT_EQ(g.channels[0].coords2.Count(), 12u);
+    for (uint32_t k = 0; k < 4; ++k) {
+        ExpectFloat3(g.vertices[k], d.vertices[k]);
+        ExpectFloat3(g.normals[k], d.normals[k]);
+        ExpectFloat3(g.faceNormals[k], d.faceNormals[k]);
+    }
+    for (uint32_t i = 0; i < 12; ++i) {
+        const MeshCorner& corner = g.faces[i / 3].corners[i % 3];
+        EXPECT_EQ(corner.vertex, static_cast<int32_t>(d.corners[i].vertex)) << i;
+        EXPECT_EQ(corner.normal, static_cast<int32_t>(d.corners[i].normal)) << i;
+        EXPECT_FLOAT_EQ(g.channels[0].coords2[i][0], d.texCoords[i].u) << i;
+        EXPECT_FLOAT_EQ(g.channels[0].coords2[i][1], d.texCoords[i].v) << i;
+    }
+    for (int c = 1; c < MeshGeometry::kChannels; ++c) {
+        EXPECT_EQ(g.channels[c].dimension, 0);
+    }
+    EXPECT_FLOAT_EQ(mesh.color[0], 1.0f);
+    EXPECT_FLOAT_EQ(mesh.color[1], 128 / 255.0f);
+    EXPECT_FLOAT_EQ(mesh.color[2], 0.0f);
+    EXPECT_FLOAT_EQ(mesh.color[3], 1.0f);
+    ASSERT_GE(mesh.materialIndex, 0);
+    EXPECT_EQ(GetMaterial(mesh.materialIndex).name, "steel");
+    EXPECT_EQ(GetMaterial(mesh.materialIndex).userCount, 1);
+    EXPECT_TRUE(g.useDisplayLists);
+    EXPECT_FALSE(g.flat);
+}
+
+TEST_F(MeshTest, AbsentTablesStayEmpty)
+{
+    auto& mesh = Load<IndexedMesh>(Put("bare.mesh", Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 2, 1, 0})));
+    const std::vector<uint8_t> bytes = GetFile("bare.mesh");
+    for (size_t field : {mesh_file::kNormalOffsetOffset, mesh_file::kCornerNormalOffsetOffset,
+             mesh_file::kFaceNormalOffsetOffset, mesh_file::kTexCoordOffsetOffset, mesh_file::kMaterialOffsetOffset}) {
+        EXPECT_EQ(FieldU32(bytes, field), 0u) << "field at " << field;
+    }
+    const MeshGeometry& g = mesh.geometry;
+    EXPECT_EQ(g.vertices.Count(), 3u);
+    EXPECT_EQ(g.faces.Count(), 2u);
+    EXPECT_EQ(g.normals.Count(), 0u);
+    EXPECT_EQ(g.faceNormals.Count(), 0u);
+    EXPECT_EQ(g.channels[0].dimension, 0);
+    EXPECT_EQ(mesh.materialIndex, -1);
+    EXPECT_EQ(MaterialCount(), 0);
+    // Without corner normal indices each corner's normal follows its vertex.
+    for (uint32_t f = 0; f < 2; ++f) {
+        for (const MeshCorner& corner : g.faces[f].corners) {
+            EXPECT_EQ(corner.normal, corner.vertex);
+        }
+    }
+}
+
+TEST_F(MeshTest, NegativeCountsMeanNoTable)
+{
+    std::vector<uint8_t> bytes = Encode(Bare({}, {}));
+    PatchU32(bytes, mesh_file::kVertexCountOffset, static_cast<uint32_t>(-5));
+    PatchU32(bytes, mesh_file::kFaceCountOffset, static_cast<uint32_t>(-1));
+    PatchU32(bytes, mesh_file::kNormalCountOffset, static_cast<uint32_t>(-9));
+    PatchU32(bytes, mesh_file::kNormalOffsetOffset, 1u << 30); // not read: no normals
+    auto& mesh = Load<IndexedMesh>(Put("empty.mesh", bytes));
+    EXPECT_EQ(mesh.geometry.vertices.Count(), 0u);
+    EXPECT_EQ(mesh.geometry.faces.Count(), 0u);
+    EXPECT_EQ(mesh.geometry.normals.Count(), 0u);
+    EXPECT_EQ(mesh.bounds.radius, 0.0f);
+}
+
+TEST_F(MeshTest, WeldKeepsTheFirstOfNearVerticesAndRenumbersCorners)
+{
+    // 1 merges into 0 and 4 into 2; 3 is exactly the tolerance away from 0 in
+    // y and survives.
+    MeshFileData d = Bare({{0, 0, 0}, {0.005f, 0, 0}, {1, 0, 0}, {0, 0.25f, 0}, {1, 0.001f, -0.001f}},
+        {0, 1, 2, 1, 4, 3, 4, 3, 0});
+    d.hasCornerNormals = true;
+    for (size_t i = 0; i < d.corners.size(); ++i) {
+        d.corners[i].normal = 0;
+    }
+    d.normals = {{0, 0, 1}};
+    d.weld = true;
+    d.weldTolerance = 0.25f;
+    auto& mesh = Load<IndexedMesh>(Put("weld.mesh", d));
+    const MeshGeometry& g = mesh.geometry;
+    ASSERT_EQ(g.vertices.Count(), 3u);
+    ExpectFloat3(g.vertices[0], {0, 0, 0});
+    ExpectFloat3(g.vertices[1], {1, 0, 0});
+    ExpectFloat3(g.vertices[2], {0, 0.25f, 0});
+    const int32_t want[9] = {0, 0, 1, 0, 1, 2, 1, 2, 0};
+    for (uint32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(g.faces[i / 3].corners[i % 3].vertex, want[i]) << "corner " << i;
+        EXPECT_EQ(g.faces[i / 3].corners[i % 3].normal, 0) << "normal indices stay";
+    }
+}
+
+TEST_F(MeshTest, ComputedFaceAndVertexNormals)
+{
+    // Two faces of the unit square in z = 0 and one degenerate face.
+    MeshFileData d = Bare({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 3, 0, 1, 1});
+    d.computeFaceNormals = true;
+    d.computeVertexNormals = true;
+    auto& mesh = Load<IndexedMesh>(Put("square.mesh", d));
+    const MeshGeometry& g = mesh.geometry;
+    ASSERT_EQ(g.faceNormals.Count(), 3u);
+    ExpectFloat3(g.faceNormals[0], {0, 0, 1});
+    ExpectFloat3(g.faceNormals[1], {0, 0, 1});
+    ExpectFloat3(g.faceNormals[2], {0, 0, 0}); // degenerate: no NaN
+    ASSERT_EQ(g.normals.Count(), 4u);
+    // Sums over the corners at each vertex, not normalised.
+    ExpectFloat3(g.normals[0], {0, 0, 2});
+    ExpectFloat3(g.normals[1], {0, 0, 1});
+    ExpectFloat3(g.normals[2], {0, 0, 2});
+    ExpectFloat3(g.normals[3], {0, 0, 1});
+}
+
+TEST_F(MeshTest, FaceNormalsFollowTheCornerOrder)
+{
+    // Clockwise seen from +z: the normal points to -z.
+    MeshFileData d = Bare({{0, 0, 0}, {0, 2, 0}, {3, 0, 0}}, {0, 1, 2});
+    d.computeFaceNormals = true;
+    auto& mesh = Load<IndexedMesh>(Put("cw.mesh", d));
+    ExpectFloat3(mesh.geometry.faceNormals[0], {0, 0, -1});
+}
+
+TEST_F(MeshTest, WeldThenVertexNormalsServeCornersWithoutNormalIndices)
+{
+    // Two triangles that share an edge through duplicated vertices.
+    MeshFileData d = Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, 4, 5});
+    d.weld = true;
+    d.weldTolerance = 0.001f;
+    d.computeFaceNormals = true;
+    d.computeVertexNormals = true;
+    auto& mesh = Load<IndexedMesh>(Put("shared.mesh", d));
+    const MeshGeometry& g = mesh.geometry;
+    ASSERT_EQ(g.vertices.Count(), 4u);
+    ASSERT_EQ(g.normals.Count(), 4u);
+    ExpectFloat3(g.normals[1], {0, 0, 2}); // the shared edge sums both faces
+    for (uint32_t f = 0; f < 2; ++f) {
+        for (const MeshCorner& corner : g.faces[f].corners) {
+            EXPECT_EQ(corner.normal, corner.vertex);
+        }
+    }
+}
+
+TEST_F(MeshTest, BoundsComeFromTheVerticesNotFromTheStoredBox)
+{
+    // The tetrahedron's file box is [-100, 100]^3.
+    auto& mesh = Load<IndexedMesh>(Put("tetra.mesh", Tetrahedron()));
+    ExpectFloat3(mesh.bounds.boxMin, {0, 0, 0});
+    ExpectFloat3(mesh.bounds.boxMax, {1, 1, 1});
+    ExpectFloat3(mesh.bounds.center, {0.5f, 0.5f, 0.5f});
+    EXPECT_FLOAT_EQ(mesh.bounds.radiusSquared, 0.75f);
+    // A diamond: its box corners lie sqrt(2) from the centre, its vertices 1.
+    MeshFileData diamond = Bare({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {0, 1, 2, 1, 0, 3});
+    auto& flat = Load<IndexedMesh>(Put("diamond.mesh", diamond));
+    ExpectFloat3(flat.bounds.center, {0, 0, 0});
+    EXPECT_FLOAT_EQ(flat.bounds.radiusSquared, 1.0f);
+    EXPECT_FLOAT_EQ(flat.bounds.radius, 1.0f);
+    ExpectFloat3(flat.bounds.worldCenter, {0, 0, 0});
+}
+
+TEST_F(MeshTest, ReloadingASmallerFileLeavesNoStaleTriangles)
+{
+    auto& mesh = Load<IndexedMesh>(Put("a.mesh", Tetrahedron()));
+    Put("b.mesh", Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}));
+    mesh.Command(kMeshCommandLoad, "b.mesh");
+    EXPECT_EQ(mesh.name, "b.mesh");
+    EXPECT_EQ(mesh.geometry.vertices.Count(), 3u);
+    EXPECT_EQ(mesh.geometry.faces.Count(), 1u);
+    EXPECT_EQ(mesh.geometry.normals.Count(), 0u);
+    EXPECT_EQ(mesh.geometry.faceNormals.Count(), 0u);
+    EXPECT_EQ(mesh.geometry.channels[0].dimension, 0);
+    EXPECT_GE(mesh.geometry.vertices.Capacity(), 4096u);
+}
+
+TEST_F(MeshTest, FlatMirrorCornersForEachFlatAxis)
+{
+    struct Case {
+        const char* axis;
+        std::vector<Float3> vertices;
+        Float3 c0, c1, c2, c3, normal;
+    };
+    const Case cases[] = {
+        {"x", {{5, -1, -2}, {5, 1, -2}, {5, 1, 2}}, {5, 1, 2}, {5, 1, -2}, {5, -1, 2}, {5, -1, -2}, {1, 0, 0}},
+        {"y", {{-1, 2, -3}, {1, 2, 3}, {1, 2, -3}}, {1, 2, 3}, {-1, 2, 3}, {1, 2, -3}, {-1, 2, -3}, {0, 1, 0}},
+        {"z", {{-1, -2, 7}, {1, -2, 7}, {1, 2, 7}}, {1, 2, 7}, {-1, 2, 7}, {1, -2, 7}, {-1, -2, 7}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        MeshFileData d = Bare(c.vertices, {0, 1, 2});
+        d.type = mesh_file::kTypeFlatMirror;
+        d.computeFaceNormals = true;
+        auto& mesh = Load<FlatMirrorMesh>(Put((std::string("mirror-") + c.axis + ".mesh").c_str(), d));
+        ASSERT_EQ(mesh.Kind(), 2);
+        ExpectFloat3(mesh.corners[0], c.c0);
+        ExpectFloat3(mesh.corners[1], c.c1);
+        ExpectFloat3(mesh.corners[2], c.c2);
+        ExpectFloat3(mesh.corners[3], c.c3);
+        ExpectFloat3(mesh.mirrorNormal, c.normal);
+    }
+}
+
+TEST_F(MeshTest, MirrorFlatInNoAxisSetsOnlyTheBoxCorners)
+{
+    MeshFileData d = Tetrahedron();
+    d.type = mesh_file::kTypeFlatMirror;
+    auto& mesh = Load<FlatMirrorMesh>(Put("box.mesh", d));
+    ExpectFloat3(mesh.corners[0], {1, 1, 1});
+    ExpectFloat3(mesh.corners[1], {0, 0, 0});
+    ExpectFloat3(mesh.corners[2], {0, 0, 0});
+    ExpectFloat3(mesh.corners[3], {0, 0, 0});
+    EXPECT_NEAR(Length(mesh.mirrorNormal), 1.0f, 1e-6f);
+}
+
+// Broken files: each ends the program with status 1 and a message that names
+// the file and the fault.
+struct BrokenFile {
+    const char* what;
+    void (*patch)(std::vector<uint8_t>& bytes);
+    const char* message; // regular expression after `Bad mesh file "broken.mesh": `
+};
+
+const BrokenFile kBrokenFiles[] = {
+    {"shorter than the header", [](std::vector<uint8_t>& b) { b.resize(60); },
+        "60 bytes, shorter than the 84-byte header"},
+    {"vertex count past the end", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexCountOffset, 0x7FFFFFFF); },
+        "2147483647 vertices at offset 84 do not lie inside"},
+    {"vertex offset past the end",
+        [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexOffsetOffset, static_cast<uint32_t>(b.size()) - 8); },
+        "4 vertices at offset [0-9]+ do not lie inside"},
+    {"vertices in the header", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexOffsetOffset, 0); },
+        "4 vertices at offset 0 do not lie inside"},
+    {"normals past the end", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kNormalCountOffset, 1000); },
+        "1000 normals at offset [0-9]+ do not lie inside"},
+    {"faces past the end", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kFaceCountOffset, 0x40000000); },
+        "corner vertex indices of 1073741824 faces at offset [0-9]+ do not lie inside"},
+    {"corner normal indices past the end",
+        [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kCornerNormalOffsetOffset, 0xFFFFFFF0u); },
+        "corner normal indices of 4 faces at offset 4294967280 do not lie inside"},
+    {"face normals past the end",
+        [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kFaceNormalOffsetOffset, static_cast<uint32_t>(b.size())); },
+        "face normals of 4 faces at offset [0-9]+ do not lie inside"},
+    {"texture coordinates past the end",
+        [](std::vector<uint8_t>& b) {
+            PatchU32(b, mesh_file::kTexCoordOffsetOffset, FieldU32(b, mesh_file::kTexCoordOffsetOffset) + 8);
+        },
+        "texture coordinates of 4 faces at offset [0-9]+ do not lie inside"},
+    {"material name past the end",
+        [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kMaterialOffsetOffset, static_cast<uint32_t>(b.size())); },
+        "material name offset [0-9]+ does not lie inside"},
+    {"material name without end", [](std::vector<uint8_t>& b) { b.back() = 'x'; },
+        "material name at offset [0-9]+ has no end"},
+    {"corner names a vertex outside", [](std::vector<uint8_t>& b) {
+         PatchU32(b, FieldU32(b, mesh_file::kCornerVertexOffsetOffset) + 12 * 3 + 4, 9000);
+     },
+        "face 3 names vertex 9000 of 4"},
+    {"corner names a normal outside", [](std::vector<uint8_t>& b) {
+         PatchU32(b, FieldU32(b, mesh_file::kCornerNormalOffsetOffset) + 12 * 2 + 8, 4);
+     },
+        "face 2 names normal 4 of 4"},
+    {"faces without vertices", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexCountOffset, 0); },
+        "face 0 names vertex 0 of 0"},
+};
+
+TEST_F(MeshTest, BrokenFilesEndTheProgramNamingFileAndFault)
+{
+    for (const BrokenFile& broken : kBrokenFiles) {
+        SCOPED_TRACE(broken.what);
+        std::vector<uint8_t> bytes = Encode(Tetrahedron());
+        broken.patch(bytes);
+        Put("broken.mesh", bytes);
+        EXPECT_EXIT(FindOrLoadMesh("broken.mesh"), ExitedWithCode(1),
+            std::string("Bad mesh file \"broken.mesh\": ") + broken.message);
+    }
+}
+
+TEST_F(MeshTest, NormalIndexOutsideTheComputedNormalsIsAFault)
+{
+    // No normals in the file, so its normal indices are only judged once the
+    // vertex normals exist: one per vertex.
+    MeshFileData d = Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    d.hasCornerNormals = true;
+    d.corners[1].normal = 50;
+    d.computeFaceNormals = true;
+    d.computeVertexNormals = true;
+    Put("normals.mesh", d);
+    EXPECT_EXIT(FindOrLoadMesh("normals.mesh"), ExitedWithCode(1),
+        "Bad mesh file \"normals.mesh\": face 0 names normal 50 of 3");
+}
+
+TEST_F(MeshTest, MissingFileEndsTheProgram)
+{
+    EXPECT_EXIT(FindOrLoadMesh(".\\nowhere.mesh"), ExitedWithCode(1), "Mesh file \"\\.\\\\nowhere\\.mesh\" not found");
+    EXPECT_EXIT(
+        {
+            CreateMesh(1, "x");
+            SendMeshMessage(kMeshCommandLoad, "nowhere.mesh");
+        },
+        ExitedWithCode(1), "Mesh file \"nowhere.mesh\" not found");
+}
+
+} // namespace
