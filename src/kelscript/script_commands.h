@@ -11,6 +11,7 @@
 //   - transform commands, which write the current object's fields directly
 //     and mark it and its descendants dirty so the next update tick
 //     recomputes their world matrices;
+//   - mesh commands on the mesh table's current mesh;
 //   - the resource library's search paths.
 // A scene or object command without a target scene, and an object command
 // without a current object, does nothing.
@@ -86,6 +87,22 @@ void SetObjectRotation(float w, float x, float y, float z);
 // rotation = rotation (x) the turn by `angle` radians about the axis; an
 // angle below 0.001 in magnitude leaves the rotation as it was.
 void RotateObject(float angle, float axisX, float axisY, float axisZ);
+
+// ---- meshes (the mesh table's current mesh) ----
+
+// A new mesh of `type` named `name`, which becomes the current mesh.
+void CreateMesh(int32_t type, const char* name);
+// The current mesh = the mesh of that name, loaded from its file if needed.
+void SelectMesh(const char* name);
+// The current mesh's SetStringParam (code, the data at `args`).
+void SetMeshData(int32_t code, MessageArgs args);
+// The current mesh's SetIntParam (code, value).
+void SetMeshValue(int32_t code, uint32_t value);
+// The current mesh's Command (code, the data at `args`). Code 0 (load) takes
+// the mesh file's name from the data: false, with nothing done, when the
+// data holds no NUL-terminated name. Code 3 (attach a mirror) hands the mesh
+// an object, which script data cannot name: it is ignored.
+bool SendMeshMessage(int16_t code, MessageArgs args);
 
 // ---- resource search paths ----
 

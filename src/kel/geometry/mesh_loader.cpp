@@ -67,9 +67,12 @@ void CheckNormalIndices(const MeshGeometry& geometry, const char* fileName)
 
 void IndexedMesh::Command(int16_t kind, const void* arg)
 {
-    // Kinds 1 and 2 (display lists) are handled by the mesh drawing code.
     if (kind == kMeshCommandLoad && arg != nullptr) {
         Load(static_cast<const char*>(arg));
+    } else if (kind == kMeshCommandCompileList) {
+        CompileList();
+    } else if (kind == kMeshCommandReleaseList) {
+        ReleaseList();
     }
 }
 
