@@ -27,7 +27,7 @@ std::vector<uint32_t> Identity(uint32_t count)
 
 // Cells stay well inside int64 so that a neighbour (+-1) cannot overflow.
 // Clamping only puts far-apart points into one cell; they are still compared
-// exactly.
+// exactly, and points that far out are near only when equal.
 int64_t CellOf(float coordinate, double tolerance)
 {
     constexpr double kLimit = 4.0e18;
@@ -142,10 +142,13 @@ std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tole
     if (!(tolerance > 0) || count < 2) {
         return map;
     }
-    // Near points differ by less than one cell in each axis, so a vertex's
-    // survivor lies in one of the 27 cells around its own. Survivors in a
-    // cell are listed in index order: the first near one is the lowest there.
-    const double cellSize = tolerance;
+    // Cells are twice the tolerance wide, so the points near a vertex (less
+    // than half a cell away in each axis) lie in its own cell and the
+    // neighbour on the side of the cell's half it is in: 8 cells, and 3 along
+    // an axis where it sits within rounding reach of the middle. Survivors
+    // in a cell are listed in index order: the first near one is the lowest
+    // there.
+    const double cellSize = 2.0 * static_cast<double>(tolerance);
     CellHash hash(count);
     std::vector<uint32_t> next(count, kNone);
     for (uint32_t j = 0; j < count; ++j) {
@@ -153,16 +156,24 @@ std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tole
         if (!Finite(v)) {
             continue; // never near anything, never absorbs anything
         }
-        int64_t cx = CellOf(v.x, cellSize), cy = CellOf(v.y, cellSize), cz = CellOf(v.z, cellSize);
+        int64_t cell[3], from[3], to[3];
+        const float coordinate[3] = {v.x, v.y, v.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            cell[axis] = CellOf(coordinate[axis], cellSize);
+            const double within = static_cast<double>(coordinate[axis]) / cellSize - static_cast<double>(cell[axis]);
+            constexpr double kMargin = 1e-6;
+            from[axis] = cell[axis] - (within < 0.5 + kMargin ? 1 : 0);
+            to[axis] = cell[axis] + (within > 0.5 - kMargin ? 1 : 0);
+        }
         uint32_t best = kNone;
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    uint32_t cell = hash.Find(cx + dx, cy + dy, cz + dz);
-                    if (cell == kNone) {
+        for (int64_t x = from[0]; x <= to[0]; ++x) {
+            for (int64_t y = from[1]; y <= to[1]; ++y) {
+                for (int64_t z = from[2]; z <= to[2]; ++z) {
+                    uint32_t found = hash.Find(x, y, z);
+                    if (found == kNone) {
                         continue;
                     }
-                    for (uint32_t s = hash.At(cell).head; s != kNone && s < best; s = next[s]) {
+                    for (uint32_t s = hash.At(found).head; s != kNone && s < best; s = next[s]) {
                         if (Near(vertices[s], v, tolerance)) {
                             best = s;
                             break;
@@ -171,6 +182,7 @@ std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tole
                 }
             }
         }
+        const int64_t cx = cell[0], cy = cell[1], cz = cell[2];
         if (best != kNone) {
             map[j] = best;
             continue;

@@ -7,8 +7,8 @@
 // that is near, or survives if there is none. This is exactly the result of
 // comparing every pair (i < j) in order and skipping merged vertices, which
 // WeldMapPairwise does in O(n^2) as the reference; WeldMap finds the same
-// survivors with a spatial hash of cells the tolerance's size, visiting only
-// the 27 cells around each vertex. A tolerance that is not above 0 (or NaN)
+// survivors with a spatial hash of cells twice the tolerance's size, visiting
+// only the 8 (at most 27) cells that can hold a near point. A tolerance that is not above 0 (or NaN)
 // merges nothing; a vertex with a non-finite coordinate is never near any.
 //
 // ApplyWeld then removes the merged vertices (the survivors keep their order)

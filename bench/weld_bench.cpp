@@ -1,0 +1,97 @@
+// The vertex weld on mesh-like clouds: points on a wavy surface where every
+// point appears about twice (a duplicate moved by less than the tolerance),
+// as in a mesh exported with split vertices.
+//  - WeldMap (spatial hash) on 10k, 100k and 1M vertices: the time per
+//    vertex (items_per_second) must stay flat as n grows;
+//  - WeldMapPairwise, the O(n^2) reference, on 10k only: the ratio to the
+//    fast weld at the same size is the gain.
+// Both are checked to give the same map on the smallest cloud before timing.
+#include "geometry/mesh_processing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+constexpr float kTolerance = 0.001f;
+
+std::vector<Float3> Cloud(uint32_t count)
+{
+    std::mt19937 random(count);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> jitter(-0.4f * kTolerance, 0.4f * kTolerance);
+    std::vector<Float3> cloud;
+    cloud.reserve(count);
+    while (cloud.size() < count) {
+        float u = unit(random) * 10, v = unit(random) * 10;
+        Float3 p{u, 0.5f * std::sin(u) * std::cos(v), v};
+        cloud.push_back(p);
+        if (cloud.size() < count) {
+            cloud.push_back(Float3{p.x + jitter(random), p.y + jitter(random), p.z + jitter(random)});
+        }
+    }
+    // Duplicates far apart in index order, as split vertices are.
+    std::shuffle(cloud.begin(), cloud.end(), random);
+    return cloud;
+}
+
+const std::vector<Float3>& CachedCloud(uint32_t count)
+{
+    static std::vector<std::vector<Float3>> clouds(3);
+    const size_t slot = count <= 10000 ? 0 : count <= 100000 ? 1 : 2;
+    if (clouds[slot].size() != count) {
+        clouds[slot] = Cloud(count);
+    }
+    return clouds[slot];
+}
+
+void BM_WeldFast(benchmark::State& state)
+{
+    const auto count = static_cast<uint32_t>(state.range(0));
+    const std::vector<Float3>& cloud = CachedCloud(count);
+    for (auto _ : state) {
+        std::vector<uint32_t> map = WeldMap(cloud.data(), count, kTolerance);
+        benchmark::DoNotOptimize(map.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
+void BM_WeldPairwise(benchmark::State& state)
+{
+    const auto count = static_cast<uint32_t>(state.range(0));
+    const std::vector<Float3>& cloud = CachedCloud(count);
+    for (auto _ : state) {
+        std::vector<uint32_t> map = WeldMapPairwise(cloud.data(), count, kTolerance);
+        benchmark::DoNotOptimize(map.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
+BENCHMARK(BM_WeldFast)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldPairwise)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<Float3>& small = CachedCloud(10000);
+    std::vector<uint32_t> fast = WeldMap(small.data(), 10000, kTolerance);
+    if (fast != WeldMapPairwise(small.data(), 10000, kTolerance)) {
+        std::fprintf(stderr, "the fast weld differs from the pairwise weld\n");
+        return 1;
+    }
+    uint32_t merged = 0;
+    for (uint32_t k = 0; k < fast.size(); ++k) {
+        merged += fast[k] != k;
+    }
+    std::fprintf(stderr, "10k cloud: %u of 10000 vertices merge\n", merged);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

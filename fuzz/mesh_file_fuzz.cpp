@@ -1,0 +1,128 @@
+// Mesh file loader: the input becomes a loose resource that FindOrLoadMesh
+// loads into the mesh table; nothing is drawn.
+//
+// A broken file ends the program through FatalError. Here the installed shell
+// leaves FatalError by longjmp back into this function instead, so one
+// process keeps fuzzing. That is sound because the loader reports faults with
+// nothing left to destroy on the stack between this function and FatalError
+// (the message lives in a static buffer, the checked layout is plain data),
+// so no destructor is skipped and nothing leaks. What the jump does leave
+// behind is put right here: the resource references the loader still held,
+// and the table and material entries it made, which are reset per input.
+//
+// Beyond not crashing, the loader's promises are checked: every sound file of
+// an indexed type loads, every refused one is refused, a loaded mesh's
+// corners name vertices and normals inside their arrays, and the fast weld
+// gives the pairwise weld's result on the file's own vertices.
+#include "geometry/mesh_file.h"
+#include "geometry/mesh_processing.h"
+#include "kel_base.h"
+#include "rpk.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::jmp_buf escape;
+
+class FuzzShell final : public EngineShell {
+public:
+    [[noreturn]] void FatalError(const std::string&) override { std::longjmp(escape, 1); }
+    int32_t WindowWidth() const override { return 640; }
+    int32_t WindowHeight() const override { return 480; }
+    int32_t GetClock() const override { return 0; }
+};
+
+FuzzShell shell;
+
+const char* InputPath()
+{
+    static const std::string path = [] {
+        char name[] = "/tmp/mesh-file-fuzz-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) {
+            std::abort();
+        }
+        close(fd);
+        return std::string(name);
+    }();
+    return path.c_str();
+}
+
+void Check(bool promise, const char* what)
+{
+    if (!promise) {
+        std::fprintf(stderr, "broken promise: %s\n", what);
+        std::abort();
+    }
+}
+
+void CheckLoaded(const Mesh& mesh)
+{
+    if (mesh.Kind() == 0) {
+        return;
+    }
+    const MeshGeometry& g = static_cast<const IndexedMesh&>(mesh).geometry;
+    for (uint32_t f = 0; f < g.faces.Count(); ++f) {
+        for (const MeshCorner& corner : g.faces[f].corners) {
+            Check(static_cast<uint32_t>(corner.vertex) < g.vertices.Count(), "a corner names a vertex inside");
+            Check(g.normals.Count() == 0 || static_cast<uint32_t>(corner.normal) < g.normals.Count(),
+                "a corner names a normal inside");
+        }
+    }
+    Check(g.faceNormals.Count() == 0 || g.faceNormals.Count() == g.faces.Count(), "one face normal per face");
+    Check(g.channels[0].dimension == 0 || g.channels[0].coords2.Count() == 3 * g.faces.Count(),
+        "one texture coordinate per corner");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const char* path = InputPath();
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+        std::abort();
+    }
+    SetEngineShell(&shell);
+    ResetMeshes();
+    ResetMaterials();
+
+    MeshFileLayout layout;
+    char fault[mesh_file::kFaultSize];
+    const bool sound = CheckMeshFile(data, size, &layout, fault, sizeof fault);
+    const bool indexed = size > mesh_file::kTypeOffset &&
+        (data[mesh_file::kTypeOffset] == mesh_file::kTypeIndexed ||
+            data[mesh_file::kTypeOffset] == mesh_file::kTypeFlatMirror);
+
+    // volatile: read after the jump back.
+    volatile bool refused = true;
+    if (setjmp(escape) == 0) {
+        const int32_t index = FindOrLoadMesh(path);
+        refused = false;
+        CheckLoaded(GetMesh(index));
+        Check(ReleaseRes(path) == 0, "the loader gives its resource back");
+    }
+    if (refused) {
+        while (ReleaseRes(path) > 0) {
+        }
+        Check(!sound || indexed, "a sound file of a kind without geometry is not refused");
+    } else {
+        Check(sound || !indexed, "a broken file of an indexed kind is refused");
+    }
+
+    if (sound && layout.weld) {
+        MeshFileData whole;
+        Check(ReadMeshFile(data, size, &whole, fault, sizeof fault), "a checked file decodes");
+        const auto count = static_cast<uint32_t>(whole.vertices.size());
+        Check(WeldMap(whole.vertices.data(), count, layout.weldTolerance) ==
+                WeldMapPairwise(whole.vertices.data(), count, layout.weldTolerance),
+            "the fast weld merges as the pairwise weld");
+    }
+    SetEngineShell(nullptr);
+    return 0;
+}

@@ -1,0 +1,239 @@
+// kelc: the content compiler. Makes mesh files from Wavefront OBJ files or
+// built-in shapes, and prints mesh files readably.
+//
+//   kelc mesh IN.obj -o OUT.mesh [options]
+//   kelc mesh --primitive SHAPE [shape parameters] -o OUT.mesh [options]
+//   kelc dump FILE
+//
+// Options: --material NAME, --weld TOL, --flat-mirror, --face-normals,
+// --vertex-normals, --color R,G,B. With --vertex-normals the file carries no
+// normals of its own: the engine sums face normals per vertex after the weld
+// and each corner's normal follows its vertex. The box in the header is the
+// one around the vertices.
+//
+// Output files are written whole or not at all (temporary file and rename).
+// Errors go to standard error with exit status 1; a wrong command line exits
+// with status 2.
+#include "atomic_file.h"
+#include "mesh_dump.h"
+#include "obj_import.h"
+#include "primitives.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: kelc mesh IN.obj -o OUT.mesh [--material NAME] [--weld TOL] [--flat-mirror]\n"
+    "                 [--face-normals] [--vertex-normals] [--color R,G,B]\n"
+    "       kelc mesh --primitive cube|sphere|torus|plane|cylinder [--size S] [--radius R]\n"
+    "                 [--tube R] [--height H] [--segments N] [--rings N] [--sides N]\n"
+    "                 -o OUT.mesh [options as above]\n"
+    "       kelc dump FILE\n";
+
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "kelc: %s\n%s", problem.c_str(), kUsage);
+    return 2;
+}
+
+int Fail(const std::string& problem)
+{
+    std::fprintf(stderr, "kelc: %s\n", problem.c_str());
+    return 1;
+}
+
+bool ParseNumber(const std::string& text, double* value)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end != nullptr && *end == '\0' && std::isfinite(*value);
+}
+
+bool ParseColor(const std::string& text, uint8_t color[3])
+{
+    size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        size_t comma = text.find(',', start);
+        if ((i < 2) != (comma != std::string::npos)) {
+            return false;
+        }
+        std::string part = text.substr(start, i < 2 ? comma - start : std::string::npos);
+        double value = 0;
+        if (!ParseNumber(part, &value) || value < 0 || value > 255 || value != std::floor(value)) {
+            return false;
+        }
+        color[i] = static_cast<uint8_t>(value);
+        start = comma + 1;
+    }
+    return true;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, bool* ok)
+{
+    std::ifstream in(path, std::ios::binary);
+    *ok = static_cast<bool>(in);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Mesh(const std::vector<std::string>& args)
+{
+    std::string input, output, primitive, material;
+    bool havePrimitive = false, haveMaterial = false, flatMirror = false, faceNormals = false,
+         vertexNormals = false, weld = false, haveColor = false;
+    double tolerance = 0;
+    uint8_t color[3] = {255, 255, 255};
+    std::map<std::string, double> params;
+    const char* const shapeParams[] = {"size", "radius", "tube", "height", "segments", "rings", "sides"};
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* into) {
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            *into = args[++i];
+            return true;
+        };
+        std::string text;
+        bool isShapeParam = false;
+        for (const char* p : shapeParams) {
+            isShapeParam = isShapeParam || a == std::string("--") + p;
+        }
+        if (a == "-o") {
+            if (!value(&output)) {
+                return Usage("-o needs a file name");
+            }
+        } else if (a == "--primitive") {
+            if (!value(&primitive)) {
+                return Usage("--primitive needs a shape");
+            }
+            havePrimitive = true;
+        } else if (isShapeParam) {
+            double number = 0;
+            if (!value(&text) || !ParseNumber(text, &number)) {
+                return Usage(a + " needs a number");
+            }
+            params[a.substr(2)] = number;
+        } else if (a == "--material") {
+            if (!value(&material)) {
+                return Usage("--material needs a name");
+            }
+            haveMaterial = true;
+        } else if (a == "--weld") {
+            if (!value(&text) || !ParseNumber(text, &tolerance) || !(tolerance > 0)) {
+                return Usage("--weld needs a tolerance above 0");
+            }
+            weld = true;
+        } else if (a == "--color") {
+            if (!value(&text) || !ParseColor(text, color)) {
+                return Usage("--color needs R,G,B with each from 0 to 255");
+            }
+            haveColor = true;
+        } else if (a == "--flat-mirror") {
+            flatMirror = true;
+        } else if (a == "--face-normals") {
+            faceNormals = true;
+        } else if (a == "--vertex-normals") {
+            vertexNormals = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage("unknown option " + a);
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            return Usage("more than one input file");
+        }
+    }
+    if (output.empty()) {
+        return Usage("no output file (-o OUT.mesh)");
+    }
+    if (havePrimitive == !input.empty()) {
+        return Usage(havePrimitive ? "an input file and --primitive together" : "no input file or --primitive");
+    }
+    if (!havePrimitive && !params.empty()) {
+        return Usage("shape parameters need --primitive");
+    }
+
+    MeshFileData mesh;
+    std::string error;
+    if (havePrimitive) {
+        if (!MakePrimitive(primitive, params, &mesh, &error)) {
+            return Usage(error);
+        }
+    } else if (!ImportObj(input, &mesh, &error)) {
+        return Fail(error);
+    }
+    mesh.type = flatMirror ? mesh_file::kTypeFlatMirror : mesh_file::kTypeIndexed;
+    mesh.hasMaterial = haveMaterial;
+    mesh.materialName = material;
+    mesh.weld = weld;
+    mesh.weldTolerance = static_cast<float>(tolerance);
+    mesh.computeFaceNormals = faceNormals;
+    mesh.computeVertexNormals = vertexNormals;
+    if (vertexNormals) {
+        mesh.normals.clear();
+        mesh.hasCornerNormals = false;
+    }
+    if (haveColor) {
+        std::copy(color, color + 3, mesh.color);
+    }
+    BoxOfVertices(&mesh);
+
+    std::vector<uint8_t> bytes;
+    if (!WriteMeshFile(mesh, &bytes, &error)) {
+        return Fail((havePrimitive ? primitive : input) + ": " + error);
+    }
+    if (!WriteFileAtomically(output, bytes, &error)) {
+        return Fail(error);
+    }
+    return 0;
+}
+
+int Dump(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        return Usage("dump takes one file");
+    }
+    bool ok = false;
+    std::vector<uint8_t> bytes = ReadWholeFile(args[0], &ok);
+    if (!ok) {
+        return Fail("cannot read \"" + args[0] + "\"");
+    }
+    MeshFileData mesh;
+    char fault[mesh_file::kFaultSize];
+    if (!ReadMeshFile(bytes.data(), bytes.size(), &mesh, fault, sizeof fault)) {
+        return Fail("bad mesh file \"" + args[0] + "\": " + fault);
+    }
+    std::fputs(DumpMeshFile(mesh).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the dump");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        return Usage("no command");
+    }
+    std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "mesh") {
+        return Mesh(args);
+    }
+    if (command == "dump") {
+        return Dump(args);
+    }
+    return Usage("unknown command " + command);
+}
