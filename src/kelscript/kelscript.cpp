@@ -52,9 +52,7 @@ struct HandlerEntry {
 
 using namespace kelscript;
 
-// The opcodes that have a command here. Opcodes 28 and 29, the material
-// commands, arrive with the material files; until then they are skipped
-// like unknown opcodes.
+// The opcodes that have a command here.
 constexpr HandlerEntry kHandlers[] = {
     {0, "SendObjectMessages",
      [](const Args& a, const Script& s) {
@@ -93,6 +91,8 @@ constexpr HandlerEntry kHandlers[] = {
      [](const Args& a, const Script&) { SetObjectRotation(a.Float(0), a.Float(1), a.Float(2), a.Float(3)); }},
     {25, "MoveObject", [](const Args& a, const Script&) { MoveObject(a.Float(0), a.Float(1), a.Float(2)); }},
     {26, "SetObjectScale", [](const Args& a, const Script&) { SetObjectScale(a.Float(0), a.Float(1), a.Float(2)); }},
+    {28, "FindMaterial", [](const Args& a, const Script&) { FindMaterial(a.Text(0)); }},
+    {29, "LoadMaterial", [](const Args& a, const Script&) { LoadMaterial(a.Text(0)); }},
     {30, "CreateMesh", [](const Args& a, const Script&) { CreateMesh(a.Int(0), a.Text(1)); }},
     {31, "SelectMesh", [](const Args& a, const Script&) { SelectMesh(a.Text(0)); }},
     {32, "SetMeshData", [](const Args& a, const Script&) { SetMeshData(a.Int(0), a.Record(1)); }},

@@ -204,6 +204,16 @@ void RotateObject(float angle, float axisX, float axisY, float axisZ)
     MarkMoved(*object);
 }
 
+void FindMaterial(const char* name)
+{
+    ::CreateMaterial(name);
+}
+
+void LoadMaterial(const char* name)
+{
+    ::LoadMaterial(name);
+}
+
 void CreateMesh(int32_t type, const char* name)
 {
     ::CreateMesh(type, name);

@@ -11,6 +11,7 @@
 //   - transform commands, which write the current object's fields directly
 //     and mark it and its descendants dirty so the next update tick
 //     recomputes their world matrices;
+//   - materials: created or loaded into the global material table;
 //   - mesh commands on the mesh table's current mesh;
 //   - the resource library's search paths.
 // A scene or object command without a target scene, and an object command
@@ -87,6 +88,14 @@ void SetObjectRotation(float w, float x, float y, float z);
 // rotation = rotation (x) the turn by `angle` radians about the axis; an
 // angle below 0.001 in magnitude leaves the rotation as it was.
 void RotateObject(float angle, float axisX, float axisY, float axisZ);
+
+// ---- materials ----
+
+// CreateMaterial(name): the material of that name, or a free or new record.
+void FindMaterial(const char* name);
+// LoadMaterial(name): the record filled from the material file of that name;
+// a missing or broken file is fatal.
+void LoadMaterial(const char* name);
 
 // ---- meshes (the mesh table's current mesh) ----
 

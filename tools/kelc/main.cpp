@@ -1,8 +1,10 @@
 // kelc: the content compiler. Makes mesh files from Wavefront OBJ files or
-// built-in shapes, and prints mesh files readably.
+// built-in shapes, material files from descriptions or MTL files
+// (material_command.h), and prints both readably.
 //
 //   kelc mesh IN.obj -o OUT.mesh [options]
 //   kelc mesh --primitive SHAPE [shape parameters] -o OUT.mesh [options]
+//   kelc material IN -o OUT [--name NEWMTL]
 //   kelc dump FILE
 //
 // Options: --material NAME, --weld TOL, --flat-mirror, --face-normals,
@@ -15,6 +17,7 @@
 // Errors go to standard error with exit status 1; a wrong command line exits
 // with status 2.
 #include "atomic_file.h"
+#include "material_command.h"
 #include "mesh_dump.h"
 #include "obj_import.h"
 #include "primitives.h"
@@ -37,6 +40,7 @@ const char kUsage[] =
     "       kelc mesh --primitive cube|sphere|torus|plane|cylinder [--size S] [--radius R]\n"
     "                 [--tube R] [--height H] [--segments N] [--rings N] [--sides N]\n"
     "                 -o OUT.mesh [options as above]\n"
+    "       kelc material IN -o OUT [--name NEWMTL]\n"
     "       kelc dump FILE\n";
 
 int Usage(const std::string& problem)
@@ -211,6 +215,9 @@ int Dump(const std::vector<std::string>& args)
     if (!ok) {
         return Fail("cannot read \"" + args[0] + "\"");
     }
+    if (IsMaterialFileToDump(args[0], bytes)) {
+        return DumpMaterial(args[0], bytes);
+    }
     MeshFileData mesh;
     char fault[mesh_file::kFaultSize];
     if (!ReadMeshFile(bytes.data(), bytes.size(), &mesh, fault, sizeof fault)) {
@@ -231,6 +238,9 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "mesh") {
         return Mesh(args);
+    }
+    if (command == "material") {
+        return MaterialCommand(args);
     }
     if (command == "dump") {
         return Dump(args);

@@ -1,6 +1,7 @@
 #include "materials/material_table.h"
 
 #include "kel_base.h"
+#include "materials/texture_binding.h"
 
 #include <atomic>
 #include <memory>
@@ -75,9 +76,9 @@ Material& DefaultMaterial()
     return defaultMaterial;
 }
 
-int32_t CreateMaterial(const char* name)
+int32_t FindMaterialByName(const char* name)
 {
-    const std::string wanted = name != nullptr ? name : "__empty__";
+    const char* wanted = name != nullptr ? name : "__empty__";
     MaterialTable& table = GetMaterialTable();
     const int32_t count = table.Count();
     for (int32_t i = 0; i < count; ++i) {
@@ -85,6 +86,17 @@ int32_t CreateMaterial(const char* name)
             return i;
         }
     }
+    return -1;
+}
+
+int32_t CreateMaterial(const char* name)
+{
+    if (const int32_t found = FindMaterialByName(name); found >= 0) {
+        return found;
+    }
+    const std::string wanted = name != nullptr ? name : "__empty__";
+    MaterialTable& table = GetMaterialTable();
+    const int32_t count = table.Count();
     Material fresh;
     fresh.name = wanted;
     for (int32_t i = 0; i < count; ++i) {
@@ -95,6 +107,58 @@ int32_t CreateMaterial(const char* name)
         }
     }
     return table.Append(fresh);
+}
+
+int32_t CloneMaterial(int32_t source, const char* name)
+{
+    // A copy first: the record CreateMaterial chooses may be the source.
+    const Material from = GetMaterial(source);
+    const int32_t index = CreateMaterial(name);
+    Material& to = *GetMaterialTable().At(index);
+    to.ambient = from.ambient;
+    to.diffuse = from.diffuse;
+    to.specular = from.specular;
+    to.emission = from.emission;
+    to.transparent = from.transparent;
+    to.twoSided = from.twoSided;
+    to.shininess = from.shininess;
+    to.opacity = from.opacity;
+    to.shading = from.shading;
+    if (!from.textureName.empty()) {
+        SetMaterialTexture(index, from.textureName.c_str());
+    }
+    return index;
+}
+
+int32_t FindMaterialByTexture(int32_t textureIndex)
+{
+    MaterialTable& table = GetMaterialTable();
+    const int32_t count = table.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        if (table.At(i)->textureIndex == textureIndex) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void SetMaterialTexture(int32_t index, const char* name)
+{
+    Material* m = GetMaterialTable().At(index);
+    if (m == nullptr) {
+        return;
+    }
+    DropTextureUser(m->textureIndex);
+    if (name == nullptr) {
+        // The texture was given up: keeping its index would bind it and drop
+        // its user a second time.
+        m->textureName.clear();
+        m->textureIndex = -1;
+        return;
+    }
+    m->textureName = name;
+    m->textureIndex = FindOrLoadTexture(name);
+    AddTextureUser(m->textureIndex);
 }
 
 Material& GetMaterial(int32_t index)

@@ -16,9 +16,23 @@
 // ResetMaterialState keep a cache of what was last applied and assume one
 // rendering thread.
 //
-// Lifecycle: CreateMaterial makes or takes over a record; records stay until
+// Lifecycle: CreateMaterial makes or takes over a record; LoadMaterial fills
+// it from the material file of its name (material_file.h), and loading the
+// same name again overwrites the record in place, keeping its index and
+// userCount; CloneMaterial copies one under a new name. Records stay until
 // the program ends (ResetMaterials, for tests and tools only, empties the
 // table when nothing refers to it any more).
+//
+// Textures: a material names its texture, and SetMaterialTexture resolves the
+// name through the texture table (texture_binding.h) and holds one user of
+// it. Until the texture table exists every name resolves to -1, so a
+// material keeps its texture name but binds no texture and shows its own
+// diffuse and ambient colours.
+//
+// Errors: a missing material file ends the program through FatalError with
+// "Material file not found"; a file that is too short or whose texture name
+// does not lie inside it, with `Bad material file "NAME": FAULT`. The record
+// is left as it was in both cases.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +93,31 @@ Material& DefaultMaterial();
 // record without users, reset to the default material and renamed; else a new
 // record at the end.
 int32_t CreateMaterial(const char* name);
+// The index of the first material named exactly `name`, or -1.
+int32_t FindMaterialByName(const char* name);
+// CreateMaterial(name), then the record filled from the material file of
+// that name: colours as byte / 255 with alpha 1, shininess x 128, opacity,
+// two-sided, shading, transparent, and the texture when the file names one
+// (else the texture is left as it is). Returns the index.
+int32_t LoadMaterial(const char* name);
+// The material of that name if there is one, else LoadMaterial(name).
+int32_t FindOrLoadMaterial(const char* name);
+// CreateMaterial(name), then the source's colours, transparent, two-sided,
+// shininess, opacity and shading copied into it (the default material's for
+// an index outside the table); its texture name too when the source has one
+// (as SetMaterialTexture does), else the copy's texture is left as it is.
+// The values are taken before the copy's record is chosen, so a source
+// without users that is itself taken over still gives its own values.
+int32_t CloneMaterial(int32_t source, const char* name);
+// The index of the first material whose texture index is `textureIndex`, or
+// -1.
+int32_t FindMaterialByTexture(int32_t textureIndex);
+// The material gives up its texture (one user less), then with a name takes
+// the texture of that name (FindOrLoadTexture, one user more) and keeps a
+// copy of the name. Null: no texture name and no texture index (-1). An
+// index outside the table changes nothing: the default material never holds
+// a texture.
+void SetMaterialTexture(int32_t index, const char* name);
 // The record, or the default material for -1 and any index outside the table.
 Material& GetMaterial(int32_t index);
 int32_t MaterialCount();

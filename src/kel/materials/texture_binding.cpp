@@ -41,3 +41,19 @@ int32_t BoundTexture()
 {
     return boundTexture;
 }
+
+int32_t FindOrLoadTexture(const char*)
+{
+    // No texture table yet: every name stands for "no texture".
+    return -1;
+}
+
+void AddTextureUser(int32_t)
+{
+    // Every index resolves to the default entry, which counts no users.
+}
+
+void DropTextureUser(int32_t)
+{
+    // As AddTextureUser: the default entry has no users and nothing to release.
+}
