@@ -189,7 +189,7 @@ TEST_F(KelcTool, ErrorsAndUsage)
     };
     const Case cases[] = {
         {"", 2, "no command"},
-        {"material x.txt -o x", 2, "unknown command material"},
+        {"bake x.txt -o x", 2, "unknown command bake"},
         {"mesh shape.obj", 2, "no output file"},
         {"mesh -o out.mesh", 2, "no input file or --primitive"},
         {"mesh shape.obj --primitive cube -o out.mesh", 2, "an input file and --primitive together"},

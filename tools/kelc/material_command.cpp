@@ -30,7 +30,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() &&
         std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+            [](char s, char t) { return std::tolower(static_cast<unsigned char>(t)) == s; });
 }
 
 } // namespace

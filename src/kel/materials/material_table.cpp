@@ -148,17 +148,22 @@ void SetMaterialTexture(int32_t index, const char* name)
     if (m == nullptr) {
         return;
     }
-    DropTextureUser(m->textureIndex);
+    const int32_t old = m->textureIndex;
     if (name == nullptr) {
-        // The texture was given up: keeping its index would bind it and drop
+        // The texture is given up: keeping its index would bind it and drop
         // its user a second time.
         m->textureName.clear();
         m->textureIndex = -1;
+        DropTextureUser(old);
         return;
     }
+    // The new texture gains its user before the old one loses it: when both
+    // are the same texture and this material its only user, dropping first
+    // would release it, and the table does not load a released entry again.
     m->textureName = name;
     m->textureIndex = FindOrLoadTexture(name);
     AddTextureUser(m->textureIndex);
+    DropTextureUser(old);
 }
 
 Material& GetMaterial(int32_t index)

@@ -112,9 +112,11 @@ int32_t CloneMaterial(int32_t source, const char* name);
 // The index of the first material whose texture index is `textureIndex`, or
 // -1.
 int32_t FindMaterialByTexture(int32_t textureIndex);
-// The material gives up its texture (one user less), then with a name takes
-// the texture of that name (FindOrLoadTexture, one user more) and keeps a
-// copy of the name. Null: no texture name and no texture index (-1). An
+// With a name: the material takes the texture of that name
+// (FindOrLoadTexture, one user more), keeps a copy of the name, and then
+// gives up the texture it held (one user less), so setting the texture it
+// already has never releases it. Null: the held texture is given up, and
+// the material has no texture name and no texture index (-1). An
 // index outside the table changes nothing: the default material never holds
 // a texture.
 void SetMaterialTexture(int32_t index, const char* name);
