@@ -6,6 +6,7 @@
 #include "geometry/indexed_mesh.h"
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_table.h"
+#include "materials/material_file.h"
 #include "gl_context.h"
 #include "objects/mesh_object.h"
 #include "render_window.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,10 +58,16 @@ protected:
         GlContextTest::TearDown();
     }
 
+    // A mesh file, and a material file of the material it names unless the
+    // folder has one: the loader reads the material from its file.
     void Put(const char* name, const MeshFileData& data)
     {
         std::vector<uint8_t> bytes;
         std::string fault;
+        if (data.hasMaterial && !std::filesystem::exists(dir_.Path(data.materialName))) {
+            ASSERT_TRUE(WriteMaterialFile(MaterialFileData{}, &bytes, &fault)) << fault;
+            dir_.Write(data.materialName, bytes);
+        }
         ASSERT_TRUE(WriteMeshFile(data, &bytes, &fault)) << fault;
         dir_.Write(name, bytes);
     }
