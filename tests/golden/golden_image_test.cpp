@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,8 +82,8 @@ struct Scene {
     std::vector<int> ticks;
 };
 
-// A camera 6 units up the y axis looking down at the origin (cameras look
-// along their -y), a frame of 128 x 96.
+// Cameras look down the y axis at the origin (cameras look along their -y,
+// with -z up on the screen), frames of 128 x 96.
 const Scene kScenes[] = {
     {"lit_sphere",
      {"--primitive sphere --radius 1.5 --segments 32 --rings 16 --material clay.mat -o ball.mesh"},
@@ -102,6 +103,109 @@ AddObject mesh "ball"
 SetObjectString mesh.name "ball.mesh"
 )",
      {0, 10}},
+    // Top row face up: both planes show. Bottom row turned over, showing
+    // their backs: the one-sided red plane is culled, the two-sided green one
+    // stays, lit by the ambient light only.
+    {"two_sided_planes",
+     {"--primitive plane --size 2 --material one_sided.mat -o one.mesh",
+      "--primitive plane --size 2 --material two_sided.mat -o two.mesh"},
+     {"one_sided.mat=ambient 0.3 0.05 0.05\ndiffuse #E04040\n",
+      "two_sided.mat=ambient 0.2 0.8 0.2\ndiffuse #40E040\ntwo-sided\n"},
+     R"(CreateScene "two_sided_planes"
+SetSceneLength 1000
+SetSceneAmbient 120,120,120
+LoadMaterial "one_sided.mat"
+LoadMaterial "two_sided.mat"
+AddObject camera "cam"
+MoveObject 0 8 0
+AddObject light "lamp"
+SetObjectInt light.kind point
+SetObjectInt light.diffuse #FFFFFF
+MoveObject 0 6 2
+SendObjectMessage register-light
+AddObject mesh "one_up"
+SetObjectString mesh.name "one.mesh"
+MoveObject -1.3 0 -1.3
+AddObject mesh "two_up"
+SetObjectString mesh.name "two.mesh"
+MoveObject 1.3 0 -1.3
+AddObject mesh "one_down"
+SetObjectString mesh.name "one.mesh"
+MoveObject -1.3 0 1.3
+SetObjectRotation 0 1 0 0
+AddObject mesh "two_down"
+SetObjectString mesh.name "two.mesh"
+MoveObject 1.3 0 1.3
+SetObjectRotation 0 1 0 0
+)",
+     {0}},
+    // A half-opaque blue pane above an opaque box, overlapping half of it.
+    // The pane's name sorts before the box: only the blended pass, drawn
+    // after the opaque one, puts the box's colour under the pane.
+    {"transparent_over_opaque",
+     {"--primitive cube --size 2 --material clay.mat -o box.mesh",
+      "--primitive plane --size 2.4 --material glass.mat -o pane.mesh"},
+     {"clay.mat=ambient 0.2 0.1 0.05\ndiffuse #E08040\n",
+      "glass.mat=ambient 0.1 0.2 0.4\ndiffuse #4080FF\nopacity 0.5\ntransparent\n"},
+     R"(CreateScene "transparent_over_opaque"
+SetSceneLength 1000
+SetSceneAmbient 60,60,60
+LoadMaterial "clay.mat"
+LoadMaterial "glass.mat"
+AddObject camera "cam"
+MoveObject 0 8 0
+AddObject light "lamp"
+SetObjectInt light.kind point
+SetObjectInt light.diffuse #FFFFFF
+MoveObject -2 6 2
+SendObjectMessage register-light
+AddObject mesh "a_pane"
+SetObjectString mesh.name "pane.mesh"
+MoveObject 1.2 2 0
+AddObject mesh "box"
+SetObjectString mesh.name "box.mesh"
+MoveObject -0.6 0 0
+)",
+     {0}},
+    // The camera travels 4 units along x. The sky (a two-sided sphere around
+    // the camera) and the sun are background objects, drawn with the
+    // camera's rotation only: the sun stays at its place on the screen while
+    // the box moves across. The sky covers the frame, which the engine never
+    // clears between frames.
+    {"background_stays_put",
+     {"--primitive sphere --radius 100 --segments 16 --rings 8 --material sky.mat -o sky.mesh",
+      "--primitive sphere --radius 1.2 --segments 16 --rings 8 --material sun.mat -o sun.mesh",
+      "--primitive cube --size 2 --material clay.mat -o box.mesh"},
+     {"sky.mat=diffuse #203870\ntwo-sided\n", "sun.mat=diffuse #FFE060\n",
+      "clay.mat=ambient 0.2 0.1 0.05\ndiffuse #E08040\n"},
+     R"(CreateScene "background_stays_put"
+SetSceneLength 1000
+SetSceneAmbient 60,60,60
+LoadMaterial "sky.mat"
+LoadMaterial "sun.mat"
+LoadMaterial "clay.mat"
+AddObject camera "cam"
+Controller position linear-vector
+Keys position
+    0     -2 8 0
+    200    2 8 0
+End
+AddObject light "lamp"
+SetObjectInt light.kind point
+SetObjectInt light.diffuse #FFFFFF
+MoveObject -3 6 -3
+SendObjectMessage register-light
+AddObject mesh "sky"
+SetObjectString mesh.name "sky.mesh"
+SetObjectInt object.background 1
+AddObject mesh "sun"
+SetObjectString mesh.name "sun.mesh"
+SetObjectInt object.background 1
+MoveObject 0 -20 -4
+AddObject mesh "box"
+SetObjectString mesh.name "box.mesh"
+)",
+     {0, 200}},
 };
 
 class GoldenImages : public ::testing::Test {
@@ -160,22 +264,49 @@ TEST_F(GoldenImages, ScenesMatchTheirStills)
     }
 }
 
-// The comparison tells pictures apart: the sphere lit from the other side
-// does not pass as the stored lit sphere.
+// The comparison tells pictures apart: each scene with the feature it shows
+// taken away (or, for the sphere, the light on the other side) does not pass
+// as its stored still.
 TEST_F(GoldenImages, AWrongSceneFails)
 {
-    Scene scene = kScenes[0];
-    std::string script = scene.script;
-    const std::string from = "MoveObject -3 4 -3";
-    const size_t at = script.find(from);
-    ASSERT_NE(at, std::string::npos);
-    script.replace(at, from.size(), "MoveObject 3 4 3");
-    scene.script = script.c_str();
-    ASSERT_TRUE(Render(scene));
-    Image got, want;
-    ASSERT_TRUE(ReadPng(Still(scene, 0), &got));
-    ASSERT_TRUE(ReadPng(Golden(scene, 0), &want));
-    EXPECT_NE(Compare(got, want), "");
+    struct Wrong {
+        const char* scene;
+        const char* from; // in the script or in a material description
+        const char* to;
+        int tick;
+    };
+    const Wrong wrongs[] = {
+        {"lit_sphere", "MoveObject -3 4 -3", "MoveObject 3 4 3", 0},
+        {"two_sided_planes", "two-sided\n", "", 0},
+        {"transparent_over_opaque", "transparent\n", "", 0},
+        {"background_stays_put", "SetObjectInt object.background 1\nMoveObject 0 -20 -4", "MoveObject 0 -20 -4", 200},
+    };
+    for (const Wrong& w : wrongs) {
+        SCOPED_TRACE(w.scene);
+        const Scene* found = nullptr;
+        for (const Scene& s : kScenes) {
+            if (std::string(s.name) == w.scene) found = &s;
+        }
+        ASSERT_NE(found, nullptr);
+        Scene scene = *found;
+        bool replaced = false;
+        auto replace = [&](std::string& text) {
+            const size_t at = text.find(w.from);
+            if (at == std::string::npos) return;
+            text.replace(at, std::strlen(w.from), w.to);
+            replaced = true;
+        };
+        std::string script = scene.script;
+        replace(script);
+        scene.script = script.c_str();
+        for (std::string& m : scene.materials) replace(m);
+        ASSERT_TRUE(replaced);
+        ASSERT_TRUE(Render(scene, std::string("wrong-") + w.scene));
+        Image got, want;
+        ASSERT_TRUE(ReadPng(Still(scene, w.tick, std::string("wrong-") + w.scene), &got));
+        ASSERT_TRUE(ReadPng(Golden(scene, w.tick), &want));
+        EXPECT_NE(Compare(got, want), "");
+    }
 }
 
 // Stills are the same bytes run after run.
