@@ -84,7 +84,7 @@ bench() {
     build
     local out=build/bench-results
     mkdir -p "$out"
-    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench; do
+    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench; do
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done
