@@ -9,7 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(
     build-essential cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev
+    zlib1g-dev libpng-dev
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     clang libclang-rt-14-dev
     libtinyobjloader-dev
@@ -84,7 +84,7 @@ bench() {
     build
     local out=build/bench-results
     mkdir -p "$out"
-    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench; do
+    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench; do
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done

@@ -3,6 +3,9 @@
 
 #include "app_settings.h"
 #include "clock.h"
+#include "geometry/mesh.h"
+#include "geometry/mesh_table.h"
+#include "materials/gl_entry_points.h"
 #include "platform_window.h"
 
 #include <GL/gl.h>
@@ -36,6 +39,8 @@ void CreateRenderWindow(int32_t width, int32_t height, int32_t colorBits, int32_
     if (context == nullptr) return;
     appSettings.glContext = context;
     if (!MakeCurrent(window, context)) return;
+    SetGLProcLookup(GlProcAddress);
+    QueryGLEntryPoints();
 
     if (appSettings.hiddenWindow == 0) ShowPlatformWindow(window);
     if (appSettings.fullscreen != 0) SetCursorVisible(false);
@@ -79,6 +84,12 @@ bool CreateLoaderContext()
     appSettings.loaderContext = CreateGlContext(appSettings.dc, true);
     MakeMainContextCurrent();
     return appSettings.loaderContext != nullptr;
+}
+
+void RebuildMeshLists()
+{
+    for (int32_t i = 0; i < MeshCount(); ++i) GetMesh(i).Command(kMeshCommandReleaseList, nullptr);
+    for (int32_t i = 0; i < MeshCount(); ++i) GetMesh(i).Command(kMeshCommandCompileList, nullptr);
 }
 
 int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message)

@@ -8,8 +8,10 @@
 // width x height, centred on the screen) and its main context, shows it and
 // presents one cleared frame. A context that cannot be created or made
 // current leaves the window hidden and `glContext` null; the program then
-// runs on without visible output. AppSettings' `hiddenWindow` keeps the
-// window hidden in any case (tools).
+// runs on without visible output. A context made current gets the GL
+// entry-point query (gl_entry_points.h) through the platform's lookup
+// before anything is drawn. AppSettings' `hiddenWindow` keeps the window
+// hidden in any case (tools).
 //
 // States: no window -> window with context (CreateRenderWindow) -> no window
 // (TearDown, DestroyRenderWindow). Everything here runs on the main thread
@@ -41,6 +43,12 @@ void ReleaseCurrentContext();
 // display lists and textures, stored in `loaderContext`; the main context is
 // current again afterwards. False when it could not be created.
 bool CreateLoaderContext();
+
+// Sends every mesh of the mesh table Command 2 (release its display list),
+// then every mesh Command 1 (compile it again), in table order, reading the
+// table's count again after each call: a new context has no lists. Needs a
+// current context.
+void RebuildMeshLists();
 
 // The window's own procedure: close and quit post a quit message; maximise
 // is answered by the window itself; everything else goes to the user window

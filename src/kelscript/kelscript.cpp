@@ -52,9 +52,7 @@ struct HandlerEntry {
 
 using namespace kelscript;
 
-// The opcodes that have a command here. Opcodes 30 to 32, 34 and 35 are the
-// mesh commands, which arrive with the mesh work; until then they are
-// skipped like unknown opcodes.
+// The opcodes that have a command here.
 constexpr HandlerEntry kHandlers[] = {
     {0, "SendObjectMessages",
      [](const Args& a, const Script& s) {
@@ -95,7 +93,15 @@ constexpr HandlerEntry kHandlers[] = {
     {26, "SetObjectScale", [](const Args& a, const Script&) { SetObjectScale(a.Float(0), a.Float(1), a.Float(2)); }},
     {28, "FindMaterial", [](const Args& a, const Script&) { FindMaterial(a.Text(0)); }},
     {29, "LoadMaterial", [](const Args& a, const Script&) { LoadMaterial(a.Text(0)); }},
+    {30, "CreateMesh", [](const Args& a, const Script&) { CreateMesh(a.Int(0), a.Text(1)); }},
+    {31, "SelectMesh", [](const Args& a, const Script&) { SelectMesh(a.Text(0)); }},
+    {32, "SetMeshData", [](const Args& a, const Script&) { SetMeshData(a.Int(0), a.Record(1)); }},
     {33, "SetObjectFloat", [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
+    {34, "SetMeshValue", [](const Args& a, const Script&) { SetMeshValue(a.Int(0), a.word[1]); }},
+    {35, "SendMeshMessage",
+     [](const Args& a, const Script& s) {
+         if (!SendMeshMessage(a.Code(0), a.Record(1))) Refused(s, a.Code(0), a.Record(1), "the mesh");
+     }},
     {36, "RotateObject",
      [](const Args& a, const Script&) { RotateObject(a.Float(0), a.Float(1), a.Float(2), a.Float(3)); }},
     {37, "SetSceneLength", [](const Args& a, const Script&) { SetSceneLength(a.Int(0)); }},

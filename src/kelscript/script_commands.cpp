@@ -1,9 +1,12 @@
 #include "script_commands.h"
 
+#include "geometry/mesh.h"
+#include "geometry/mesh_table.h"
 #include "kel_base.h"
 #include "rpk.h"
 
 #include <bit>
+#include <cstring>
 
 namespace kelscript {
 namespace {
@@ -209,6 +212,39 @@ void FindMaterial(const char* name)
 void LoadMaterial(const char* name)
 {
     ::LoadMaterial(name);
+}
+
+void CreateMesh(int32_t type, const char* name)
+{
+    ::CreateMesh(type, name);
+}
+
+void SelectMesh(const char* name)
+{
+    ::SelectMesh(name);
+}
+
+void SetMeshData(int32_t code, MessageArgs args)
+{
+    ::SetMeshData(code, reinterpret_cast<const char*>(args.data));
+}
+
+void SetMeshValue(int32_t code, uint32_t value)
+{
+    ::SetMeshValue(code, value);
+}
+
+bool SendMeshMessage(int16_t code, MessageArgs args)
+{
+    if (code == kMeshCommandAttachMirror) {
+        return true;
+    }
+    if (code == kMeshCommandLoad &&
+        (args.data == nullptr || std::memchr(args.data, '\0', args.size) == nullptr)) {
+        return false;
+    }
+    ::SendMeshMessage(code, args.data);
+    return true;
 }
 
 void AddSearchPath(const char* path)

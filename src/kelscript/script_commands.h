@@ -12,6 +12,7 @@
 //     and mark it and its descendants dirty so the next update tick
 //     recomputes their world matrices;
 //   - materials: created or loaded into the global material table;
+//   - mesh commands on the mesh table's current mesh;
 //   - the resource library's search paths.
 // A scene or object command without a target scene, and an object command
 // without a current object, does nothing.
@@ -95,6 +96,22 @@ void FindMaterial(const char* name);
 // LoadMaterial(name): the record filled from the material file of that name;
 // a missing or broken file is fatal.
 void LoadMaterial(const char* name);
+
+// ---- meshes (the mesh table's current mesh) ----
+
+// A new mesh of `type` named `name`, which becomes the current mesh.
+void CreateMesh(int32_t type, const char* name);
+// The current mesh = the mesh of that name, loaded from its file if needed.
+void SelectMesh(const char* name);
+// The current mesh's SetStringParam (code, the data at `args`).
+void SetMeshData(int32_t code, MessageArgs args);
+// The current mesh's SetIntParam (code, value).
+void SetMeshValue(int32_t code, uint32_t value);
+// The current mesh's Command (code, the data at `args`). Code 0 (load) takes
+// the mesh file's name from the data: false, with nothing done, when the
+// data holds no NUL-terminated name. Code 3 (attach a mirror) hands the mesh
+// an object, which script data cannot name: it is ignored.
+bool SendMeshMessage(int16_t code, MessageArgs args);
 
 // ---- resource search paths ----
 

@@ -159,4 +159,6 @@ GlContext* CurrentGlContext() { return static_cast<GlContext*>(SDL_GL_GetCurrent
 
 void SwapWindow(PlatformWindow* window) { SDL_GL_SwapWindow(Sdl(window)); }
 
+void* GlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
 void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

@@ -73,6 +73,9 @@ void DeleteGlContext(GlContext* context);
 bool MakeCurrent(PlatformWindow* window, GlContext* context);
 GlContext* CurrentGlContext();
 void SwapWindow(PlatformWindow* window);
+// The address of a GL function of the loaded driver, or null when it has
+// none; valid for every context of the driver.
+void* GlProcAddress(const char* name);
 
 // The mouse cursor over the window.
 void SetCursorVisible(bool visible);

@@ -151,6 +151,18 @@ TEST_F(EngineGlTest, RenderPassesSetUpEachPassAndRestoreTheState)
         EXPECT_NEAR(mv[12], expected.x, 1e-4f);
         EXPECT_NEAR(mv[13], expected.y, 1e-4f);
         EXPECT_NEAR(mv[14], expected.z, 1e-4f);
+        // The camera's projection with far -1: no far plane at all. Depth
+        // runs from -1 at the near plane towards 1/3 at infinity, so a point
+        // far beyond the camera's far plane still lies inside the depth range.
+        const auto p = Matrix(GL_PROJECTION_MATRIX);
+        EXPECT_NEAR(p[10], -1.0f / 3.0f, 1e-6f);
+        EXPECT_NEAR(p[14], -2.0f / 3.0f, 1e-6f);
+        for (const float distance : {k->near, 50.0f, 5000.0f, 1e7f}) {
+            SCOPED_TRACE(distance);
+            const float depth = (p[10] * -distance + p[14]) / distance;
+            EXPECT_GE(depth, -1.0f - 1e-5f);
+            EXPECT_LT(depth, 1.0f / 3.0f + 1e-5f);
+        }
     };
     Probe* solid = add("solid");
     solid->check = [&] {

@@ -53,11 +53,11 @@ TEST_F(ScriptTest, OpcodeWithoutHandlerIsSkippedByItsArgCount)
     EXPECT_EQ(nullptr, FindScene("wrong"));
 }
 
-// Every opcode without a handler here, the mesh ones among them, is passed
-// over by its own argCount and still polls.
+// Every opcode without a handler here is passed over by its own argCount
+// and still polls.
 TEST_F(ScriptTest, SkippedOpcodes)
 {
-    const uint16_t skipped[] = {1, 2, 3, 8, 18, 19, 20, 30, 31, 32, 34, 35, 41, 1000, 0xFFFF};
+    const uint16_t skipped[] = {1, 2, 3, 8, 18, 19, 20, 41, 1000, 0xFFFF};
     for (uint16_t opcode : skipped) {
         SCOPED_TRACE(opcode);
         ResetScenes();

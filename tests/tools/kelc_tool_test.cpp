@@ -56,6 +56,8 @@ const char kObj[] =
 TEST_F(KelcTool, ObjQuadsAndPolygonsAreFannedWithNormalsAndTexCoords)
 {
     PutFile(dir_.Path("shape.obj"), kObj);
+    PutFile(dir_.Path("brass.txt"), "diffuse #FF8000\n");
+    ASSERT_EQ(Kelc(dir_, "material brass.txt -o brass").status, 0);
     ToolRun run = Kelc(dir_, "mesh shape.obj -o shape.mesh --material brass --color 10,20,255");
     ASSERT_EQ(run.status, 0) << run.err;
     const IndexedMesh& mesh = LoadBack("shape.mesh");
@@ -78,6 +80,7 @@ TEST_F(KelcTool, ObjQuadsAndPolygonsAreFannedWithNormalsAndTexCoords)
     EXPECT_EQ(g.channels[0].coords2[5][1], 1.0f);
     EXPECT_EQ(g.normals[1].z, -1.0f);
     EXPECT_EQ(GetMaterial(mesh.materialIndex).name, "brass");
+    EXPECT_FLOAT_EQ(GetMaterial(mesh.materialIndex).diffuse.g, 128 / 255.0f) << "read from the material's file";
     EXPECT_FLOAT_EQ(mesh.color[2], 1.0f);
     EXPECT_FLOAT_EQ(mesh.bounds.boxMax.x, 3.0f);
     EXPECT_FLOAT_EQ(mesh.bounds.boxMax.y, 2.0f);

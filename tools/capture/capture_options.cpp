@@ -7,7 +7,7 @@
 
 const char kCaptureUsage[] =
     "usage: tolvex-capture [--dir DIR] [--script NAME]... [--size WxH] [--fps N]\n"
-    "                      (--dump-scenes | --dump-at TICK)\n";
+    "                      (--dump-scenes | --dump-at TICK | --at TICK... --out DIR)\n";
 
 namespace {
 
@@ -39,7 +39,7 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--dir" || arg == "--script" || arg == "--size" || arg == "--fps" ||
-                                arg == "--dump-at";
+                                arg == "--dump-at" || arg == "--at" || arg == "--out";
         const char* value = nullptr;
         if (takesValue) {
             if (i + 1 >= argc) {
@@ -72,15 +72,37 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
                 return false;
             }
             options->dumpAt = true;
+        } else if (arg == "--at") {
+            int32_t tick = 0;
+            if (!ParseInt(value, 0, std::numeric_limits<int32_t>::max(), &tick)) {
+                *error = std::string("bad --at \"") + value + "\" (a tick from 0 on)";
+                return false;
+            }
+            options->stillTicks.push_back(tick);
+        } else if (arg == "--out") {
+            if (*value == '\0') {
+                *error = "--out needs a folder";
+                return false;
+            }
+            options->outDir = value;
         } else {
             *error = "unknown option \"" + arg + "\"";
             return false;
         }
     }
     if (options->help) return true;
-    if (options->dumpScenes == options->dumpAt) {
-        *error = options->dumpScenes ? "--dump-scenes and --dump-at exclude each other"
-                                     : "nothing to do: give --dump-scenes or --dump-at TICK";
+    const bool stills = !options->stillTicks.empty();
+    const int modes = (options->dumpScenes ? 1 : 0) + (options->dumpAt ? 1 : 0) + (stills ? 1 : 0);
+    if (modes == 0) {
+        *error = "nothing to do: give --dump-scenes, --dump-at TICK or --at TICK --out DIR";
+        return false;
+    }
+    if (modes > 1) {
+        *error = "--dump-scenes, --dump-at and --at exclude each other";
+        return false;
+    }
+    if (stills != !options->outDir.empty()) {
+        *error = stills ? "--at needs --out DIR" : "--out goes with --at TICK";
         return false;
     }
     return true;

@@ -8,8 +8,11 @@
 //                    the clock advances by 200/N ticks a frame
 //   --dump-scenes    print the scene lists once the scripts ran
 //   --dump-at TICK   play the timeline from 0 to TICK, then print the scenes
+//   --at TICK        save the frame drawn at this clock value (repeatable)
+//   --out DIR        where --at writes its stills, DIR/tick-TICK.png
 //
-// Exactly one of --dump-scenes and --dump-at is needed.
+// Exactly one of --dump-scenes, --dump-at and --at is needed; --at and --out
+// go together.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,8 @@ struct CaptureOptions {
     bool dumpScenes = false;
     bool dumpAt = false;
     int32_t dumpTick = 0;
+    std::vector<int32_t> stillTicks; // --at, in the order given
+    std::string outDir;
     bool help = false;
 };
 

@@ -9,6 +9,8 @@
 #include "prime_scene.h"
 #include "script_commands.h"
 
+#include <algorithm>
+
 namespace {
 
 void RunAndPrime(const char* script)
@@ -58,16 +60,35 @@ std::vector<int32_t> FrameTicks(int32_t tick, int32_t fps)
     return ticks;
 }
 
-void PlayTimelineTo(int32_t tick, int32_t fps)
+std::vector<int32_t> StillTicks(const std::vector<int32_t>& requested, int32_t fps)
+{
+    std::vector<int32_t> ticks;
+    if (requested.empty()) return ticks;
+    const int32_t last = *std::max_element(requested.begin(), requested.end());
+    ticks = FrameTicks(last, fps);
+    ticks.insert(ticks.end(), requested.begin(), requested.end());
+    std::sort(ticks.begin(), ticks.end());
+    ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+    return ticks;
+}
+
+void PlayTimeline(const std::vector<int32_t>& ticks, const BeforePresent& beforePresent)
 {
     currentScene = nullptr;
     currentOverlay = nullptr;
     sceneSwitched = 1;
     SetTimelineActive(1);
-    for (const int32_t t : FrameTicks(tick, fps)) {
+    for (const int32_t t : ticks) {
         // The tool is the clock: no timer runs, the value is set per frame.
         appSettings.clock = t;
         StartClock();
-        if (AdvanceTimeline(FrameDraw::kRender) != 0) PresentFrame();
+        const bool drawn = AdvanceTimeline(FrameDraw::kRender) != 0;
+        if (beforePresent) beforePresent(t, drawn);
+        if (drawn) PresentFrame();
     }
+}
+
+void PlayTimelineTo(int32_t tick, int32_t fps)
+{
+    PlayTimeline(FrameTicks(tick, fps));
 }

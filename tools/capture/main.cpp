@@ -1,11 +1,13 @@
 // tolvex-capture: runs the demo's scripts (or given ones) headless and
 // deterministic, and prints the scenes they built, or the scenes as they
-// stand after playing the timeline to a given tick.
+// stand after playing the timeline to a given tick, or saves the frames
+// drawn at given ticks as PNG stills.
 #include "app_settings.h"
 #include "capture_options.h"
 #include "capture_run.h"
 #include "kel_base.h"
 #include "platform_window.h"
+#include "png_still.h"
 #include "render_window.h"
 #include "frame_step.h"
 #include "rpk.h"
@@ -14,6 +16,9 @@
 
 #include <unistd.h>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,6 +53,25 @@ int Fail(const std::string& text)
     return 1;
 }
 
+// Plays the timeline through the frames of the stills and writes each
+// requested one; a tick at which no scene is drawn gives a black still.
+// Empty on success, else the first failure.
+std::string SaveStills(const CaptureOptions& options, const std::filesystem::path& outDir)
+{
+    std::string failure;
+    const std::vector<int32_t>& wanted = options.stillTicks;
+    PlayTimeline(StillTicks(wanted, options.fps), [&](int32_t tick, bool drawn) {
+        if (!failure.empty() || std::find(wanted.begin(), wanted.end(), tick) == wanted.end()) return;
+        if (!drawn) {
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        const std::string path = (outDir / ("tick-" + std::to_string(tick) + ".png")).string();
+        failure = WritePngFile(path, ReadBackBuffer(options.width, options.height));
+    });
+    return failure;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +91,15 @@ int main(int argc, char** argv)
     if (out == nullptr) return Fail("cannot set up standard output");
     InstallShellEngine(ShellOptions{.messageBox = false});
 
+    // --out is taken from where the tool was started, before it enters --dir.
+    std::filesystem::path outDir;
+    if (!options.outDir.empty()) {
+        std::error_code outError;
+        outDir = std::filesystem::absolute(options.outDir, outError);
+        if (!outError) std::filesystem::create_directories(outDir, outError);
+        if (outError) return Fail("cannot make \"" + options.outDir + "\": " + outError.message());
+    }
+
     const std::string dir = options.dir.empty() ? ProgramFolder() : options.dir;
     std::error_code cdError;
     std::filesystem::current_path(dir, cdError);
@@ -85,10 +118,15 @@ int main(int argc, char** argv)
     }
 
     RunCaptureScripts(options.scripts);
-    if (options.dumpAt) PlayTimelineTo(options.dumpTick, options.fps);
-    const std::string dump = DumpSceneLists();
-    if (std::fwrite(dump.data(), 1, dump.size(), out) != dump.size() || std::fflush(out) != 0) {
-        return Fail("cannot write the scene dump");
+    if (!options.stillTicks.empty()) {
+        const std::string failure = SaveStills(options, outDir);
+        if (!failure.empty()) return Fail(failure);
+    } else {
+        if (options.dumpAt) PlayTimelineTo(options.dumpTick, options.fps);
+        const std::string dump = DumpSceneLists();
+        if (std::fwrite(dump.data(), 1, dump.size(), out) != dump.size() || std::fflush(out) != 0) {
+            return Fail("cannot write the scene dump");
+        }
     }
 
     ResetScenes();

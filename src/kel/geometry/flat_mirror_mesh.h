@@ -14,6 +14,9 @@
 class FlatMirrorMesh : public IndexedMesh {
 public:
     int16_t Kind() const override { return 2; }
+    // Always immediate: the mirror render rewrites the texture coordinates
+    // before the frame's passes, so a compiled list would show stale ones.
+    void Draw() override;
     void Command(int16_t kind, const void* arg) override;
 
     Float3 mirrorNormal{0, 0, 0};

@@ -14,8 +14,8 @@
 // file's data reaches an array, except a normal index that the vertex normals
 // or the weld leave outside the normals, which is found once they are done.
 //
-// Command kinds 1 and 2 (compile and release the display list) belong to the
-// mesh drawing code and do nothing here yet.
+// Command kinds 1 and 2 compile and release the display list; they and Draw
+// live in mesh_drawing.cpp. Destroying the mesh releases its list.
 #pragma once
 
 #include "geometry/mesh.h"
@@ -23,7 +23,10 @@
 
 class IndexedMesh : public Mesh {
 public:
+    ~IndexedMesh() override;
     int16_t Kind() const override { return 1; }
+    // Replays the display list, compiling it first when it is not valid.
+    void Draw() override;
     void Command(int16_t kind, const void* arg) override;
 
     MeshGeometry geometry;
@@ -31,4 +34,10 @@ public:
 protected:
     // Loads the named mesh file into this mesh; see above.
     void Load(const char* fileName);
+    // flat <- the material's shading is 1 (flat).
+    void TakeShadingFromMaterial();
+    // The geometry in immediate mode; the one place that sends it.
+    void SendImmediate() const;
+    void CompileList();
+    void ReleaseList();
 };

@@ -32,12 +32,15 @@ public:
     Mesh& operator=(const Mesh&) = delete;
 
     virtual int16_t Kind() const { return 0; }
+    // Sends the geometry (mesh_drawing.cpp); nothing for a plain mesh.
+    virtual void Draw();
     virtual void SetStringParam(int32_t kind, const char* text);
     virtual void SetFloatParam(int32_t kind, float value);
     virtual void SetIntParam(int32_t kind, uint32_t value);
     virtual float GetFloatParam(int32_t kind) const;
     virtual int32_t GetIntParam(int32_t kind) const;
     virtual void Command(int16_t kind, const void* arg);
+    virtual void DrawNormals();
 
     // White until a file gives the colour.
     float color[4] = {1, 1, 1, 1};

@@ -67,9 +67,12 @@ void CheckNormalIndices(const MeshGeometry& geometry, const char* fileName)
 
 void IndexedMesh::Command(int16_t kind, const void* arg)
 {
-    // Kinds 1 and 2 (display lists) are handled by the mesh drawing code.
     if (kind == kMeshCommandLoad && arg != nullptr) {
         Load(static_cast<const char*>(arg));
+    } else if (kind == kMeshCommandCompileList) {
+        CompileList();
+    } else if (kind == kMeshCommandReleaseList) {
+        ReleaseList();
     }
 }
 
@@ -122,9 +125,11 @@ void IndexedMesh::Load(const char* fileName)
         }
     }
     if (file.materialOffset != 0) {
-        // Resolves the name in the material table; reading the material's own
-        // file comes with the material file loader.
-        materialIndex = CreateMaterial(reinterpret_cast<const char*>(bytes + file.materialOffset));
+        // The material already in the table under this name, else the one
+        // read from its own file. Creating a bare record here would take over
+        // the slot of a loaded material that no mesh uses yet, and leave the
+        // mesh with black default colours.
+        materialIndex = FindOrLoadMaterial(reinterpret_cast<const char*>(bytes + file.materialOffset));
         ++GetMaterial(materialIndex).userCount;
     }
     color[0] = file.color[0] / 255.0f;

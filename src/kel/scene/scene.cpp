@@ -4,6 +4,7 @@
 #include "materials/material_table.h"
 #include "objects/camera.h"
 #include "objects/light.h"
+#include "objects/mesh_object.h"
 #include "scene/scene_globals.h"
 
 #include <GL/gl.h>
@@ -39,8 +40,11 @@ SceneObject* Scene::CreateObject(int32_t type, const char* objectName)
     case kObjectTypeCamera:
         object = new Camera;
         break;
-    // Mesh objects (3) and particle emitters (4) join here when the mesh
-    // table exists; until then they are unknown types.
+    case kObjectTypeMesh:
+        object = new MeshObject;
+        break;
+    // Particle emitters (4) join here with their own object class; until
+    // then they are an unknown type.
     default:
         FatalError("CreateObject: undefined object type");
     }

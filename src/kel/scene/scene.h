@@ -35,8 +35,9 @@ public:
 
     // ---- objects ----
 
-    // A new object of `type` (0 group, 1 light, 2 camera, 3 mesh, 4 emitter)
-    // named `name`; an unknown type is fatal.
+    // A new object of `type` (0 group, 1 light, 2 camera, 3 mesh) named
+    // `name`. Type 4, the particle emitter, has no object class yet and is
+    // fatal, like every unknown type.
     SceneObject* CreateObject(int32_t type, const char* name);
     // CreateObject, then linked as the sibling of `current` (its child after
     // addAsChild), entered into `objects` and made `current`; the first

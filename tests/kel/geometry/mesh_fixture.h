@@ -5,12 +5,14 @@
 
 #include "engine_test_support.h"
 #include "geometry/mesh_file.h"
+#include "materials/material_file.h"
 #include "kel_base.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,22 @@ protected:
         dir_.Write(name, bytes);
         return name;
     }
-    const char* Put(const char* name, const MeshFileData& data) { return Put(name, Encode(data)); }
+    // A mesh file, and a material file of the material it names unless the
+    // folder has one: the loader reads the material from its file.
+    const char* Put(const char* name, const MeshFileData& data)
+    {
+        if (data.hasMaterial && !std::filesystem::exists(dir_.Path(data.materialName))) {
+            PutMaterial(data.materialName.c_str(), MaterialFileData{});
+        }
+        return Put(name, Encode(data));
+    }
+    void PutMaterial(const char* name, const MaterialFileData& data)
+    {
+        std::vector<uint8_t> bytes;
+        std::string fault;
+        ASSERT_TRUE(WriteMaterialFile(data, &bytes, &fault)) << fault;
+        dir_.Write(name, bytes);
+    }
 
     // Loads `name` through the table and returns the mesh.
     template <typename T>

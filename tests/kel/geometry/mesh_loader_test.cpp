@@ -313,6 +313,63 @@ TEST_F(MeshTest, NormalIndexOutsideTheComputedNormalsIsAFault)
         "Bad mesh file \"normals.mesh\": face 0 names normal 50 of 3");
 }
 
+// The material a mesh names is the one of that name in the table, else the
+// one read from its file. Two materials loaded before any mesh uses them must
+// both survive: the second load may take over the first one's record only if
+// the first is gone from the table.
+TEST_F(MeshTest, TheNamedMaterialComesFromTheTableOrItsFile)
+{
+    MaterialFileData red;
+    red.diffuse = {255, 0, 0};
+    MaterialFileData green;
+    green.diffuse = {0, 255, 0};
+    green.twoSided = 1;
+    PutMaterial("red.mat", red);
+    PutMaterial("green.mat", green);
+    LoadMaterial("red.mat");
+    LoadMaterial("green.mat");
+
+    MaterialFileData blue;
+    blue.diffuse = {0, 0, 255};
+    PutMaterial("blue.mat", blue); // in no table yet: read from its file
+
+    struct Want {
+        const char* name;
+        MaterialColor diffuse;
+        int32_t twoSided;
+    };
+    const Want wants[] = {
+        {"red.mat", {1, 0, 0, 1}, 0},
+        {"green.mat", {0, 1, 0, 1}, 1},
+        {"blue.mat", {0, 0, 1, 1}, 0},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.name);
+        MeshFileData d = Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+        d.hasMaterial = true;
+        d.materialName = w.name;
+        IndexedMesh& mesh = Load<IndexedMesh>(Put((std::string(w.name) + ".mesh").c_str(), d));
+        ++mesh.userCount; // held, as a mesh object would, so the next mesh takes a slot of its own
+        const Material& m = GetMaterial(mesh.materialIndex);
+        EXPECT_EQ(m.name, w.name);
+        EXPECT_FLOAT_EQ(m.diffuse.r, w.diffuse.r);
+        EXPECT_FLOAT_EQ(m.diffuse.g, w.diffuse.g);
+        EXPECT_FLOAT_EQ(m.diffuse.b, w.diffuse.b);
+        EXPECT_EQ(m.twoSided, w.twoSided);
+        EXPECT_EQ(m.userCount, 1);
+    }
+    EXPECT_EQ(MaterialCount(), 3);
+}
+
+TEST_F(MeshTest, AMaterialWithoutFileEndsTheProgram)
+{
+    MeshFileData d = Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    d.hasMaterial = true;
+    d.materialName = "nowhere.mat";
+    dir_.Write("orphan.mesh", Encode(d));
+    EXPECT_EXIT(FindOrLoadMesh("orphan.mesh"), ExitedWithCode(1), "Material file not found");
+}
+
 TEST_F(MeshTest, MissingFileEndsTheProgram)
 {
     EXPECT_EXIT(FindOrLoadMesh(".\\nowhere.mesh"), ExitedWithCode(1), "Mesh file \"\\.\\\\nowhere\\.mesh\" not found");

@@ -1,0 +1,53 @@
+// The mesh object's mesh use and drawing; see mesh_object.h.
+#include "objects/mesh_object.h"
+
+#include "geometry/mesh.h"
+#include "geometry/mesh_table.h"
+
+MeshObject::MeshObject() : SceneObject(nullptr)
+{
+    colored = 1;
+    lit = 1;
+}
+
+MeshObject::~MeshObject()
+{
+    ReleaseMesh();
+}
+
+uint16_t MeshObject::GetType() const
+{
+    return kObjectTypeMesh;
+}
+
+void MeshObject::ReleaseMesh()
+{
+    Mesh& used = GetMesh(mesh);
+    if (used.userCount > 0) {
+        --used.userCount;
+    }
+}
+
+void MeshObject::SetString(int32_t code, const char* text)
+{
+    if (code != kMeshObjectMeshName) {
+        SceneObject::SetString(code, text);
+        return;
+    }
+    meshName = text != nullptr ? text : "";
+    ReleaseMesh();
+    mesh = FindOrLoadMesh(meshName.c_str());
+    Mesh& taken = GetMesh(mesh);
+    ++taken.userCount;
+    SetMaterial(taken.materialIndex);
+    bounds = taken.bounds;
+    color = Color4{taken.color[0], taken.color[1], taken.color[2], taken.color[3]};
+    taken.Command(kMeshCommandAttachMirror, this);
+}
+
+void MeshObject::Draw()
+{
+    if (visible != 0 && mesh != -1) {
+        GetMesh(mesh).Draw();
+    }
+}
