@@ -11,6 +11,7 @@
 // The codec prints a timing line per call on standard output; standard output
 // goes to /dev/null here and the results to standard error.
 #include "archive_writer.h"
+#include "atomic_file.h"
 #include "rpk.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +71,7 @@ const std::string& ManyEntryArchive(int count)
         inputs.push_back({EntryName(i), std::vector<uint8_t>(16, static_cast<uint8_t>(i))});
     }
     std::string path = Scratch("many" + std::to_string(count) + ".rpk");
-    WriteFileAtomically(path, *BuildArchive(inputs, false));
+    tool_files::WriteFileAtomically(path, *BuildArchive(inputs, false));
     made.emplace_back(count, path);
     return made.back().second;
 }
@@ -78,7 +79,7 @@ const std::string& ManyEntryArchive(int count)
 void BM_GetResPackedFromDisk(benchmark::State& state)
 {
     const std::string path = Scratch("packed.rpk");
-    WriteFileAtomically(path, *BuildArchive({{"sample.bin", SampleData()}}, true));
+    tool_files::WriteFileAtomically(path, *BuildArchive({{"sample.bin", SampleData()}}, true));
     AddResFile(path.c_str());
     for (auto _ : state) {
         uint32_t size = 0;

@@ -195,7 +195,7 @@ TEST_F(KelcTool, ErrorsAndUsage)
         {"mesh empty.obj -o out.mesh", 1, "has no faces"},
         {"mesh badvt.obj -o out.mesh", 1, "names texture coordinate 5 of 1"},
         {"mesh badv.obj -o out.mesh", 1, "face 0 names vertex"},
-        {"mesh shape.obj -o nowhere/out.mesh", 1, "cannot write \"nowhere/out.mesh\""},
+        {"mesh shape.obj -o nowhere/out.mesh", 1, "nowhere/out.mesh: No such file or directory"},
         {"dump missing.mesh", 1, "cannot read \"missing.mesh\""},
         {"dump short.mesh", 1, "bad mesh file \"short.mesh\": 9 bytes, shorter than the 84-byte header"},
     };

@@ -93,5 +93,5 @@ std::string WritePngFile(const std::string& path, const RgbImage& image)
     std::vector<uint8_t> png;
     std::string error = EncodePng(image, &png);
     if (!error.empty()) return "cannot encode " + path + ": " + error;
-    return tsbc::WriteFileAtomically(path, png);
+    return tool_files::WriteFileAtomically(path, png);
 }

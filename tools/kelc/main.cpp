@@ -199,7 +199,8 @@ int Mesh(const std::vector<std::string>& args)
     if (!WriteMeshFile(mesh, &bytes, &error)) {
         return Fail((havePrimitive ? primitive : input) + ": " + error);
     }
-    if (!WriteFileAtomically(output, bytes, &error)) {
+    error = tool_files::WriteFileAtomically(output, bytes);
+    if (!error.empty()) {
         return Fail(error);
     }
     return 0;

@@ -89,7 +89,8 @@ int MaterialCommand(const std::vector<std::string>& args)
     if (!WriteMaterialFile(material, &bytes, &error)) {
         return Fail(input + ": " + error);
     }
-    if (!WriteFileAtomically(output, bytes, &error)) {
+    error = tool_files::WriteFileAtomically(output, bytes);
+    if (!error.empty()) {
         return Fail(error);
     }
     return 0;

@@ -3,10 +3,7 @@
 #include "archive_format.h"
 #include "rpk.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <algorithm>
-#include <unistd.h>
 
 std::vector<uint8_t> PackLzhuf(const std::vector<uint8_t>& bytes)
 {
@@ -72,23 +69,4 @@ std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>
         cursor += static_cast<uint32_t>(stored[i].size());
     }
     return image;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::string temporary = path + ".tmp-" + std::to_string(getpid());
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        return false;
-    }
-    // An empty vector's data() may be null, which fwrite must not be given.
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = (std::fclose(out) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) {
-        return true;
-    }
-    int saved = errno;
-    std::remove(temporary.c_str());
-    errno = saved;
-    return false;
 }

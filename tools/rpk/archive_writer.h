@@ -25,6 +25,3 @@ std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>
 // Offset of the i-th entry record in an archive made by BuildArchive.
 uint32_t RecordOffset(size_t index);
 
-// Writes `bytes` to `path` through a temporary file renamed into place, so a
-// failed write never leaves half an archive. False (and errno) on failure.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -7,6 +7,7 @@
 // carries only what was asked for (resource bytes, listings).
 #include "archive_format.h"
 #include "archive_writer.h"
+#include "atomic_file.h"
 #include "lzhuf.h"
 #include "rpk.h"
 #include "win32_stream.h"
@@ -237,8 +238,9 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
     if (!image) {
         return Fail(output, "archive would exceed 4 GiB");
     }
-    if (!WriteFileAtomically(output, *image)) {
-        return Fail(output, std::strerror(errno));
+    if (const std::string error = tool_files::WriteFileAtomically(output, *image); !error.empty()) {
+        std::fprintf(stderr, "rpk: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }
@@ -272,8 +274,9 @@ int Lzhuf(const std::string& direction, const std::string& inPath, const std::st
     } else {
         return Usage();
     }
-    if (!WriteFileAtomically(outPath, result)) {
-        return Fail(outPath, std::strerror(errno));
+    if (const std::string error = tool_files::WriteFileAtomically(outPath, result); !error.empty()) {
+        std::fprintf(stderr, "rpk: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }

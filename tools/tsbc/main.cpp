@@ -81,7 +81,7 @@ int main(int argc, char** argv)
             std::cout.flush();
             return std::cout ? 0 : Fail("cannot write standard output");
         }
-        std::string error = tsbc::WriteFileAtomically(
+        std::string error = tool_files::WriteFileAtomically(
             output, {reinterpret_cast<const uint8_t*>(result.text.data()), result.text.size()});
         return error.empty() ? 0 : Fail(error);
     }
@@ -94,6 +94,6 @@ int main(int argc, char** argv)
     }
     if (output.empty()) output = std::filesystem::path(input).replace_extension(".TSB").string();
     if (output == input) return Fail("the output would replace the input " + input + "; give -o");
-    std::string error = tsbc::WriteFileAtomically(output, result.bytes);
+    std::string error = tool_files::WriteFileAtomically(output, result.bytes);
     return error.empty() ? 0 : Fail(error);
 }

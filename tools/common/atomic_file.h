@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-namespace tsbc {
+namespace tool_files {
 
 // Empty on success, else why the file could not be written.
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
-} // namespace tsbc
+} // namespace tool_files

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace tsbc {
+namespace tool_files {
 
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
 {
@@ -50,4 +50,4 @@ std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t
     return {};
 }
 
-} // namespace tsbc
+} // namespace tool_files
