@@ -83,6 +83,7 @@ TEXT
 
 bench() {
     build
+    ensure_display # draw_bench renders through a real GL context
     local out=build/bench-results
     mkdir -p "$out"
     for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench; do
