@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -91,6 +92,37 @@ TEST(Weld, FastWeldEqualsPairwiseOnRandomMeshes)
         if (count > 300) {
             EXPECT_GT(merged, 0u); // the clouds do exercise merging
         }
+    }
+}
+
+// Clusters of points closer than the tolerance, scattered over a span that
+// is small or very large in cells: a span of 2e6 / 0.002 cells in every
+// axis does not fit one 64-bit cell key, so the cells are grouped another way.
+TEST(Weld, FastWeldEqualsPairwiseOverNarrowAndWideSpans)
+{
+    const float spans[] = {10.0f, 1.0e6f};
+    for (float span : spans) {
+        SCOPED_TRACE("span " + std::to_string(span));
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> place(-span, span);
+        std::uniform_real_distribution<float> jitter(-0.001f, 0.001f);
+        std::vector<Float3> cloud;
+        for (int cluster = 0; cluster < 150; ++cluster) {
+            const Float3 centre{place(random), place(random), place(random)};
+            for (int k = 0; k < 4; ++k) {
+                cloud.push_back(Float3{centre.x + jitter(random), centre.y + jitter(random), centre.z + jitter(random)});
+            }
+        }
+        std::shuffle(cloud.begin(), cloud.end(), random);
+        const auto count = static_cast<uint32_t>(cloud.size());
+        const std::vector<uint32_t> slow = WeldMapPairwise(cloud.data(), count, 0.001f);
+        EXPECT_EQ(WeldMap(cloud.data(), count, 0.001f), slow);
+        uint32_t merged = 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            merged += slow[k] != k;
+        }
+        EXPECT_GT(merged, 0u);
+        EXPECT_LT(merged, count - 150);
     }
 }
 
