@@ -6,9 +6,13 @@
 // order; each one merges into the lowest-indexed surviving vertex before it
 // that is near, or survives if there is none. This is exactly the result of
 // comparing every pair (i < j) in order and skipping merged vertices, which
-// WeldMapPairwise does in O(n^2) as the reference; WeldMap finds the same
-// survivors with a spatial hash of cells twice the tolerance's size, visiting
-// only the 8 (at most 27) cells that can hold a near point. A tolerance that is not above 0 (or NaN)
+// WeldMapPairwise does in O(n^2) as the reference. WeldMap finds the same
+// survivors with cells twice the tolerance's size: the vertices are grouped
+// by cell (a radix sort on the packed cell key when the span of cells fits
+// 64 bits, a comparison sort otherwise), one sweep over the cells in order
+// lists each cell's non-empty neighbours among the 8 (at most 27) that can
+// hold a near point, and a pass in index order compares each vertex with the
+// survivors of those cells, fetched ahead. A tolerance that is not above 0 (or NaN)
 // merges nothing; a vertex with a non-finite coordinate is never near any.
 //
 // ApplyWeld then removes the merged vertices (the survivors keep their order)
