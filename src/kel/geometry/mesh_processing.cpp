@@ -7,10 +7,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+// Below this many vertices the hash table is faster (measured with
+// weld_bench); above it its lookups miss the cache and grouping wins.
+constexpr uint32_t kGroupedFrom = 30000;
 
 bool Near(const Float3& a, const Float3& b, float tolerance)
 {
@@ -28,12 +33,11 @@ std::vector<uint32_t> Identity(uint32_t count)
 
 // Cells stay well inside int64 so that a neighbour (+-1) cannot overflow.
 // Clamping only puts far-apart points into one cell; they are still compared
-// exactly, and points that far out are near only when equal. `quotient` is
-// the coordinate divided by the cell size.
-int64_t CellOf(double quotient)
+// exactly, and points that far out are near only when equal.
+int64_t CellOf(float coordinate, double tolerance)
 {
     constexpr double kLimit = 4.0e18;
-    double cell = std::floor(quotient);
+    double cell = std::floor(static_cast<double>(coordinate) / tolerance);
     if (!(cell < kLimit)) {
         return static_cast<int64_t>(kLimit);
     }
@@ -43,48 +47,132 @@ int64_t CellOf(double quotient)
     return static_cast<int64_t>(cell);
 }
 
-int64_t CellOf(float coordinate, double cellSize)
-{
-    return CellOf(static_cast<double>(coordinate) / cellSize);
-}
+struct Cell {
+    int64_t x, y, z;
+    uint32_t head, tail; // survivors in this cell, lowest index first
+};
+
+// Open-addressed table of the cells that hold a survivor.
+class CellHash {
+public:
+    explicit CellHash(uint32_t maxCells)
+    {
+        size_t slots = 16;
+        while (slots < 2 * static_cast<size_t>(maxCells)) {
+            slots *= 2;
+        }
+        slots_.assign(slots, kNone);
+        mask_ = slots - 1;
+        cells_.reserve(maxCells);
+    }
+
+    // The cell's index in Cells(), or kNone.
+    uint32_t Find(int64_t x, int64_t y, int64_t z) const
+    {
+        for (size_t slot = Hash(x, y, z) & mask_;; slot = (slot + 1) & mask_) {
+            uint32_t index = slots_[slot];
+            if (index == kNone) {
+                return kNone;
+            }
+            const Cell& cell = cells_[index];
+            if (cell.x == x && cell.y == y && cell.z == z) {
+                return index;
+            }
+        }
+    }
+
+    // The cell's index, made (empty) if it is not there.
+    uint32_t Get(int64_t x, int64_t y, int64_t z)
+    {
+        size_t slot = Hash(x, y, z) & mask_;
+        for (;; slot = (slot + 1) & mask_) {
+            uint32_t index = slots_[slot];
+            if (index == kNone) {
+                break;
+            }
+            const Cell& cell = cells_[index];
+            if (cell.x == x && cell.y == y && cell.z == z) {
+                return index;
+            }
+        }
+        slots_[slot] = static_cast<uint32_t>(cells_.size());
+        cells_.push_back({x, y, z, kNone, kNone});
+        return slots_[slot];
+    }
+
+    Cell& At(uint32_t index) { return cells_[index]; }
+
+private:
+    static size_t Hash(int64_t x, int64_t y, int64_t z)
+    {
+        uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+        h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h >> 31);
+        h ^= h >> 32;
+        return static_cast<size_t>(h);
+    }
+
+    std::vector<uint32_t> slots_;
+    std::vector<Cell> cells_;
+    size_t mask_ = 0;
+};
 
 bool Finite(const Float3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// A vertex's cell and the neighbours it must look in. Cells are twice the
-// tolerance wide, so the points near a vertex (less than half a cell away in
-// each axis) lie in its own cell and the neighbour on the side of the cell's
-// half it is in, and in both neighbours along an axis where it sits within
-// rounding reach of the middle. Bit 2a of `reach` asks for the lower
-// neighbour along axis a, bit 2a + 1 for the upper one.
-struct Located {
-    int64_t cell[3];
-    uint32_t reach;
+// The grouped weld packs a vertex's cell into one 64-bit key: per axis the
+// cell's offset from one below the lowest cell, in a field wide enough for
+// one above the highest, so a neighbour (+-1 in one field) is the key plus a
+// constant and never carries into another field.
+struct KeyLayout {
+    int64_t low[3];   // offset 1 in each field
+    int shift[3];     // x field highest, z lowest
+    uint64_t stride[3];
+    int bits;         // above 64: the span does not fit one key
 };
 
-Located Locate(const Float3& v, double cellSize)
+int BitWidth(uint64_t value)
 {
-    Located at{};
-    const float coordinate[3] = {v.x, v.y, v.z};
-    for (int axis = 0; axis < 3; ++axis) {
-        const double quotient = static_cast<double>(coordinate[axis]) / cellSize;
-        at.cell[axis] = CellOf(quotient);
-        const double within = quotient - static_cast<double>(at.cell[axis]);
-        constexpr double kMargin = 1e-6;
-        if (within < 0.5 + kMargin) {
-            at.reach |= 1u << (2 * axis);
-        }
-        if (within > 0.5 - kMargin) {
-            at.reach |= 2u << (2 * axis);
-        }
+    int bits = 0;
+    for (; value != 0; value >>= 1) {
+        ++bits;
     }
-    return at;
+    return bits;
 }
+
+// floor(q) for the quotient of a coordinate and the cell size, clamped like
+// CellOf, without a library call.
+int64_t FloorCell(double q)
+{
+    constexpr double kLimit = 4.0e18;
+    if (!(q < kLimit)) {
+        return static_cast<int64_t>(kLimit);
+    }
+    if (!(q > -kLimit)) {
+        return -static_cast<int64_t>(kLimit);
+    }
+    const auto t = static_cast<int64_t>(q);
+    return t - (static_cast<double>(t) > q ? 1 : 0);
+}
+
+// Quotients are coordinate * (1 / cell size) rather than a division. Why
+// the neighbour margin still holds: the cell size h = 2 * tolerance is exact
+// in double, r = 1/h and q = x * r are each rounded once, so q is x / h
+// within a relative 2^-52. Two different floats closer than the tolerance
+// differ by at least an ulp of the larger, so |x| < 2^24 * tolerance and
+// |q| < 2^23: q is off by at most 2^-29 of a cell, and q - floor(q) is
+// exact. A point near another is less than half a cell plus 2^-28 away in
+// quotient, far inside the margin of 1e-6 of a cell, so it lies in the
+// cells the margin rule selects. Equal coordinates give equal quotients
+// and share a cell, however large (or clamped) they are.
+constexpr double kMargin = 1e-6;
 
 // For each reach, the cells of the box as a bit set over the 27 cells
 // around a vertex's own, cell (dx, dy, dz) in 0..2 being bit 9 dx + 3 dy + dz.
+// Bit 2a of a reach asks for the lower neighbour along axis a, bit 2a + 1
+// for the upper one.
 struct BoxTable {
     uint32_t cells[64];
 
@@ -107,155 +195,17 @@ struct BoxTable {
 const BoxTable boxes;
 constexpr uint32_t kOwnCell = 13;
 
-// The finite vertices grouped by cell, cells in (x, y, z) order.
-struct CellRun {
-    int64_t x, y, z;
-    uint32_t first; // position in `order` of the run's first vertex
+// A cell's non-empty neighbour: where its survivors start, and which of the
+// 27 cells around it it is (kEndOfCells ends a cell's list).
+struct Neighbour {
+    uint32_t slot;
+    uint32_t cell;
 };
 
-struct Grouped {
-    std::vector<uint32_t> order; // finite vertex indices, cell by cell
-    std::vector<uint8_t> reach;  // per vertex
-    std::vector<CellRun> runs;   // ends with a run that only marks the end
-};
+constexpr uint32_t kEndOfCells = 27;
+constexpr uint32_t kNoList = kNone;
 
-bool Before(const CellRun& a, int64_t x, int64_t y, int64_t z)
-{
-    return a.x != x ? a.x < x : a.y != y ? a.y < y : a.z < z;
-}
-
-bool Is(const CellRun& a, int64_t x, int64_t y, int64_t z)
-{
-    return a.x == x && a.y == y && a.z == z;
-}
-
-int BitWidth(uint64_t value)
-{
-    int bits = 0;
-    for (; value != 0; value >>= 1) {
-        ++bits;
-    }
-    return bits;
-}
-
-// Stable LSD radix sort of `keys` (only the low `bits` matter) carrying
-// `values` along, in as few passes of at most 11 bits as will do; a digit
-// that is the same for every key costs no pass.
-void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int bits)
-{
-    constexpr int kMaxDigit = 11;
-    const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
-    if (passes == 0) {
-        return;
-    }
-    const int digit = (bits + passes - 1) / passes;
-    const size_t buckets = size_t{1} << digit;
-    const uint64_t mask = buckets - 1;
-    const size_t n = keys.size();
-    std::vector<uint64_t> keysOut(n);
-    std::vector<uint32_t> valuesOut(n);
-    std::vector<size_t> start(buckets);
-    for (int shift = 0; shift < bits; shift += digit) {
-        std::fill(start.begin(), start.end(), 0);
-        for (uint64_t key : keys) {
-            ++start[(key >> shift) & mask];
-        }
-        if (start[(keys[0] >> shift) & mask] == n) {
-            continue;
-        }
-        size_t sum = 0;
-        for (size_t& bucket : start) {
-            const size_t here = bucket;
-            bucket = sum;
-            sum += here;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const size_t to = start[(keys[i] >> shift) & mask]++;
-            keysOut[to] = keys[i];
-            valuesOut[to] = values[i];
-        }
-        keys.swap(keysOut);
-        values.swap(valuesOut);
-    }
-}
-
-// Groups the finite vertices by cell. When the span of cells fits a 64-bit
-// key (each axis's offset from its lowest cell) it is radix sorted; a wider
-// span (tiny tolerance, far-flung points) is sorted by comparison.
-Grouped GroupByCell(const Float3* vertices, uint32_t count, double cellSize, const float lo[3], const float hi[3],
-    const std::vector<uint8_t>& finite)
-{
-    int64_t low[3];
-    int width[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = CellOf(lo[axis], cellSize);
-        width[axis] = BitWidth(static_cast<uint64_t>(CellOf(hi[axis], cellSize) - low[axis]));
-    }
-    const int bits = width[0] + width[1] + width[2];
-    Grouped g;
-    g.reach.resize(count);
-    const auto makeRun = [&g](int64_t x, int64_t y, int64_t z, size_t position) {
-        g.runs.push_back({x, y, z, static_cast<uint32_t>(position)});
-    };
-    if (bits <= 64) {
-        std::vector<uint64_t> keys;
-        keys.reserve(count);
-        g.order.reserve(count);
-        for (uint32_t j = 0; j < count; ++j) {
-            if (!finite[j]) {
-                continue;
-            }
-            const Located at = Locate(vertices[j], cellSize);
-            uint64_t key = 0;
-            for (int axis = 0; axis < 3; ++axis) {
-                key = width[axis] == 0 ? key : (key << width[axis]) | static_cast<uint64_t>(at.cell[axis] - low[axis]);
-            }
-            keys.push_back(key);
-            g.reach[j] = static_cast<uint8_t>(at.reach);
-            g.order.push_back(j);
-        }
-        RadixSort(keys, g.order, bits);
-        const uint64_t zMask = (uint64_t{1} << width[2]) - 1, yMask = (uint64_t{1} << width[1]) - 1;
-        for (size_t p = 0; p < keys.size(); ++p) {
-            if (p == 0 || keys[p] != keys[p - 1]) {
-                const uint64_t cell = keys[p];
-                makeRun(low[0] + static_cast<int64_t>(width[0] == 0 ? 0 : cell >> (width[1] + width[2])),
-                    low[1] + static_cast<int64_t>((cell >> width[2]) & yMask), low[2] + static_cast<int64_t>(cell & zMask),
-                    p);
-            }
-        }
-    } else {
-        struct Entry {
-            int64_t cell[3];
-            uint32_t index;
-        };
-        std::vector<Entry> entries;
-        entries.reserve(count);
-        for (uint32_t j = 0; j < count; ++j) {
-            if (finite[j]) {
-                const Located at = Locate(vertices[j], cellSize);
-                entries.push_back({{at.cell[0], at.cell[1], at.cell[2]}, j});
-                g.reach[j] = static_cast<uint8_t>(at.reach);
-            }
-        }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return std::lexicographical_compare(a.cell, a.cell + 3, b.cell, b.cell + 3);
-        });
-        g.order.resize(entries.size());
-        for (size_t p = 0; p < entries.size(); ++p) {
-            const Entry& e = entries[p];
-            g.order[p] = e.index;
-            if (p == 0 || !Is(g.runs.back(), e.cell[0], e.cell[1], e.cell[2])) {
-                makeRun(e.cell[0], e.cell[1], e.cell[2], p);
-            }
-        }
-    }
-    makeRun(0, 0, 0, g.order.size());
-    return g;
-}
-
-// A survivor as the index-order pass keeps it: its position and index.
-// Index kNone ends a cell's list.
+// A survivor as the index-order pass keeps it. Index kNone ends a cell's list.
 struct Survivor {
     float x, y, z;
     uint32_t index;
@@ -266,100 +216,184 @@ bool NearSurvivor(const Survivor& s, const Float3& v, float tolerance)
     return std::fabs(s.x - v.x) < tolerance && std::fabs(s.y - v.y) < tolerance && std::fabs(s.z - v.z) < tolerance;
 }
 
-// A cell's non-empty neighbour: where its survivors start, and which of the
-// 27 cells around it is (kOwnCell for the cell itself, kEndOfCells after
-// the last).
-template <typename Slot>
-struct Neighbour {
-    Slot slot;
-    uint32_t cell;
-};
-
-constexpr uint32_t kEndOfCells = 27;
-
-// Slot is the type of a position in the survivor table (one slot per finite
-// vertex, one end mark per cell and one shared empty list) and in the list
-// of neighbours.
-template <typename Slot>
-void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const Grouped& g, std::vector<uint32_t>& map)
+// Stable LSD radix sort of (key, index) pairs on the low `bits` of the key,
+// in passes of at most 11 bits; all digit counts are taken in one read and a
+// digit that is the same for every key costs no pass.
+void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int bits)
 {
-    constexpr Slot kNoList = std::numeric_limits<Slot>::max();
-    // One sweep over the cells in order lists each cell's non-empty
-    // neighbours (its own first) among those its vertices' boxes hold. The
-    // cells of the row (x + dx, y + dy) next to z are found by a cursor per
-    // row that only moves forward. Each vertex learns where its cell's list
-    // starts.
-    const size_t cells = g.runs.size() - 1;
-    std::vector<Neighbour<Slot>> neighbours;
-    neighbours.reserve(3 * cells);
-    std::vector<Slot> listOf(count, kNoList);
-    size_t cursor[9] = {};
-    for (size_t c = 0; c < cells; ++c) {
-        const CellRun& run = g.runs[c];
-        const uint32_t end = g.runs[c + 1].first;
-        uint32_t reach = 0;
-        for (uint32_t p = run.first; p < end; ++p) {
-            reach |= g.reach[g.order[p]];
-            listOf[g.order[p]] = static_cast<Slot>(neighbours.size());
+    constexpr int kMaxDigit = 11;
+    const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
+    if (passes == 0 || keys.empty()) {
+        return;
+    }
+    const int digit = (bits + passes - 1) / passes;
+    const size_t buckets = size_t{1} << digit;
+    const uint64_t mask = buckets - 1;
+    const size_t n = keys.size();
+    std::vector<uint32_t> counts(buckets * passes, 0);
+    for (uint64_t key : keys) {
+        for (int pass = 0; pass < passes; ++pass) {
+            ++counts[pass * buckets + ((key >> (pass * digit)) & mask)];
         }
-        const uint32_t box = boxes.cells[reach];
-        neighbours.push_back({static_cast<Slot>(1 + run.first + c), kOwnCell});
+    }
+    std::vector<uint64_t> keysOut(n);
+    std::vector<uint32_t> valuesOut(n);
+    for (int pass = 0; pass < passes; ++pass) {
+        uint32_t* start = &counts[pass * buckets];
+        const int shift = pass * digit;
+        if (start[(keys[0] >> shift) & mask] == n) {
+            continue;
+        }
+        uint32_t sum = 0;
+        for (size_t b = 0; b < buckets; ++b) {
+            const uint32_t here = start[b];
+            start[b] = sum;
+            sum += here;
+        }
+        const uint64_t* k = keys.data();
+        const uint32_t* v = values.data();
+        uint64_t* kOut = keysOut.data();
+        uint32_t* vOut = valuesOut.data();
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t to = start[(k[i] >> shift) & mask]++;
+            kOut[to] = k[i];
+            vOut[to] = v[i];
+        }
+        keys.swap(keysOut);
+        values.swap(valuesOut);
+    }
+}
+
+// The grouped weld on finite vertices whose cells fit `layout`; map starts
+// as the identity.
+void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const KeyLayout& layout,
+    const std::vector<uint8_t>& finite, std::vector<uint32_t>& map)
+{
+    const double reciprocal = 1.0 / (2.0 * static_cast<double>(tolerance));
+    // Keys and reaches in index order.
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> order;
+    keys.reserve(count);
+    order.reserve(count);
+    std::vector<uint8_t> reach(count, 0);
+    for (uint32_t j = 0; j < count; ++j) {
+        if (!finite[j]) {
+            continue;
+        }
+        const Float3& v = vertices[j];
+        const float coordinate[3] = {v.x, v.y, v.z};
+        uint64_t key = 0;
+        uint32_t r = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double q = static_cast<double>(coordinate[axis]) * reciprocal;
+            const int64_t cell = FloorCell(q);
+            const double within = q - static_cast<double>(cell);
+            r |= (within < 0.5 + kMargin ? 1u : 0u) << (2 * axis);
+            r |= (within > 0.5 - kMargin ? 2u : 0u) << (2 * axis);
+            key |= static_cast<uint64_t>(cell - layout.low[axis]) << layout.shift[axis];
+        }
+        reach[j] = static_cast<uint8_t>(r);
+        keys.push_back(key);
+        order.push_back(j);
+    }
+    RadixSort(keys, order, layout.bits);
+
+    // Cells in key order: each cell's key and where its vertices start, one
+    // run past the last with a key above every neighbour's, and the union of
+    // its vertices' reaches. Each vertex learns its cell.
+    const size_t placed = keys.size();
+    std::vector<uint64_t> runKey;
+    std::vector<uint32_t> runFirst;
+    std::vector<uint8_t> runReach;
+    runKey.reserve(placed + 1);
+    runFirst.reserve(placed + 1);
+    runReach.reserve(placed);
+    std::vector<uint32_t> cellOf(count, kNoList);
+    for (size_t p = 0; p < placed; ++p) {
+        if (p == 0 || keys[p] != keys[p - 1]) {
+            runKey.push_back(keys[p]);
+            runFirst.push_back(static_cast<uint32_t>(p));
+            runReach.push_back(0);
+        }
+        runReach.back() |= reach[order[p]];
+        cellOf[order[p]] = static_cast<uint32_t>(runKey.size() - 1);
+    }
+    const size_t cells = runKey.size();
+    runKey.push_back(std::numeric_limits<uint64_t>::max());
+    runFirst.push_back(static_cast<uint32_t>(placed));
+
+    // One sweep over the cells in key order lists each cell's non-empty
+    // neighbours (its own first) among those its vertices' boxes hold. The
+    // row (x + dx, y + dy) is found by a cursor per row that only moves
+    // forward, since the key it looks for grows with the cell's key.
+    // A cell's survivors live in `survivors` from 1 + first + cell on, one
+    // slot per vertex and an end mark.
+    const auto neighbours = std::make_unique_for_overwrite<Neighbour[]>(28 * cells);
+    std::vector<uint32_t> listOf(cells);
+    size_t cursor[9] = {};
+    size_t used = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        const uint32_t box = boxes.cells[runReach[c]];
+        listOf[c] = static_cast<uint32_t>(used);
+        neighbours[used++] = {static_cast<uint32_t>(1 + runFirst[c] + c), kOwnCell};
         for (uint32_t row = 0; row < 9; ++row) {
             if ((box >> (3 * row) & 7) == 0) {
                 continue;
             }
-            const int64_t x = run.x + row / 3 - 1, y = run.y + row % 3 - 1;
-            size_t& k = cursor[row];
-            while (k < cells && Before(g.runs[k], x, y, run.z - 1)) {
+            const uint64_t below = runKey[c] + (row / 3) * layout.stride[0] + (row % 3) * layout.stride[1] -
+                layout.stride[0] - layout.stride[1] - layout.stride[2];
+            size_t k = cursor[row];
+            while (runKey[k] < below) {
                 ++k;
             }
-            for (size_t at = k; at < cells && at < k + 3; ++at) {
-                const CellRun& other = g.runs[at];
-                if (other.x != x || other.y != y || other.z > run.z + 1) {
-                    break;
-                }
-                const auto cell = static_cast<uint32_t>(3 * row + 1 + (other.z - run.z));
+            cursor[row] = k;
+            for (; runKey[k] <= below + 2 * layout.stride[2]; ++k) {
+                const auto cell = static_cast<uint32_t>(3 * row + (runKey[k] - below));
                 if (cell != kOwnCell && (box >> cell & 1) != 0) {
-                    neighbours.push_back({static_cast<Slot>(1 + other.first + at), cell});
+                    neighbours[used++] = {static_cast<uint32_t>(1 + runFirst[k] + k), cell};
                 }
             }
         }
-        neighbours.push_back({0, kEndOfCells});
+        neighbours[used++] = {0, kEndOfCells};
     }
 
     // Vertices in index order, each against the survivors of the cells in
     // its box (listed lowest index first, so the first near one is the
     // lowest in that cell). A vertex's neighbour list is fetched a few
     // vertices ahead, the survivors it points at a few vertices after.
-    std::vector<Survivor> survivors(1 + g.order.size() + cells, Survivor{0, 0, 0, kNone});
+    std::vector<Survivor> survivors(1 + placed + cells, Survivor{0, 0, 0, kNone});
+    const auto listAt = [&](uint32_t j) { return cellOf[j] == kNoList ? kNoList : listOf[cellOf[j]]; };
     constexpr uint32_t kAhead = 8;
     for (uint32_t j = 0; j < count; ++j) {
-        if (j + 2 * kAhead < count && listOf[j + 2 * kAhead] != kNoList) {
-            __builtin_prefetch(&neighbours[listOf[j + 2 * kAhead]]);
+        if (j + 2 * kAhead < count && cellOf[j + 2 * kAhead] != kNoList) {
+            __builtin_prefetch(&listOf[cellOf[j + 2 * kAhead]]);
         }
-        if (j + kAhead < count && listOf[j + kAhead] != kNoList) {
-            for (Slot e = listOf[j + kAhead]; neighbours[e].cell != kEndOfCells; ++e) {
-                __builtin_prefetch(&survivors[neighbours[e].slot]);
+        if (j + kAhead < count) {
+            const uint32_t ahead = listAt(j + kAhead);
+            if (ahead != kNoList) {
+                for (uint32_t e = ahead; neighbours[e].cell != kEndOfCells; ++e) {
+                    __builtin_prefetch(&survivors[neighbours[e].slot]);
+                }
             }
         }
-        const Slot list = listOf[j];
+        const uint32_t list = listAt(j);
         if (list == kNoList) {
             continue;
         }
         const Float3& v = vertices[j];
-        const uint32_t box = boxes.cells[g.reach[j]];
+        const uint32_t box = boxes.cells[reach[j]];
         uint32_t best = kNone;
-        Slot own = neighbours[list].slot;
+        uint32_t own = neighbours[list].slot;
         for (; survivors[own].index < best; ++own) {
             if (NearSurvivor(survivors[own], v, tolerance)) {
                 best = survivors[own].index;
             }
         }
-        for (Slot e = list + 1; neighbours[e].cell != kEndOfCells; ++e) {
+        for (uint32_t e = list + 1; neighbours[e].cell != kEndOfCells; ++e) {
             if ((box >> neighbours[e].cell & 1) == 0) {
                 continue;
             }
-            for (Slot s = neighbours[e].slot; survivors[s].index < best; ++s) {
+            for (uint32_t s = neighbours[e].slot; survivors[s].index < best; ++s) {
                 if (NearSurvivor(survivors[s], v, tolerance)) {
                     best = survivors[s].index;
                 }
@@ -393,7 +427,69 @@ std::vector<uint32_t> WeldMapPairwise(const Float3* vertices, uint32_t count, fl
     return map;
 }
 
-std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tolerance)
+std::vector<uint32_t> WeldMapHashed(const Float3* vertices, uint32_t count, float tolerance)
+{
+    std::vector<uint32_t> map = Identity(count);
+    if (!(tolerance > 0) || count < 2) {
+        return map;
+    }
+    // Cells are twice the tolerance wide, so the points near a vertex (less
+    // than half a cell away in each axis) lie in its own cell and the
+    // neighbour on the side of the cell's half it is in: 8 cells, and 3 along
+    // an axis where it sits within rounding reach of the middle. Survivors
+    // in a cell are listed in index order: the first near one is the lowest
+    // there.
+    const double cellSize = 2.0 * static_cast<double>(tolerance);
+    CellHash hash(count);
+    std::vector<uint32_t> next(count, kNone);
+    for (uint32_t j = 0; j < count; ++j) {
+        const Float3& v = vertices[j];
+        if (!Finite(v)) {
+            continue; // never near anything, never absorbs anything
+        }
+        int64_t cell[3], from[3], to[3];
+        const float coordinate[3] = {v.x, v.y, v.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            cell[axis] = CellOf(coordinate[axis], cellSize);
+            const double within = static_cast<double>(coordinate[axis]) / cellSize - static_cast<double>(cell[axis]);
+            constexpr double kMargin = 1e-6;
+            from[axis] = cell[axis] - (within < 0.5 + kMargin ? 1 : 0);
+            to[axis] = cell[axis] + (within > 0.5 - kMargin ? 1 : 0);
+        }
+        uint32_t best = kNone;
+        for (int64_t x = from[0]; x <= to[0]; ++x) {
+            for (int64_t y = from[1]; y <= to[1]; ++y) {
+                for (int64_t z = from[2]; z <= to[2]; ++z) {
+                    uint32_t found = hash.Find(x, y, z);
+                    if (found == kNone) {
+                        continue;
+                    }
+                    for (uint32_t s = hash.At(found).head; s != kNone && s < best; s = next[s]) {
+                        if (Near(vertices[s], v, tolerance)) {
+                            best = s;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        const int64_t cx = cell[0], cy = cell[1], cz = cell[2];
+        if (best != kNone) {
+            map[j] = best;
+            continue;
+        }
+        Cell& own = hash.At(hash.Get(cx, cy, cz));
+        if (own.head == kNone) {
+            own.head = j;
+        } else {
+            next[own.tail] = j;
+        }
+        own.tail = j;
+    }
+    return map;
+}
+
+std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, float tolerance)
 {
     std::vector<uint32_t> map = Identity(count);
     if (!(tolerance > 0) || count < 2) {
@@ -419,18 +515,33 @@ std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tole
     if (!any) {
         return map;
     }
-    const double cellSize = 2.0 * static_cast<double>(tolerance);
-    const Grouped grouped = GroupByCell(vertices, count, cellSize, lo, hi, finite);
-    // Survivor slots (one per finite vertex, one end mark per cell, the
-    // empty list) and neighbour list entries (at most 28 per cell) must fit
-    // below the largest Slot, which marks a vertex without a list.
-    const uint64_t cells = grouped.runs.size() - 1;
-    if (1 + grouped.order.size() + cells < kNone && 28 * cells < kNone) {
-        WeldGrouped<uint32_t>(vertices, count, tolerance, grouped, map);
-    } else {
-        WeldGrouped<uint64_t>(vertices, count, tolerance, grouped, map);
+    const double reciprocal = 1.0 / (2.0 * static_cast<double>(tolerance));
+    KeyLayout layout{};
+    int width[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const int64_t first = FloorCell(static_cast<double>(lo[axis]) * reciprocal);
+        const int64_t last = FloorCell(static_cast<double>(hi[axis]) * reciprocal);
+        layout.low[axis] = first - 1;
+        width[axis] = BitWidth(static_cast<uint64_t>(last - first + 2));
     }
+    layout.shift[2] = 0;
+    layout.shift[1] = width[2];
+    layout.shift[0] = width[2] + width[1];
+    layout.bits = width[0] + width[1] + width[2];
+    for (int axis = 0; axis < 3; ++axis) {
+        layout.stride[axis] = uint64_t{1} << layout.shift[axis];
+    }
+    // Survivor slots and neighbour entries (at most 28 per cell) are 32-bit.
+    if (layout.bits > 64 || 28 * static_cast<uint64_t>(count) >= kNone) {
+        return WeldMapHashed(vertices, count, tolerance);
+    }
+    WeldGrouped(vertices, count, tolerance, layout, finite, map);
     return map;
+}
+
+std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tolerance)
+{
+    return count < kGroupedFrom ? WeldMapHashed(vertices, count, tolerance) : WeldMapGrouped(vertices, count, tolerance);
 }
 
 uint32_t ApplyWeld(MeshGeometry& geometry, const std::vector<uint32_t>& map)

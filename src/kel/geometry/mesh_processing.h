@@ -35,6 +35,12 @@ struct Bounds;
 std::vector<uint32_t> WeldMapPairwise(const Float3* vertices, uint32_t count, float tolerance);
 std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tolerance);
 
+// The two ways WeldMap finds the map, callable on their own so that tests
+// and benchmarks reach both at any size; each gives the same map as the
+// others.
+std::vector<uint32_t> WeldMapHashed(const Float3* vertices, uint32_t count, float tolerance);
+std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, float tolerance);
+
 // Removes merged vertices and renumbers the corners; `map` is a weld map of
 // `geometry.vertices`. Returns the number of vertices removed.
 uint32_t ApplyWeld(MeshGeometry& geometry, const std::vector<uint32_t>& map);

@@ -10,6 +10,14 @@
 
 namespace {
 
+// WeldMap and the two ways it picks between by size; each must give the
+// pairwise map.
+struct FastWeld {
+    const char* name;
+    std::vector<uint32_t> (*weld)(const Float3*, uint32_t, float);
+};
+const FastWeld kFastWelds[] = {{"WeldMap", WeldMap}, {"hashed", WeldMapHashed}, {"grouped", WeldMapGrouped}};
+
 TEST(Weld, MergesIntoTheFirstNearSurvivor)
 {
     struct Case {
@@ -39,7 +47,9 @@ TEST(Weld, MergesIntoTheFirstNearSurvivor)
         SCOPED_TRACE(c.what);
         const auto n = static_cast<uint32_t>(c.vertices.size());
         EXPECT_EQ(WeldMapPairwise(c.vertices.data(), n, c.tolerance), c.map);
-        EXPECT_EQ(WeldMap(c.vertices.data(), n, c.tolerance), c.map);
+        for (const FastWeld& fast : kFastWelds) {
+            EXPECT_EQ(fast.weld(c.vertices.data(), n, c.tolerance), c.map) << fast.name;
+        }
     }
 }
 
@@ -84,7 +94,9 @@ TEST(Weld, FastWeldEqualsPairwiseOnRandomMeshes)
         const std::vector<Float3> cloud = RandomCloud(random, count, tolerance);
         SCOPED_TRACE("round " + std::to_string(round) + ", tolerance " + std::to_string(tolerance));
         const std::vector<uint32_t> slow = WeldMapPairwise(cloud.data(), count, tolerance);
-        ASSERT_EQ(WeldMap(cloud.data(), count, tolerance), slow);
+        for (const FastWeld& fast : kFastWelds) {
+            ASSERT_EQ(fast.weld(cloud.data(), count, tolerance), slow) << fast.name;
+        }
         uint32_t merged = 0;
         for (uint32_t k = 0; k < count; ++k) {
             merged += slow[k] != k;
@@ -116,7 +128,9 @@ TEST(Weld, FastWeldEqualsPairwiseOverNarrowAndWideSpans)
         std::shuffle(cloud.begin(), cloud.end(), random);
         const auto count = static_cast<uint32_t>(cloud.size());
         const std::vector<uint32_t> slow = WeldMapPairwise(cloud.data(), count, 0.001f);
-        EXPECT_EQ(WeldMap(cloud.data(), count, 0.001f), slow);
+        for (const FastWeld& fast : kFastWelds) {
+            EXPECT_EQ(fast.weld(cloud.data(), count, 0.001f), slow) << fast.name;
+        }
         uint32_t merged = 0;
         for (uint32_t k = 0; k < count; ++k) {
             merged += slow[k] != k;
