@@ -13,9 +13,10 @@ namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
-// Below this many vertices the hash table is faster (measured with
-// weld_bench); above it its lookups miss the cache and grouping wins.
-constexpr uint32_t kGroupedFrom = 30000;
+// Below this many vertices the hash table is as fast or faster (weld_bench:
+// the two cross near 200k); above it its lookups miss the cache and
+// grouping by cell wins.
+constexpr uint32_t kGroupedFrom = 200000;
 
 bool Near(const Float3& a, const Float3& b, float tolerance)
 {
