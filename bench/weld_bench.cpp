@@ -1,8 +1,10 @@
 // The vertex weld on mesh-like clouds: points on a wavy surface where every
 // point appears about twice (a duplicate moved by less than the tolerance),
 // as in a mesh exported with split vertices.
-//  - WeldMap (vertices grouped by cell) on 10k, 100k and 1M vertices: the time per
-//    vertex (items_per_second) must stay flat as n grows;
+//  - WeldMap on 10k, 100k and 1M vertices: the time per vertex
+//    (items_per_second) should stay flat as n grows;
+//  - WeldMapHashed and WeldMapGrouped, the two ways WeldMap picks between,
+//    at sizes around the crossover that sets its threshold;
 //  - WeldMapPairwise, the O(n^2) reference, on 10k only: the ratio to the
 //    fast weld at the same size is the gain.
 // Both are checked to give the same map on the smallest cloud before timing.

@@ -7,12 +7,13 @@
 // that is near, or survives if there is none. This is exactly the result of
 // comparing every pair (i < j) in order and skipping merged vertices, which
 // WeldMapPairwise does in O(n^2) as the reference. WeldMap finds the same
-// survivors with cells twice the tolerance's size: the vertices are grouped
-// by cell (a radix sort on the packed cell key when the span of cells fits
-// 64 bits, a comparison sort otherwise), one sweep over the cells in order
-// lists each cell's non-empty neighbours among the 8 (at most 27) that can
-// hold a near point, and a pass in index order compares each vertex with the
-// survivors of those cells, fetched ahead. A tolerance that is not above 0 (or NaN)
+// survivors with cells twice the tolerance's size, in one of two ways
+// picked by size: small meshes probe a hash table of cells (8 per vertex)
+// in index order; large ones group the vertices by cell (a radix sort on a
+// packed 64-bit cell key), list each cell's non-empty neighbours in one
+// sweep over the cells, and compare each vertex, in index order, with the
+// survivors of those cells. A span of cells too wide for one key uses the
+// hash table. A tolerance that is not above 0 (or NaN)
 // merges nothing; a vertex with a non-finite coordinate is never near any.
 //
 // ApplyWeld then removes the merged vertices (the survivors keep their order)
