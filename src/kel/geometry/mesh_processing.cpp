@@ -3,13 +3,20 @@
 
 #include "objects/scene_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+// Below this many vertices the hash table is as fast or faster (weld_bench:
+// the two cross near 200k); above it its lookups miss the cache and
+// grouping by cell wins.
+constexpr uint32_t kGroupedFrom = 200000;
 
 bool Near(const Float3& a, const Float3& b, float tolerance)
 {
@@ -116,6 +123,291 @@ bool Finite(const Float3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The grouped weld packs a vertex's cell into one 64-bit key: per axis the
+// cell's offset from one below the lowest cell, in a field wide enough for
+// one above the highest, so a neighbour (+-1 in one field) is the key plus a
+// constant and never carries into another field.
+struct KeyLayout {
+    int64_t low[3];   // offset 1 in each field
+    int shift[3];     // x field highest, z lowest
+    uint64_t stride[3];
+    int bits;         // above 64: the span does not fit one key
+};
+
+int BitWidth(uint64_t value)
+{
+    int bits = 0;
+    for (; value != 0; value >>= 1) {
+        ++bits;
+    }
+    return bits;
+}
+
+// floor(q) for the quotient of a coordinate and the cell size, clamped like
+// CellOf, without a library call.
+int64_t FloorCell(double q)
+{
+    constexpr double kLimit = 4.0e18;
+    if (!(q < kLimit)) {
+        return static_cast<int64_t>(kLimit);
+    }
+    if (!(q > -kLimit)) {
+        return -static_cast<int64_t>(kLimit);
+    }
+    const auto t = static_cast<int64_t>(q);
+    return t - (static_cast<double>(t) > q ? 1 : 0);
+}
+
+// Quotients are coordinate * (1 / cell size) rather than a division. Why
+// the neighbour margin still holds: the cell size h = 2 * tolerance is exact
+// in double, r = 1/h and q = x * r are each rounded once, so q is x / h
+// within a relative 2^-52. Two different floats closer than the tolerance
+// differ by at least an ulp of the larger, so |x| < 2^24 * tolerance and
+// |q| < 2^23: q is off by at most 2^-29 of a cell, and q - floor(q) is
+// exact. A point near another is less than half a cell plus 2^-28 away in
+// quotient, far inside the margin of 1e-6 of a cell, so it lies in the
+// cells the margin rule selects. Equal coordinates give equal quotients
+// and share a cell, however large (or clamped) they are.
+constexpr double kMargin = 1e-6;
+
+// For each reach, the cells of the box as a bit set over the 27 cells
+// around a vertex's own, cell (dx, dy, dz) in 0..2 being bit 9 dx + 3 dy + dz.
+// Bit 2a of a reach asks for the lower neighbour along axis a, bit 2a + 1
+// for the upper one.
+struct BoxTable {
+    uint32_t cells[64];
+
+    BoxTable()
+    {
+        for (uint32_t r = 0; r < 64; ++r) {
+            cells[r] = 0;
+            for (uint32_t cell = 0; cell < 27; ++cell) {
+                const uint32_t offset[3] = {cell / 9, cell / 3 % 3, cell % 3};
+                bool inBox = true;
+                for (uint32_t axis = 0; axis < 3 && inBox; ++axis) {
+                    inBox = offset[axis] == 1 || ((r >> (2 * axis + offset[axis] / 2)) & 1) != 0;
+                }
+                cells[r] |= inBox ? 1u << cell : 0;
+            }
+        }
+    }
+};
+
+const BoxTable boxes;
+constexpr uint32_t kOwnCell = 13;
+
+// A cell's non-empty neighbour: where its survivors start, and which of the
+// 27 cells around it it is (kEndOfCells ends a cell's list).
+struct Neighbour {
+    uint32_t slot;
+    uint32_t cell;
+};
+
+constexpr uint32_t kEndOfCells = 27;
+constexpr uint32_t kNoList = kNone;
+
+// A survivor as the index-order pass keeps it. Index kNone ends a cell's list.
+struct Survivor {
+    float x, y, z;
+    uint32_t index;
+};
+
+bool NearSurvivor(const Survivor& s, const Float3& v, float tolerance)
+{
+    return std::fabs(s.x - v.x) < tolerance && std::fabs(s.y - v.y) < tolerance && std::fabs(s.z - v.z) < tolerance;
+}
+
+// Stable LSD radix sort of (key, index) pairs on the low `bits` of the key,
+// in passes of at most 11 bits; all digit counts are taken in one read and a
+// digit that is the same for every key costs no pass.
+void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int bits)
+{
+    constexpr int kMaxDigit = 11;
+    const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
+    if (passes == 0 || keys.empty()) {
+        return;
+    }
+    const int digit = (bits + passes - 1) / passes;
+    const size_t buckets = size_t{1} << digit;
+    const uint64_t mask = buckets - 1;
+    const size_t n = keys.size();
+    std::vector<uint32_t> counts(buckets * passes, 0);
+    for (uint64_t key : keys) {
+        for (int pass = 0; pass < passes; ++pass) {
+            ++counts[pass * buckets + ((key >> (pass * digit)) & mask)];
+        }
+    }
+    std::vector<uint64_t> keysOut(n);
+    std::vector<uint32_t> valuesOut(n);
+    for (int pass = 0; pass < passes; ++pass) {
+        uint32_t* start = &counts[pass * buckets];
+        const int shift = pass * digit;
+        if (start[(keys[0] >> shift) & mask] == n) {
+            continue;
+        }
+        uint32_t sum = 0;
+        for (size_t b = 0; b < buckets; ++b) {
+            const uint32_t here = start[b];
+            start[b] = sum;
+            sum += here;
+        }
+        const uint64_t* k = keys.data();
+        const uint32_t* v = values.data();
+        uint64_t* kOut = keysOut.data();
+        uint32_t* vOut = valuesOut.data();
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t to = start[(k[i] >> shift) & mask]++;
+            kOut[to] = k[i];
+            vOut[to] = v[i];
+        }
+        keys.swap(keysOut);
+        values.swap(valuesOut);
+    }
+}
+
+// The grouped weld on finite vertices whose cells fit `layout`; map starts
+// as the identity.
+void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const KeyLayout& layout,
+    const std::vector<uint8_t>& finite, std::vector<uint32_t>& map)
+{
+    const double reciprocal = 1.0 / (2.0 * static_cast<double>(tolerance));
+    // Keys and reaches in index order.
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> order;
+    keys.reserve(count);
+    order.reserve(count);
+    std::vector<uint8_t> reach(count, 0);
+    for (uint32_t j = 0; j < count; ++j) {
+        if (!finite[j]) {
+            continue;
+        }
+        const Float3& v = vertices[j];
+        const float coordinate[3] = {v.x, v.y, v.z};
+        uint64_t key = 0;
+        uint32_t r = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double q = static_cast<double>(coordinate[axis]) * reciprocal;
+            const int64_t cell = FloorCell(q);
+            const double within = q - static_cast<double>(cell);
+            r |= (within < 0.5 + kMargin ? 1u : 0u) << (2 * axis);
+            r |= (within > 0.5 - kMargin ? 2u : 0u) << (2 * axis);
+            key |= static_cast<uint64_t>(cell - layout.low[axis]) << layout.shift[axis];
+        }
+        reach[j] = static_cast<uint8_t>(r);
+        keys.push_back(key);
+        order.push_back(j);
+    }
+    RadixSort(keys, order, layout.bits);
+
+    // Cells in key order: each cell's key and where its vertices start, one
+    // run past the last with a key above every neighbour's, and the union of
+    // its vertices' reaches. Each vertex learns its cell.
+    const size_t placed = keys.size();
+    std::vector<uint64_t> runKey;
+    std::vector<uint32_t> runFirst;
+    std::vector<uint8_t> runReach;
+    runKey.reserve(placed + 1);
+    runFirst.reserve(placed + 1);
+    runReach.reserve(placed);
+    std::vector<uint32_t> cellOf(count, kNoList);
+    for (size_t p = 0; p < placed; ++p) {
+        if (p == 0 || keys[p] != keys[p - 1]) {
+            runKey.push_back(keys[p]);
+            runFirst.push_back(static_cast<uint32_t>(p));
+            runReach.push_back(0);
+        }
+        runReach.back() |= reach[order[p]];
+        cellOf[order[p]] = static_cast<uint32_t>(runKey.size() - 1);
+    }
+    const size_t cells = runKey.size();
+    runKey.push_back(std::numeric_limits<uint64_t>::max());
+    runFirst.push_back(static_cast<uint32_t>(placed));
+
+    // One sweep over the cells in key order lists each cell's non-empty
+    // neighbours (its own first) among those its vertices' boxes hold. The
+    // row (x + dx, y + dy) is found by a cursor per row that only moves
+    // forward, since the key it looks for grows with the cell's key.
+    // A cell's survivors live in `survivors` from 1 + first + cell on, one
+    // slot per vertex and an end mark.
+    const auto neighbours = std::make_unique_for_overwrite<Neighbour[]>(28 * cells);
+    std::vector<uint32_t> listOf(cells);
+    size_t cursor[9] = {};
+    size_t used = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        const uint32_t box = boxes.cells[runReach[c]];
+        listOf[c] = static_cast<uint32_t>(used);
+        neighbours[used++] = {static_cast<uint32_t>(1 + runFirst[c] + c), kOwnCell};
+        for (uint32_t row = 0; row < 9; ++row) {
+            if ((box >> (3 * row) & 7) == 0) {
+                continue;
+            }
+            const uint64_t below = runKey[c] + (row / 3) * layout.stride[0] + (row % 3) * layout.stride[1] -
+                layout.stride[0] - layout.stride[1] - layout.stride[2];
+            size_t k = cursor[row];
+            while (runKey[k] < below) {
+                ++k;
+            }
+            cursor[row] = k;
+            for (; runKey[k] <= below + 2 * layout.stride[2]; ++k) {
+                const auto cell = static_cast<uint32_t>(3 * row + (runKey[k] - below));
+                if (cell != kOwnCell && (box >> cell & 1) != 0) {
+                    neighbours[used++] = {static_cast<uint32_t>(1 + runFirst[k] + k), cell};
+                }
+            }
+        }
+        neighbours[used++] = {0, kEndOfCells};
+    }
+
+    // Vertices in index order, each against the survivors of the cells in
+    // its box (listed lowest index first, so the first near one is the
+    // lowest in that cell). A vertex's neighbour list is fetched a few
+    // vertices ahead, the survivors it points at a few vertices after.
+    std::vector<Survivor> survivors(1 + placed + cells, Survivor{0, 0, 0, kNone});
+    const auto listAt = [&](uint32_t j) { return cellOf[j] == kNoList ? kNoList : listOf[cellOf[j]]; };
+    constexpr uint32_t kAhead = 8;
+    for (uint32_t j = 0; j < count; ++j) {
+        if (j + 2 * kAhead < count && cellOf[j + 2 * kAhead] != kNoList) {
+            __builtin_prefetch(&listOf[cellOf[j + 2 * kAhead]]);
+        }
+        if (j + kAhead < count) {
+            const uint32_t ahead = listAt(j + kAhead);
+            if (ahead != kNoList) {
+                for (uint32_t e = ahead; neighbours[e].cell != kEndOfCells; ++e) {
+                    __builtin_prefetch(&survivors[neighbours[e].slot]);
+                }
+            }
+        }
+        const uint32_t list = listAt(j);
+        if (list == kNoList) {
+            continue;
+        }
+        const Float3& v = vertices[j];
+        const uint32_t box = boxes.cells[reach[j]];
+        uint32_t best = kNone;
+        uint32_t own = neighbours[list].slot;
+        for (; survivors[own].index < best; ++own) {
+            if (NearSurvivor(survivors[own], v, tolerance)) {
+                best = survivors[own].index;
+            }
+        }
+        for (uint32_t e = list + 1; neighbours[e].cell != kEndOfCells; ++e) {
+            if ((box >> neighbours[e].cell & 1) == 0) {
+                continue;
+            }
+            for (uint32_t s = neighbours[e].slot; survivors[s].index < best; ++s) {
+                if (NearSurvivor(survivors[s], v, tolerance)) {
+                    best = survivors[s].index;
+                }
+            }
+        }
+        if (best != kNone) {
+            map[j] = best;
+        } else {
+            survivors[own] = Survivor{v.x, v.y, v.z, j};
+        }
+    }
+}
+
 } // namespace
 
 std::vector<uint32_t> WeldMapPairwise(const Float3* vertices, uint32_t count, float tolerance)
@@ -136,7 +428,7 @@ std::vector<uint32_t> WeldMapPairwise(const Float3* vertices, uint32_t count, fl
     return map;
 }
 
-std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tolerance)
+std::vector<uint32_t> WeldMapHashed(const Float3* vertices, uint32_t count, float tolerance)
 {
     std::vector<uint32_t> map = Identity(count);
     if (!(tolerance > 0) || count < 2) {
@@ -196,6 +488,61 @@ std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tole
         own.tail = j;
     }
     return map;
+}
+
+std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, float tolerance)
+{
+    std::vector<uint32_t> map = Identity(count);
+    if (!(tolerance > 0) || count < 2) {
+        return map;
+    }
+    // Non-finite vertices are never near anything and never absorb anything.
+    std::vector<uint8_t> finite(count);
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    for (uint32_t j = 0; j < count; ++j) {
+        const Float3& v = vertices[j];
+        finite[j] = Finite(v);
+        if (!finite[j]) {
+            continue;
+        }
+        const float c[3] = {v.x, v.y, v.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = any && lo[axis] < c[axis] ? lo[axis] : c[axis];
+            hi[axis] = any && hi[axis] > c[axis] ? hi[axis] : c[axis];
+        }
+        any = true;
+    }
+    if (!any) {
+        return map;
+    }
+    const double reciprocal = 1.0 / (2.0 * static_cast<double>(tolerance));
+    KeyLayout layout{};
+    int width[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const int64_t first = FloorCell(static_cast<double>(lo[axis]) * reciprocal);
+        const int64_t last = FloorCell(static_cast<double>(hi[axis]) * reciprocal);
+        layout.low[axis] = first - 1;
+        width[axis] = BitWidth(static_cast<uint64_t>(last - first + 2));
+    }
+    layout.shift[2] = 0;
+    layout.shift[1] = width[2];
+    layout.shift[0] = width[2] + width[1];
+    layout.bits = width[0] + width[1] + width[2];
+    for (int axis = 0; axis < 3; ++axis) {
+        layout.stride[axis] = uint64_t{1} << layout.shift[axis];
+    }
+    // Survivor slots and neighbour entries (at most 28 per cell) are 32-bit.
+    if (layout.bits > 64 || 28 * static_cast<uint64_t>(count) >= kNone) {
+        return WeldMapHashed(vertices, count, tolerance);
+    }
+    WeldGrouped(vertices, count, tolerance, layout, finite, map);
+    return map;
+}
+
+std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tolerance)
+{
+    return count < kGroupedFrom ? WeldMapHashed(vertices, count, tolerance) : WeldMapGrouped(vertices, count, tolerance);
 }
 
 uint32_t ApplyWeld(MeshGeometry& geometry, const std::vector<uint32_t>& map)

@@ -6,9 +6,14 @@
 // order; each one merges into the lowest-indexed surviving vertex before it
 // that is near, or survives if there is none. This is exactly the result of
 // comparing every pair (i < j) in order and skipping merged vertices, which
-// WeldMapPairwise does in O(n^2) as the reference; WeldMap finds the same
-// survivors with a spatial hash of cells twice the tolerance's size, visiting
-// only the 8 (at most 27) cells that can hold a near point. A tolerance that is not above 0 (or NaN)
+// WeldMapPairwise does in O(n^2) as the reference. WeldMap finds the same
+// survivors with cells twice the tolerance's size, in one of two ways
+// picked by size: small meshes probe a hash table of cells (8 per vertex)
+// in index order; large ones group the vertices by cell (a radix sort on a
+// packed 64-bit cell key), list each cell's non-empty neighbours in one
+// sweep over the cells, and compare each vertex, in index order, with the
+// survivors of those cells. A span of cells too wide for one key uses the
+// hash table. A tolerance that is not above 0 (or NaN)
 // merges nothing; a vertex with a non-finite coordinate is never near any.
 //
 // ApplyWeld then removes the merged vertices (the survivors keep their order)
@@ -30,6 +35,12 @@ struct Bounds;
 // survives). Both give the same result.
 std::vector<uint32_t> WeldMapPairwise(const Float3* vertices, uint32_t count, float tolerance);
 std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tolerance);
+
+// The two ways WeldMap finds the map, callable on their own so that tests
+// and benchmarks reach both at any size; each gives the same map as the
+// others.
+std::vector<uint32_t> WeldMapHashed(const Float3* vertices, uint32_t count, float tolerance);
+std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, float tolerance);
 
 // Removes merged vertices and renumbers the corners; `map` is a weld map of
 // `geometry.vertices`. Returns the number of vertices removed.

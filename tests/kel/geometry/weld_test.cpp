@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
 namespace {
+
+// WeldMap and the two ways it picks between by size; each must give the
+// pairwise map.
+struct FastWeld {
+    const char* name;
+    std::vector<uint32_t> (*weld)(const Float3*, uint32_t, float);
+};
+const FastWeld kFastWelds[] = {{"WeldMap", WeldMap}, {"hashed", WeldMapHashed}, {"grouped", WeldMapGrouped}};
 
 TEST(Weld, MergesIntoTheFirstNearSurvivor)
 {
@@ -38,7 +47,9 @@ TEST(Weld, MergesIntoTheFirstNearSurvivor)
         SCOPED_TRACE(c.what);
         const auto n = static_cast<uint32_t>(c.vertices.size());
         EXPECT_EQ(WeldMapPairwise(c.vertices.data(), n, c.tolerance), c.map);
-        EXPECT_EQ(WeldMap(c.vertices.data(), n, c.tolerance), c.map);
+        for (const FastWeld& fast : kFastWelds) {
+            EXPECT_EQ(fast.weld(c.vertices.data(), n, c.tolerance), c.map) << fast.name;
+        }
     }
 }
 
@@ -83,7 +94,9 @@ TEST(Weld, FastWeldEqualsPairwiseOnRandomMeshes)
         const std::vector<Float3> cloud = RandomCloud(random, count, tolerance);
         SCOPED_TRACE("round " + std::to_string(round) + ", tolerance " + std::to_string(tolerance));
         const std::vector<uint32_t> slow = WeldMapPairwise(cloud.data(), count, tolerance);
-        ASSERT_EQ(WeldMap(cloud.data(), count, tolerance), slow);
+        for (const FastWeld& fast : kFastWelds) {
+            ASSERT_EQ(fast.weld(cloud.data(), count, tolerance), slow) << fast.name;
+        }
         uint32_t merged = 0;
         for (uint32_t k = 0; k < count; ++k) {
             merged += slow[k] != k;
@@ -91,6 +104,39 @@ TEST(Weld, FastWeldEqualsPairwiseOnRandomMeshes)
         if (count > 300) {
             EXPECT_GT(merged, 0u); // the clouds do exercise merging
         }
+    }
+}
+
+// Clusters of points closer than the tolerance, scattered over a span that
+// is small or very large in cells: a span of 2e6 / 0.002 cells in every
+// axis does not fit one 64-bit cell key, so the cells are grouped another way.
+TEST(Weld, FastWeldEqualsPairwiseOverNarrowAndWideSpans)
+{
+    const float spans[] = {10.0f, 1.0e6f};
+    for (float span : spans) {
+        SCOPED_TRACE("span " + std::to_string(span));
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> place(-span, span);
+        std::uniform_real_distribution<float> jitter(-0.001f, 0.001f);
+        std::vector<Float3> cloud;
+        for (int cluster = 0; cluster < 150; ++cluster) {
+            const Float3 centre{place(random), place(random), place(random)};
+            for (int k = 0; k < 4; ++k) {
+                cloud.push_back(Float3{centre.x + jitter(random), centre.y + jitter(random), centre.z + jitter(random)});
+            }
+        }
+        std::shuffle(cloud.begin(), cloud.end(), random);
+        const auto count = static_cast<uint32_t>(cloud.size());
+        const std::vector<uint32_t> slow = WeldMapPairwise(cloud.data(), count, 0.001f);
+        for (const FastWeld& fast : kFastWelds) {
+            EXPECT_EQ(fast.weld(cloud.data(), count, 0.001f), slow) << fast.name;
+        }
+        uint32_t merged = 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            merged += slow[k] != k;
+        }
+        EXPECT_GT(merged, 0u);
+        EXPECT_LT(merged, count - 150);
     }
 }
 
