@@ -119,9 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MeshFileData whole;
         Check(ReadMeshFile(data, size, &whole, fault, sizeof fault), "a checked file decodes");
         const auto count = static_cast<uint32_t>(whole.vertices.size());
-        Check(WeldMap(whole.vertices.data(), count, layout.weldTolerance) ==
-                WeldMapPairwise(whole.vertices.data(), count, layout.weldTolerance),
+        const std::vector<uint32_t> pairwise = WeldMapPairwise(whole.vertices.data(), count, layout.weldTolerance);
+        Check(WeldMap(whole.vertices.data(), count, layout.weldTolerance) == pairwise,
             "the fast weld merges as the pairwise weld");
+        // Fuzzed meshes are small, so WeldMap takes the hash table; the
+        // grouped weld of large meshes is held to the same result here.
+        Check(WeldMapGrouped(whole.vertices.data(), count, layout.weldTolerance) == pairwise,
+            "the grouped weld merges as the pairwise weld");
     }
     SetEngineShell(nullptr);
     return 0;
