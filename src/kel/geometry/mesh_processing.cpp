@@ -529,12 +529,13 @@ std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, flo
     layout.shift[1] = width[2];
     layout.shift[0] = width[2] + width[1];
     layout.bits = width[0] + width[1] + width[2];
-    for (int axis = 0; axis < 3; ++axis) {
-        layout.stride[axis] = uint64_t{1} << layout.shift[axis];
-    }
     // Survivor slots and neighbour entries (at most 28 per cell) are 32-bit.
+    // A span too wide for one key is checked before any shift by its width.
     if (layout.bits > 64 || 28 * static_cast<uint64_t>(count) >= kNone) {
         return WeldMapHashed(vertices, count, tolerance);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        layout.stride[axis] = uint64_t{1} << layout.shift[axis];
     }
     WeldGrouped(vertices, count, tolerance, layout, finite, map);
     return map;
