@@ -131,8 +131,11 @@ struct KeyLayout {
     int64_t low[3];   // offset 1 in each field
     int shift[3];     // x field highest, z lowest
     uint64_t stride[3];
-    int bits;         // above 64: the span does not fit one key
+    int bits;         // above kReachShift: the span does not fit one key
 };
+
+// The vertex's reach rides in the key's top bits, above the sorted ones.
+constexpr int kReachShift = 58;
 
 int BitWidth(uint64_t value)
 {
@@ -219,7 +222,8 @@ bool NearSurvivor(const Survivor& s, const Float3& v, float tolerance)
 
 // Stable LSD radix sort of (key, index) pairs on the low `bits` of the key,
 // in passes of at most 11 bits; all digit counts are taken in one read and a
-// digit that is the same for every key costs no pass.
+// digit that is the same for every key costs no pass. Bits above `bits` are
+// carried, not sorted on.
 void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int bits)
 {
     constexpr int kMaxDigit = 11;
@@ -229,12 +233,15 @@ void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int b
     }
     const int digit = (bits + passes - 1) / passes;
     const size_t buckets = size_t{1} << digit;
-    const uint64_t mask = buckets - 1;
     const size_t n = keys.size();
+    uint64_t masks[8];
+    for (int pass = 0; pass < passes; ++pass) {
+        masks[pass] = (uint64_t{1} << std::max(0, std::min(digit, bits - pass * digit))) - 1;
+    }
     std::vector<uint32_t> counts(buckets * passes, 0);
     for (uint64_t key : keys) {
         for (int pass = 0; pass < passes; ++pass) {
-            ++counts[pass * buckets + ((key >> (pass * digit)) & mask)];
+            ++counts[pass * buckets + ((key >> (pass * digit)) & masks[pass])];
         }
     }
     std::vector<uint64_t> keysOut(n);
@@ -242,6 +249,7 @@ void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int b
     for (int pass = 0; pass < passes; ++pass) {
         uint32_t* start = &counts[pass * buckets];
         const int shift = pass * digit;
+        const uint64_t mask = masks[pass];
         if (start[(keys[0] >> shift) & mask] == n) {
             continue;
         }
@@ -294,14 +302,14 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
             key |= static_cast<uint64_t>(cell - layout.low[axis]) << layout.shift[axis];
         }
         reach[j] = static_cast<uint8_t>(r);
-        keys.push_back(key);
+        keys.push_back(key | static_cast<uint64_t>(r) << kReachShift);
         order.push_back(j);
     }
     RadixSort(keys, order, layout.bits);
 
     // Cells in key order: each cell's key and where its vertices start, one
     // run past the last with a key above every neighbour's, and the union of
-    // its vertices' reaches. Each vertex learns its cell.
+    // its vertices' reaches.
     const size_t placed = keys.size();
     std::vector<uint64_t> runKey;
     std::vector<uint32_t> runFirst;
@@ -309,15 +317,15 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
     runKey.reserve(placed + 1);
     runFirst.reserve(placed + 1);
     runReach.reserve(placed);
-    std::vector<uint32_t> cellOf(count, kNoList);
+    constexpr uint64_t kCellBits = (uint64_t{1} << kReachShift) - 1;
     for (size_t p = 0; p < placed; ++p) {
-        if (p == 0 || keys[p] != keys[p - 1]) {
-            runKey.push_back(keys[p]);
+        const uint64_t key = keys[p] & kCellBits;
+        if (p == 0 || key != runKey.back()) {
+            runKey.push_back(key);
             runFirst.push_back(static_cast<uint32_t>(p));
             runReach.push_back(0);
         }
-        runReach.back() |= reach[order[p]];
-        cellOf[order[p]] = static_cast<uint32_t>(runKey.size() - 1);
+        runReach.back() |= static_cast<uint8_t>(keys[p] >> kReachShift);
     }
     const size_t cells = runKey.size();
     runKey.push_back(std::numeric_limits<uint64_t>::max());
@@ -329,14 +337,27 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
     // forward, since the key it looks for grows with the cell's key.
     // A cell's survivors live in `survivors` from 1 + first + cell on, one
     // slot per vertex and an end mark.
+    //
+    // A closed cell, one whose box holds no other non-empty cell, is
+    // resolved in the sweep: a vertex near one of its vertices lies in that
+    // box, so none of them is near a vertex outside the cell, and the weld
+    // among them alone is the weld's result for them. Its vertices are in
+    // index order within the run (the sort is stable), so the first near
+    // survivor is the lowest. Its survivors are still stored: vertices of
+    // other cells may look at them and, never being near, find nothing.
+    // The other vertices get their cell's neighbour list for the index-order
+    // pass; a closed cell's vertices get none.
+    std::vector<Survivor> survivors(1 + placed + cells, Survivor{0, 0, 0, kNone});
     const auto neighbours = std::make_unique_for_overwrite<Neighbour[]>(28 * cells);
-    std::vector<uint32_t> listOf(cells);
+    std::vector<uint32_t> listOf(count, kNoList);
+    constexpr uint32_t kVertexAhead = 32;
     size_t cursor[9] = {};
     size_t used = 0;
     for (size_t c = 0; c < cells; ++c) {
         const uint32_t box = boxes.cells[runReach[c]];
-        listOf[c] = static_cast<uint32_t>(used);
-        neighbours[used++] = {static_cast<uint32_t>(1 + runFirst[c] + c), kOwnCell};
+        const auto list = static_cast<uint32_t>(used);
+        const auto ownSlot = static_cast<uint32_t>(1 + runFirst[c] + c);
+        neighbours[used++] = {ownSlot, kOwnCell};
         for (uint32_t row = 0; row < 9; ++row) {
             if ((box >> (3 * row) & 7) == 0) {
                 continue;
@@ -355,29 +376,52 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
                 }
             }
         }
-        neighbours[used++] = {0, kEndOfCells};
+        const uint32_t first = runFirst[c], last = runFirst[c + 1];
+        for (uint32_t p = first; p < last && p + kVertexAhead < placed; ++p) {
+            __builtin_prefetch(&vertices[order[p + kVertexAhead]]);
+        }
+        if (used > list + 1) {
+            neighbours[used++] = {0, kEndOfCells};
+            for (uint32_t p = first; p < last; ++p) {
+                listOf[order[p]] = list;
+            }
+            continue;
+        }
+        used = list;
+        uint32_t end = ownSlot;
+        for (uint32_t p = first; p < last; ++p) {
+            const uint32_t j = order[p];
+            const Float3& v = vertices[j];
+            uint32_t s = ownSlot;
+            while (s < end && !NearSurvivor(survivors[s], v, tolerance)) {
+                ++s;
+            }
+            if (s < end) {
+                map[j] = survivors[s].index;
+            } else {
+                survivors[end++] = Survivor{v.x, v.y, v.z, j};
+            }
+        }
     }
 
-    // Vertices in index order, each against the survivors of the cells in
-    // its box (listed lowest index first, so the first near one is the
-    // lowest in that cell). A vertex's neighbour list is fetched a few
-    // vertices ahead, the survivors it points at a few vertices after.
-    std::vector<Survivor> survivors(1 + placed + cells, Survivor{0, 0, 0, kNone});
-    const auto listAt = [&](uint32_t j) { return cellOf[j] == kNoList ? kNoList : listOf[cellOf[j]]; };
+    // The vertices of open cells in index order, each against the survivors
+    // of the cells in its box (listed lowest index first, so the first near
+    // one is the lowest in that cell). A vertex's neighbour list is fetched
+    // a few vertices ahead, the survivors it points at a few vertices after.
     constexpr uint32_t kAhead = 8;
     for (uint32_t j = 0; j < count; ++j) {
-        if (j + 2 * kAhead < count && cellOf[j + 2 * kAhead] != kNoList) {
-            __builtin_prefetch(&listOf[cellOf[j + 2 * kAhead]]);
+        if (j + 2 * kAhead < count && listOf[j + 2 * kAhead] != kNoList) {
+            __builtin_prefetch(&neighbours[listOf[j + 2 * kAhead]]);
         }
         if (j + kAhead < count) {
-            const uint32_t ahead = listAt(j + kAhead);
+            const uint32_t ahead = listOf[j + kAhead];
             if (ahead != kNoList) {
                 for (uint32_t e = ahead; neighbours[e].cell != kEndOfCells; ++e) {
                     __builtin_prefetch(&survivors[neighbours[e].slot]);
                 }
             }
         }
-        const uint32_t list = listAt(j);
+        const uint32_t list = listOf[j];
         if (list == kNoList) {
             continue;
         }
@@ -533,7 +577,7 @@ std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, flo
         layout.stride[axis] = uint64_t{1} << layout.shift[axis];
     }
     // Survivor slots and neighbour entries (at most 28 per cell) are 32-bit.
-    if (layout.bits > 64 || 28 * static_cast<uint64_t>(count) >= kNone) {
+    if (layout.bits > kReachShift || 28 * static_cast<uint64_t>(count) >= kNone) {
         return WeldMapHashed(vertices, count, tolerance);
     }
     WeldGrouped(vertices, count, tolerance, layout, finite, map);

@@ -112,7 +112,8 @@ TEST(Weld, FastWeldEqualsPairwiseOnRandomMeshes)
 // axis does not fit one 64-bit cell key, so the cells are grouped another way.
 TEST(Weld, FastWeldEqualsPairwiseOverNarrowAndWideSpans)
 {
-    const float spans[] = {10.0f, 1.0e6f};
+    // 400: keys of 57 bits, the widest the grouped weld sorts in one key.
+    const float spans[] = {10.0f, 400.0f, 1.0e6f};
     for (float span : spans) {
         SCOPED_TRACE("span " + std::to_string(span));
         std::mt19937 random(99);
