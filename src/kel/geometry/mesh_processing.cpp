@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <cstdlib>
 #include <memory>
+#include <sys/mman.h>
 
 namespace {
 
@@ -208,6 +210,44 @@ struct Neighbour {
 
 constexpr uint32_t kEndOfCells = 27;
 constexpr uint32_t kNoList = kNone;
+constexpr uint32_t kClosed = 1u << 31; // marks a closed cell's survivor slot
+
+// An uninitialised scratch array of trivially copyable T. A large one is
+// put on 2 MB pages where the kernel grants them: the grouped weld reads
+// and writes its big arrays at random, and on 4 kB pages nearly every such
+// access also misses the TLB. A small one is not (clearing whole 2 MB pages
+// would cost more than it saves). Running out of memory aborts, as a
+// container does without exceptions.
+template <typename T>
+class ScratchArray {
+public:
+    explicit ScratchArray(size_t count)
+    {
+        constexpr size_t kHugePage = size_t{2} << 20;
+        const size_t bytes = std::max<size_t>(1, count * sizeof(T));
+        if (bytes < 2 * kHugePage) {
+            data_ = static_cast<T*>(std::malloc(bytes));
+        } else {
+            const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            data_ = static_cast<T*>(std::aligned_alloc(kHugePage, rounded));
+            if (data_ != nullptr) {
+                madvise(data_, rounded, MADV_HUGEPAGE); // a hint: failing is harmless
+            }
+        }
+        if (data_ == nullptr) {
+            std::abort();
+        }
+    }
+    ~ScratchArray() { std::free(data_); }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+private:
+    T* data_;
+};
 
 // A survivor as the index-order pass keeps it. Index kNone ends a cell's list.
 struct Survivor {
@@ -338,19 +378,23 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
     // A cell's survivors live in `survivors` from 1 + first + cell on, one
     // slot per vertex and an end mark.
     //
-    // A closed cell, one whose box holds no other non-empty cell, is
-    // resolved in the sweep: a vertex near one of its vertices lies in that
-    // box, so none of them is near a vertex outside the cell, and the weld
-    // among them alone is the weld's result for them. Its vertices are in
-    // index order within the run (the sort is stable), so the first near
-    // survivor is the lowest. Its survivors are still stored: vertices of
-    // other cells may look at them and, never being near, find nothing.
-    // The other vertices get their cell's neighbour list for the index-order
-    // pass; a closed cell's vertices get none.
-    std::vector<Survivor> survivors(1 + placed + cells, Survivor{0, 0, 0, kNone});
-    const auto neighbours = std::make_unique_for_overwrite<Neighbour[]>(28 * cells);
-    std::vector<uint32_t> listOf(count, kNoList);
-    constexpr uint32_t kVertexAhead = 32;
+    // A closed cell, one whose box holds no other non-empty cell, needs no
+    // neighbour list: a vertex near one of its vertices lies in that box, so
+    // none of them is near a vertex outside the cell, and the weld among
+    // them alone is their result. A lone vertex in a closed cell survives
+    // and is not visited again; the others are compared, in the index-order
+    // pass, with their own cell's survivors only (their entry in listOf is
+    // kClosed | the cell's first survivor slot). Vertices of other cells may
+    // still scan a closed cell's slots but never find a near one there, so
+    // what the slots hold (a lone vertex is left out) does not change their
+    // result.
+    ScratchArray<Survivor> survivors(1 + placed + cells);
+    for (size_t s = 0; s < 1 + placed + cells; ++s) {
+        survivors[s] = Survivor{0, 0, 0, kNone};
+    }
+    ScratchArray<Neighbour> neighbours(28 * cells);
+    ScratchArray<uint32_t> listOf(count);
+    std::fill_n(&listOf[0], count, kNoList);
     size_t cursor[9] = {};
     size_t used = 0;
     for (size_t c = 0; c < cells; ++c) {
@@ -377,9 +421,6 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
             }
         }
         const uint32_t first = runFirst[c], last = runFirst[c + 1];
-        for (uint32_t p = first; p < last && p + kVertexAhead < placed; ++p) {
-            __builtin_prefetch(&vertices[order[p + kVertexAhead]]);
-        }
         if (used > list + 1) {
             neighbours[used++] = {0, kEndOfCells};
             for (uint32_t p = first; p < last; ++p) {
@@ -388,34 +429,29 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
             continue;
         }
         used = list;
-        uint32_t end = ownSlot;
-        for (uint32_t p = first; p < last; ++p) {
-            const uint32_t j = order[p];
-            const Float3& v = vertices[j];
-            uint32_t s = ownSlot;
-            while (s < end && !NearSurvivor(survivors[s], v, tolerance)) {
-                ++s;
-            }
-            if (s < end) {
-                map[j] = survivors[s].index;
-            } else {
-                survivors[end++] = Survivor{v.x, v.y, v.z, j};
+        if (last - first > 1) {
+            for (uint32_t p = first; p < last; ++p) {
+                listOf[order[p]] = kClosed | ownSlot;
             }
         }
     }
 
-    // The vertices of open cells in index order, each against the survivors
-    // of the cells in its box (listed lowest index first, so the first near
-    // one is the lowest in that cell). A vertex's neighbour list is fetched
-    // a few vertices ahead, the survivors it points at a few vertices after.
+    // The vertices that have a list, in index order, each against the
+    // survivors of the cells in its box (listed lowest index first, so the
+    // first near one is the lowest in that cell). A vertex's neighbour list
+    // is fetched a few vertices ahead, the survivors it points at a few
+    // vertices after.
     constexpr uint32_t kAhead = 8;
     for (uint32_t j = 0; j < count; ++j) {
-        if (j + 2 * kAhead < count && listOf[j + 2 * kAhead] != kNoList) {
+        if (j + 2 * kAhead < count && listOf[j + 2 * kAhead] < kClosed) {
             __builtin_prefetch(&neighbours[listOf[j + 2 * kAhead]]);
         }
         if (j + kAhead < count) {
             const uint32_t ahead = listOf[j + kAhead];
-            if (ahead != kNoList) {
+            if (ahead == kNoList) {
+            } else if (ahead >= kClosed) {
+                __builtin_prefetch(&survivors[ahead & ~kClosed]);
+            } else {
                 for (uint32_t e = ahead; neighbours[e].cell != kEndOfCells; ++e) {
                     __builtin_prefetch(&survivors[neighbours[e].slot]);
                 }
@@ -426,6 +462,18 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
             continue;
         }
         const Float3& v = vertices[j];
+        if (list >= kClosed) {
+            uint32_t s = list & ~kClosed;
+            while (survivors[s].index != kNone && !NearSurvivor(survivors[s], v, tolerance)) {
+                ++s;
+            }
+            if (survivors[s].index != kNone) {
+                map[j] = survivors[s].index;
+            } else {
+                survivors[s] = Survivor{v.x, v.y, v.z, j};
+            }
+            continue;
+        }
         const uint32_t box = boxes.cells[reach[j]];
         uint32_t best = kNone;
         uint32_t own = neighbours[list].slot;
