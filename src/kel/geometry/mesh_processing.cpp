@@ -242,6 +242,7 @@ public:
     ScratchArray(const ScratchArray&) = delete;
     ScratchArray& operator=(const ScratchArray&) = delete;
 
+    T* Data() { return data_; }
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
 
@@ -264,28 +265,28 @@ bool NearSurvivor(const Survivor& s, const Float3& v, float tolerance)
 // in passes of at most 11 bits; all digit counts are taken in one read and a
 // digit that is the same for every key costs no pass. Bits above `bits` are
 // carried, not sorted on.
-void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int bits)
+// The pairs are keys[0..n) and values[0..n); the spare arrays are as long,
+// and the sorted pairs end up in either (the pointers are swapped to match).
+void RadixSort(uint64_t*& keys, uint32_t*& values, uint64_t* spareKeys, uint32_t* spareValues, size_t n, int bits)
 {
     constexpr int kMaxDigit = 11;
     const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
-    if (passes == 0 || keys.empty()) {
+    if (passes == 0 || n == 0) {
         return;
     }
     const int digit = (bits + passes - 1) / passes;
     const size_t buckets = size_t{1} << digit;
-    const size_t n = keys.size();
     uint64_t masks[8];
     for (int pass = 0; pass < passes; ++pass) {
         masks[pass] = (uint64_t{1} << std::max(0, std::min(digit, bits - pass * digit))) - 1;
     }
     std::vector<uint32_t> counts(buckets * passes, 0);
-    for (uint64_t key : keys) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t key = keys[i];
         for (int pass = 0; pass < passes; ++pass) {
             ++counts[pass * buckets + ((key >> (pass * digit)) & masks[pass])];
         }
     }
-    std::vector<uint64_t> keysOut(n);
-    std::vector<uint32_t> valuesOut(n);
     for (int pass = 0; pass < passes; ++pass) {
         uint32_t* start = &counts[pass * buckets];
         const int shift = pass * digit;
@@ -299,17 +300,13 @@ void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int b
             start[b] = sum;
             sum += here;
         }
-        const uint64_t* k = keys.data();
-        const uint32_t* v = values.data();
-        uint64_t* kOut = keysOut.data();
-        uint32_t* vOut = valuesOut.data();
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t to = start[(k[i] >> shift) & mask]++;
-            kOut[to] = k[i];
-            vOut[to] = v[i];
+            const uint32_t to = start[(keys[i] >> shift) & mask]++;
+            spareKeys[to] = keys[i];
+            spareValues[to] = values[i];
         }
-        keys.swap(keysOut);
-        values.swap(valuesOut);
+        std::swap(keys, spareKeys);
+        std::swap(values, spareValues);
     }
 }
 
@@ -320,10 +317,11 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
 {
     const double reciprocal = 1.0 / (2.0 * static_cast<double>(tolerance));
     // Keys and reaches in index order.
-    std::vector<uint64_t> keys;
-    std::vector<uint32_t> order;
-    keys.reserve(count);
-    order.reserve(count);
+    ScratchArray<uint64_t> keyStore(2 * static_cast<size_t>(count));
+    ScratchArray<uint32_t> orderStore(2 * static_cast<size_t>(count));
+    uint64_t* keys = keyStore.Data();
+    uint32_t* order = orderStore.Data();
+    size_t placed = 0;
     std::vector<uint8_t> reach(count, 0);
     for (uint32_t j = 0; j < count; ++j) {
         if (!finite[j]) {
@@ -342,15 +340,14 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
             key |= static_cast<uint64_t>(cell - layout.low[axis]) << layout.shift[axis];
         }
         reach[j] = static_cast<uint8_t>(r);
-        keys.push_back(key | static_cast<uint64_t>(r) << kReachShift);
-        order.push_back(j);
+        keys[placed] = key | static_cast<uint64_t>(r) << kReachShift;
+        order[placed++] = j;
     }
-    RadixSort(keys, order, layout.bits);
+    RadixSort(keys, order, keys + count, order + count, placed, layout.bits);
 
     // Cells in key order: each cell's key and where its vertices start, one
     // run past the last with a key above every neighbour's, and the union of
     // its vertices' reaches.
-    const size_t placed = keys.size();
     std::vector<uint64_t> runKey;
     std::vector<uint32_t> runFirst;
     std::vector<uint8_t> runReach;
