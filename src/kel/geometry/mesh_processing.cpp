@@ -16,9 +16,9 @@ namespace {
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
 // Below this many vertices the hash table is as fast or faster (weld_bench:
-// the two cross near 200k); above it its lookups miss the cache and
-// grouping by cell wins.
-constexpr uint32_t kGroupedFrom = 200000;
+// the two cross between 100k and 150k); above it its lookups miss the cache
+// and grouping by cell wins.
+constexpr uint32_t kGroupedFrom = 150000;
 
 bool Near(const Float3& a, const Float3& b, float tolerance)
 {
@@ -438,7 +438,7 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
     // first near one is the lowest in that cell). A vertex's neighbour list
     // is fetched a few vertices ahead, the survivors it points at a few
     // vertices after.
-    constexpr uint32_t kAhead = 8;
+    constexpr uint32_t kAhead = 12;
     for (uint32_t j = 0; j < count; ++j) {
         if (j + 2 * kAhead < count && listOf[j + 2 * kAhead] < kClosed) {
             __builtin_prefetch(&neighbours[listOf[j + 2 * kAhead]]);
