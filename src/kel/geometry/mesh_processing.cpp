@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <cstdlib>
 #include <memory>
 #include <sys/mman.h>
 
@@ -445,13 +445,12 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
         }
         if (j + kAhead < count) {
             const uint32_t ahead = listOf[j + kAhead];
-            if (ahead == kNoList) {
-            } else if (ahead >= kClosed) {
-                __builtin_prefetch(&survivors[ahead & ~kClosed]);
-            } else {
+            if (ahead < kClosed) {
                 for (uint32_t e = ahead; neighbours[e].cell != kEndOfCells; ++e) {
                     __builtin_prefetch(&survivors[neighbours[e].slot]);
                 }
+            } else if (ahead != kNoList) {
+                __builtin_prefetch(&survivors[ahead & ~kClosed]);
             }
         }
         const uint32_t list = listOf[j];
@@ -618,12 +617,14 @@ std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, flo
     layout.shift[1] = width[2];
     layout.shift[0] = width[2] + width[1];
     layout.bits = width[0] + width[1] + width[2];
+    // Survivor slots and neighbour entries (at most 28 per cell) are 32-bit
+    // with the top bit free for kClosed. Checked before the strides, whose
+    // shifts are only in range for a key that fits.
+    if (layout.bits > kReachShift || 28 * static_cast<uint64_t>(count) >= kClosed) {
+        return WeldMapHashed(vertices, count, tolerance);
+    }
     for (int axis = 0; axis < 3; ++axis) {
         layout.stride[axis] = uint64_t{1} << layout.shift[axis];
-    }
-    // Survivor slots and neighbour entries (at most 28 per cell) are 32-bit.
-    if (layout.bits > kReachShift || 28 * static_cast<uint64_t>(count) >= kNone) {
-        return WeldMapHashed(vertices, count, tolerance);
     }
     WeldGrouped(vertices, count, tolerance, layout, finite, map);
     return map;
