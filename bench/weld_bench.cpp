@@ -82,8 +82,8 @@ void BM_WeldPairwise(benchmark::State& state)
 }
 
 BENCHMARK(BM_WeldFast)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeldHashed)->Arg(10000)->Arg(20000)->Arg(30000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(400000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeldGrouped)->Arg(10000)->Arg(20000)->Arg(30000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(400000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldHashed)->Arg(10000)->Arg(20000)->Arg(30000)->Arg(50000)->Arg(100000)->Arg(150000)->Arg(200000)->Arg(400000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldGrouped)->Arg(10000)->Arg(20000)->Arg(30000)->Arg(50000)->Arg(100000)->Arg(150000)->Arg(200000)->Arg(400000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeldPairwise)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,18 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <sys/mman.h>
 
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
 // Below this many vertices the hash table is as fast or faster (weld_bench:
-// the two cross near 200k); above it its lookups miss the cache and
-// grouping by cell wins.
-constexpr uint32_t kGroupedFrom = 200000;
+// the two cross between 100k and 150k); above it its lookups miss the cache
+// and grouping by cell wins.
+constexpr uint32_t kGroupedFrom = 150000;
 
 bool Near(const Float3& a, const Float3& b, float tolerance)
 {
@@ -131,8 +133,11 @@ struct KeyLayout {
     int64_t low[3];   // offset 1 in each field
     int shift[3];     // x field highest, z lowest
     uint64_t stride[3];
-    int bits;         // above 64: the span does not fit one key
+    int bits;         // above kReachShift: the span does not fit one key
 };
+
+// The vertex's reach rides in the key's top bits, above the sorted ones.
+constexpr int kReachShift = 58;
 
 int BitWidth(uint64_t value)
 {
@@ -205,6 +210,45 @@ struct Neighbour {
 
 constexpr uint32_t kEndOfCells = 27;
 constexpr uint32_t kNoList = kNone;
+constexpr uint32_t kClosed = 1u << 31; // marks a closed cell's survivor slot
+
+// An uninitialised scratch array of trivially copyable T. A large one is
+// put on 2 MB pages where the kernel grants them: the grouped weld reads
+// and writes its big arrays at random, and on 4 kB pages nearly every such
+// access also misses the TLB. A small one is not (clearing whole 2 MB pages
+// would cost more than it saves). Running out of memory aborts, as a
+// container does without exceptions.
+template <typename T>
+class ScratchArray {
+public:
+    explicit ScratchArray(size_t count)
+    {
+        constexpr size_t kHugePage = size_t{2} << 20;
+        const size_t bytes = std::max<size_t>(1, count * sizeof(T));
+        if (bytes < 2 * kHugePage) {
+            data_ = static_cast<T*>(std::malloc(bytes));
+        } else {
+            const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            data_ = static_cast<T*>(std::aligned_alloc(kHugePage, rounded));
+            if (data_ != nullptr) {
+                madvise(data_, rounded, MADV_HUGEPAGE); // a hint: failing is harmless
+            }
+        }
+        if (data_ == nullptr) {
+            std::abort();
+        }
+    }
+    ~ScratchArray() { std::free(data_); }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+
+    T* Data() { return data_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+private:
+    T* data_;
+};
 
 // A survivor as the index-order pass keeps it. Index kNone ends a cell's list.
 struct Survivor {
@@ -219,29 +263,34 @@ bool NearSurvivor(const Survivor& s, const Float3& v, float tolerance)
 
 // Stable LSD radix sort of (key, index) pairs on the low `bits` of the key,
 // in passes of at most 11 bits; all digit counts are taken in one read and a
-// digit that is the same for every key costs no pass.
-void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int bits)
+// digit that is the same for every key costs no pass. Bits above `bits` are
+// carried, not sorted on.
+// The pairs are keys[0..n) and values[0..n); the spare arrays are as long,
+// and the sorted pairs end up in either (the pointers are swapped to match).
+void RadixSort(uint64_t*& keys, uint32_t*& values, uint64_t* spareKeys, uint32_t* spareValues, size_t n, int bits)
 {
     constexpr int kMaxDigit = 11;
     const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
-    if (passes == 0 || keys.empty()) {
+    if (passes == 0 || n == 0) {
         return;
     }
     const int digit = (bits + passes - 1) / passes;
     const size_t buckets = size_t{1} << digit;
-    const uint64_t mask = buckets - 1;
-    const size_t n = keys.size();
+    uint64_t masks[8];
+    for (int pass = 0; pass < passes; ++pass) {
+        masks[pass] = (uint64_t{1} << std::max(0, std::min(digit, bits - pass * digit))) - 1;
+    }
     std::vector<uint32_t> counts(buckets * passes, 0);
-    for (uint64_t key : keys) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t key = keys[i];
         for (int pass = 0; pass < passes; ++pass) {
-            ++counts[pass * buckets + ((key >> (pass * digit)) & mask)];
+            ++counts[pass * buckets + ((key >> (pass * digit)) & masks[pass])];
         }
     }
-    std::vector<uint64_t> keysOut(n);
-    std::vector<uint32_t> valuesOut(n);
     for (int pass = 0; pass < passes; ++pass) {
         uint32_t* start = &counts[pass * buckets];
         const int shift = pass * digit;
+        const uint64_t mask = masks[pass];
         if (start[(keys[0] >> shift) & mask] == n) {
             continue;
         }
@@ -251,17 +300,13 @@ void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& values, int b
             start[b] = sum;
             sum += here;
         }
-        const uint64_t* k = keys.data();
-        const uint32_t* v = values.data();
-        uint64_t* kOut = keysOut.data();
-        uint32_t* vOut = valuesOut.data();
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t to = start[(k[i] >> shift) & mask]++;
-            kOut[to] = k[i];
-            vOut[to] = v[i];
+            const uint32_t to = start[(keys[i] >> shift) & mask]++;
+            spareKeys[to] = keys[i];
+            spareValues[to] = values[i];
         }
-        keys.swap(keysOut);
-        values.swap(valuesOut);
+        std::swap(keys, spareKeys);
+        std::swap(values, spareValues);
     }
 }
 
@@ -272,10 +317,11 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
 {
     const double reciprocal = 1.0 / (2.0 * static_cast<double>(tolerance));
     // Keys and reaches in index order.
-    std::vector<uint64_t> keys;
-    std::vector<uint32_t> order;
-    keys.reserve(count);
-    order.reserve(count);
+    ScratchArray<uint64_t> keyStore(2 * static_cast<size_t>(count));
+    ScratchArray<uint32_t> orderStore(2 * static_cast<size_t>(count));
+    uint64_t* keys = keyStore.Data();
+    uint32_t* order = orderStore.Data();
+    size_t placed = 0;
     std::vector<uint8_t> reach(count, 0);
     for (uint32_t j = 0; j < count; ++j) {
         if (!finite[j]) {
@@ -294,30 +340,29 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
             key |= static_cast<uint64_t>(cell - layout.low[axis]) << layout.shift[axis];
         }
         reach[j] = static_cast<uint8_t>(r);
-        keys.push_back(key);
-        order.push_back(j);
+        keys[placed] = key | static_cast<uint64_t>(r) << kReachShift;
+        order[placed++] = j;
     }
-    RadixSort(keys, order, layout.bits);
+    RadixSort(keys, order, keys + count, order + count, placed, layout.bits);
 
     // Cells in key order: each cell's key and where its vertices start, one
     // run past the last with a key above every neighbour's, and the union of
-    // its vertices' reaches. Each vertex learns its cell.
-    const size_t placed = keys.size();
+    // its vertices' reaches.
     std::vector<uint64_t> runKey;
     std::vector<uint32_t> runFirst;
     std::vector<uint8_t> runReach;
     runKey.reserve(placed + 1);
     runFirst.reserve(placed + 1);
     runReach.reserve(placed);
-    std::vector<uint32_t> cellOf(count, kNoList);
+    constexpr uint64_t kCellBits = (uint64_t{1} << kReachShift) - 1;
     for (size_t p = 0; p < placed; ++p) {
-        if (p == 0 || keys[p] != keys[p - 1]) {
-            runKey.push_back(keys[p]);
+        const uint64_t key = keys[p] & kCellBits;
+        if (p == 0 || key != runKey.back()) {
+            runKey.push_back(key);
             runFirst.push_back(static_cast<uint32_t>(p));
             runReach.push_back(0);
         }
-        runReach.back() |= reach[order[p]];
-        cellOf[order[p]] = static_cast<uint32_t>(runKey.size() - 1);
+        runReach.back() |= static_cast<uint8_t>(keys[p] >> kReachShift);
     }
     const size_t cells = runKey.size();
     runKey.push_back(std::numeric_limits<uint64_t>::max());
@@ -329,14 +374,31 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
     // forward, since the key it looks for grows with the cell's key.
     // A cell's survivors live in `survivors` from 1 + first + cell on, one
     // slot per vertex and an end mark.
-    const auto neighbours = std::make_unique_for_overwrite<Neighbour[]>(28 * cells);
-    std::vector<uint32_t> listOf(cells);
+    //
+    // A closed cell, one whose box holds no other non-empty cell, needs no
+    // neighbour list: a vertex near one of its vertices lies in that box, so
+    // none of them is near a vertex outside the cell, and the weld among
+    // them alone is their result. A lone vertex in a closed cell survives
+    // and is not visited again; the others are compared, in the index-order
+    // pass, with their own cell's survivors only (their entry in listOf is
+    // kClosed | the cell's first survivor slot). Vertices of other cells may
+    // still scan a closed cell's slots but never find a near one there, so
+    // what the slots hold (a lone vertex is left out) does not change their
+    // result.
+    ScratchArray<Survivor> survivors(1 + placed + cells);
+    for (size_t s = 0; s < 1 + placed + cells; ++s) {
+        survivors[s] = Survivor{0, 0, 0, kNone};
+    }
+    ScratchArray<Neighbour> neighbours(28 * cells);
+    ScratchArray<uint32_t> listOf(count);
+    std::fill_n(&listOf[0], count, kNoList);
     size_t cursor[9] = {};
     size_t used = 0;
     for (size_t c = 0; c < cells; ++c) {
         const uint32_t box = boxes.cells[runReach[c]];
-        listOf[c] = static_cast<uint32_t>(used);
-        neighbours[used++] = {static_cast<uint32_t>(1 + runFirst[c] + c), kOwnCell};
+        const auto list = static_cast<uint32_t>(used);
+        const auto ownSlot = static_cast<uint32_t>(1 + runFirst[c] + c);
+        neighbours[used++] = {ownSlot, kOwnCell};
         for (uint32_t row = 0; row < 9; ++row) {
             if ((box >> (3 * row) & 7) == 0) {
                 continue;
@@ -355,33 +417,59 @@ void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const 
                 }
             }
         }
-        neighbours[used++] = {0, kEndOfCells};
+        const uint32_t first = runFirst[c], last = runFirst[c + 1];
+        if (used > list + 1) {
+            neighbours[used++] = {0, kEndOfCells};
+            for (uint32_t p = first; p < last; ++p) {
+                listOf[order[p]] = list;
+            }
+            continue;
+        }
+        used = list;
+        if (last - first > 1) {
+            for (uint32_t p = first; p < last; ++p) {
+                listOf[order[p]] = kClosed | ownSlot;
+            }
+        }
     }
 
-    // Vertices in index order, each against the survivors of the cells in
-    // its box (listed lowest index first, so the first near one is the
-    // lowest in that cell). A vertex's neighbour list is fetched a few
-    // vertices ahead, the survivors it points at a few vertices after.
-    std::vector<Survivor> survivors(1 + placed + cells, Survivor{0, 0, 0, kNone});
-    const auto listAt = [&](uint32_t j) { return cellOf[j] == kNoList ? kNoList : listOf[cellOf[j]]; };
-    constexpr uint32_t kAhead = 8;
+    // The vertices that have a list, in index order, each against the
+    // survivors of the cells in its box (listed lowest index first, so the
+    // first near one is the lowest in that cell). A vertex's neighbour list
+    // is fetched a few vertices ahead, the survivors it points at a few
+    // vertices after.
+    constexpr uint32_t kAhead = 12;
     for (uint32_t j = 0; j < count; ++j) {
-        if (j + 2 * kAhead < count && cellOf[j + 2 * kAhead] != kNoList) {
-            __builtin_prefetch(&listOf[cellOf[j + 2 * kAhead]]);
+        if (j + 2 * kAhead < count && listOf[j + 2 * kAhead] < kClosed) {
+            __builtin_prefetch(&neighbours[listOf[j + 2 * kAhead]]);
         }
         if (j + kAhead < count) {
-            const uint32_t ahead = listAt(j + kAhead);
-            if (ahead != kNoList) {
+            const uint32_t ahead = listOf[j + kAhead];
+            if (ahead < kClosed) {
                 for (uint32_t e = ahead; neighbours[e].cell != kEndOfCells; ++e) {
                     __builtin_prefetch(&survivors[neighbours[e].slot]);
                 }
+            } else if (ahead != kNoList) {
+                __builtin_prefetch(&survivors[ahead & ~kClosed]);
             }
         }
-        const uint32_t list = listAt(j);
+        const uint32_t list = listOf[j];
         if (list == kNoList) {
             continue;
         }
         const Float3& v = vertices[j];
+        if (list >= kClosed) {
+            uint32_t s = list & ~kClosed;
+            while (survivors[s].index != kNone && !NearSurvivor(survivors[s], v, tolerance)) {
+                ++s;
+            }
+            if (survivors[s].index != kNone) {
+                map[j] = survivors[s].index;
+            } else {
+                survivors[s] = Survivor{v.x, v.y, v.z, j};
+            }
+            continue;
+        }
         const uint32_t box = boxes.cells[reach[j]];
         uint32_t best = kNone;
         uint32_t own = neighbours[list].slot;
@@ -529,9 +617,10 @@ std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, flo
     layout.shift[1] = width[2];
     layout.shift[0] = width[2] + width[1];
     layout.bits = width[0] + width[1] + width[2];
-    // Survivor slots and neighbour entries (at most 28 per cell) are 32-bit.
-    // A span too wide for one key is checked before any shift by its width.
-    if (layout.bits > 64 || 28 * static_cast<uint64_t>(count) >= kNone) {
+    // Survivor slots and neighbour entries (at most 28 per cell) are 32-bit
+    // with the top bit free for kClosed. Checked before the strides, whose
+    // shifts are only in range for a key that fits.
+    if (layout.bits > kReachShift || 28 * static_cast<uint64_t>(count) >= kClosed) {
         return WeldMapHashed(vertices, count, tolerance);
     }
     for (int axis = 0; axis < 3; ++axis) {

@@ -12,8 +12,9 @@
 // in index order; large ones group the vertices by cell (a radix sort on a
 // packed 64-bit cell key), list each cell's non-empty neighbours in one
 // sweep over the cells, and compare each vertex, in index order, with the
-// survivors of those cells. A span of cells too wide for one key uses the
-// hash table. A tolerance that is not above 0 (or NaN)
+// survivors of those cells (a cell with no non-empty neighbour within reach
+// is compared with itself only). A span of cells too wide for one key uses
+// the hash table. A tolerance that is not above 0 (or NaN)
 // merges nothing; a vertex with a non-finite coordinate is never near any.
 //
 // ApplyWeld then removes the merged vertices (the survivors keep their order)
