@@ -17,6 +17,7 @@
 // Errors go to standard error with exit status 1; a wrong command line exits
 // with status 2.
 #include "atomic_file.h"
+#include "read_file.h"
 #include "material_command.h"
 #include "mesh_dump.h"
 #include "obj_import.h"
@@ -26,8 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,13 +82,6 @@ bool ParseColor(const std::string& text, uint8_t color[3])
         start = comma + 1;
     }
     return true;
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path, bool* ok)
-{
-    std::ifstream in(path, std::ios::binary);
-    *ok = static_cast<bool>(in);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int Mesh(const std::vector<std::string>& args)
@@ -211,11 +203,11 @@ int Dump(const std::vector<std::string>& args)
     if (args.size() != 1) {
         return Usage("dump takes one file");
     }
-    bool ok = false;
-    std::vector<uint8_t> bytes = ReadWholeFile(args[0], &ok);
-    if (!ok) {
+    const std::optional<std::vector<uint8_t>> read = tool_files::ReadWholeFile(args[0]);
+    if (!read) {
         return Fail("cannot read \"" + args[0] + "\"");
     }
+    const std::vector<uint8_t>& bytes = *read;
     if (IsMaterialFileToDump(args[0], bytes)) {
         return DumpMaterial(args[0], bytes);
     }

@@ -2,6 +2,7 @@
 #include "material_command.h"
 
 #include "atomic_file.h"
+#include "read_file.h"
 #include "material_description.h"
 #include "material_dump.h"
 #include "mtl_import.h"
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -76,11 +75,11 @@ int MaterialCommand(const std::vector<std::string>& args)
             return Fail(error);
         }
     } else {
-        std::ifstream in(input, std::ios::binary);
-        if (!in) {
+        const std::optional<std::vector<uint8_t>> read = tool_files::ReadWholeFile(input);
+        if (!read) {
             return Fail("cannot read \"" + input + "\"");
         }
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text(read->begin(), read->end());
         if (!ParseMaterialDescription(text, input, &material, &error)) {
             return Fail(error);
         }

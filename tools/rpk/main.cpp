@@ -8,6 +8,7 @@
 #include "archive_format.h"
 #include "archive_writer.h"
 #include "atomic_file.h"
+#include "read_file.h"
 #include "lzhuf.h"
 #include "rpk.h"
 #include "win32_stream.h"
@@ -16,8 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -57,19 +56,6 @@ bool SeparateLibraryOutput()
     }
     g_out = fdopen(own, "wb");
     return g_out != nullptr;
-}
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 struct Listed {
@@ -225,7 +211,7 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
         if (name.empty()) {
             name = fs::path(file).filename().string();
         }
-        auto bytes = ReadWholeFile(file);
+        auto bytes = tool_files::ReadWholeFile(file);
         if (!bytes) {
             return Fail(file, std::strerror(errno));
         }
@@ -247,7 +233,7 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
 
 int Lzhuf(const std::string& direction, const std::string& inPath, const std::string& outPath)
 {
-    auto bytes = ReadWholeFile(inPath);
+    auto bytes = tool_files::ReadWholeFile(inPath);
     if (!bytes) {
         return Fail(inPath, std::strerror(errno));
     }

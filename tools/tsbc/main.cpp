@@ -7,14 +7,13 @@
 // Exit status 0 on success; 1 with the errors on standard error otherwise,
 // in which case no output file is written or changed.
 #include "atomic_file.h"
+#include "read_file.h"
 #include "tsbc.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,17 +25,6 @@ constexpr const char* kUsage =
     "       tsbc --decompile IN.TSB [-o OUT.tss]\n"
     "Compiles scene-script text to a compiled script, or decompiles one to text\n"
     "(on standard output unless -o is given).\n";
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
 
 int Fail(const std::string& message)
 {
@@ -70,7 +58,7 @@ int main(int argc, char** argv)
     }
     if (input.empty()) return Fail("no input file\n" + std::string(kUsage));
 
-    auto bytes = ReadFile(input);
+    auto bytes = tool_files::ReadWholeFile(input);
     if (!bytes) return Fail("cannot read " + input + ": " + std::strerror(errno));
 
     if (decompile) {
