@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TOLVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}   # TOLVEX_JOBS caps parallel builds and tests
 
 # Debian packages the build, the tests, the benchmarks and the fuzzers need.
 packages=(
