@@ -5,7 +5,7 @@
 #include "geometry/indexed_mesh.h"
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_loader.h"
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "rpk.h"
 
 #include <cstring>

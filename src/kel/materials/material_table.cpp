@@ -1,6 +1,6 @@
 #include "materials/material_table.h"
 
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/texture_binding.h"
 
 MaterialTable& GetMaterialTable()

@@ -1,7 +1,7 @@
 #include "objects/scene_object.h"
 
 #include "animation/controller_factory.h"
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/material_table.h"
 #include "scene/scene.h"
 

@@ -1,6 +1,6 @@
 #include "scene/scene.h"
 
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/material_table.h"
 #include "objects/camera.h"
 #include "objects/light.h"
