@@ -190,7 +190,7 @@ int32_t Run(Script& script)
         const auto opcode = static_cast<uint16_t>(code[pc] | code[pc + 1] << 8);
         const uint8_t argCount = code[pc + 2];
         script.BeginInstruction(pc, opcode);
-        if (opcode == kOpcodeEnd) return 0;
+        if (opcode == kOpEnd) return 0;
 
         const Dispatch* dispatch = opcode <= kHighestOpcode && kDispatch[opcode].handler ? &kDispatch[opcode] : nullptr;
         const uint32_t words = dispatch ? std::max<uint32_t>(argCount, dispatch->info.wordCount) : argCount;

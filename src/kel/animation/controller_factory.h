@@ -25,6 +25,22 @@
 #include <cstdint>
 #include <memory>
 
+// The type codes of the table above.
+enum ControllerType : int32_t {
+    kControllerTcbFloat = 0,
+    kControllerTcbVector = 1,
+    kControllerTcbRotation = 2,
+    kControllerLinearFloat = 3,
+    kControllerLinearVector = 4,
+    kControllerLinearRotation = 5,
+    kControllerLinearInt = 6,
+    kControllerTcbInt = 7,
+    kControllerStepInt = 8,
+    kControllerStepFloat = 9,
+    kControllerStepVector = 10,
+    kControllerStepRotation = 11,
+};
+
 inline constexpr const char* kWrongControllerType = "Wrong controller type";
 
 std::unique_ptr<Controller> CreateController(int32_t type);

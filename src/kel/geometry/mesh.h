@@ -50,6 +50,14 @@ public:
     std::string name;
 };
 
+// The mesh classes that CreateMesh makes by type; any other type makes a
+// plain Mesh.
+enum MeshType : int32_t {
+    kMeshTypePlain = 0,
+    kMeshTypeIndexed = 1,
+    kMeshTypeFlatMirror = 2,
+};
+
 // Parameter and command codes.
 enum MeshCode : int32_t {
     kMeshParamColor = 0,

@@ -23,9 +23,9 @@ NullMesh theNullMesh;
 std::unique_ptr<Mesh> MakeMesh(int32_t type)
 {
     switch (type) {
-    case 1:
+    case kMeshTypeIndexed:
         return std::make_unique<IndexedMesh>();
-    case 2:
+    case kMeshTypeFlatMirror:
         return std::make_unique<FlatMirrorMesh>();
     default:
         return std::make_unique<Mesh>();
