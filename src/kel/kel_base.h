@@ -51,6 +51,13 @@
 // and scripts as bytes / 255. Coordinates are right-handed GL ones; an
 // object's local matrix is translate · rotate · scale.
 //
+// Layering. math/ (vectors, Bounds, Color4) and lists/ (PtrList, ValueList,
+// the BlockTable of the global tables) need nothing of the engine;
+// animation/ builds on math/; materials/ and geometry/ on math/ and lists/
+// (geometry on materials/ too); objects/ and scene/ on everything below and
+// on each other (a scene holds objects, its NameList and RenderList order
+// them). Nothing below objects/ includes objects/ or scene/.
+//
 // Including: this header brings in every subsystem, for the shell, the
 // script commands and the tools. Engine files include the headers they use
 // by their path from src/kel (math/float3.h), and engine_shell.h alone where
@@ -61,9 +68,7 @@
 #include "engine_shell.h"
 #include "geometry/flat_mirror_mesh.h"
 #include "geometry/mesh_table.h"
-#include "lists/name_list.h"
 #include "lists/ptr_list.h"
-#include "lists/render_list.h"
 #include "lists/value_list.h"
 #include "materials/material_table.h"
 #include "materials/texture_binding.h"
@@ -71,5 +76,7 @@
 #include "objects/camera.h"
 #include "objects/light.h"
 #include "objects/scene_object.h"
+#include "scene/name_list.h"
+#include "scene/render_list.h"
 #include "scene/scene.h"
 #include "scene/scene_globals.h"

@@ -19,7 +19,7 @@
 // drawing thread once the table publishes it. Nothing is locked.
 #pragma once
 
-#include "objects/scene_object.h"
+#include "math/bounds.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Weld, normals, bounds and mirror corners; see mesh_processing.h.
 #include "geometry/mesh_processing.h"
 
-#include "objects/scene_object.h"
+#include "math/bounds.h"
 
 #include <algorithm>
 #include <cmath>

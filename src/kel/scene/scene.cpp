@@ -307,6 +307,7 @@ void Scene::RenderPasses(Camera* renderCamera)
     do {
         morePasses = 0;
         renderList.ClearCount();
+        renderList.BeginPass(currentPass, renderCamera);
         switch (currentPass) {
         case 1:
             BeginBackgroundPass(*renderCamera);
