@@ -12,7 +12,6 @@ packages=(
     zlib1g-dev libpng-dev
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     clang libclang-rt-14-dev
-    libtinyobjloader-dev
     xvfb xauth
 )
 

@@ -1,4 +1,4 @@
-// One material of a Wavefront MTL file, read with tinyobjloader.
+// One material of a Wavefront MTL file.
 //
 //   Ka, Kd, Ks, Ke   ambient, diffuse, specular, emission (clamped to 0..1,
 //                    rounded to bytes)
@@ -8,7 +8,8 @@
 //                    so it is drawn blended
 //   map_Kd           the texture name, as written (options removed)
 //
-// Nothing else of MTL is read; shading is smooth and one-sided.
+// Nothing else of MTL is read; shading is smooth and one-sided. Numbers must
+// be whole, finite numbers; a bad one is refused with the file and line.
 #pragma once
 
 #include "materials/material_file.h"
