@@ -168,9 +168,15 @@ bool ImportMtl(const std::string& path, const std::string& name, MaterialFileDat
         *error = "cannot read \"" + path + "\"";
         return false;
     }
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return ParseMtl(text, path, name, material, error);
+}
+
+bool ParseMtl(std::string_view text, const std::string& path, const std::string& name, MaterialFileData* material,
+    std::string* error)
+{
     std::vector<MtlMaterial> materials;
     std::string problem;
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     const bool read = obj_text::ForEachLine(text, [&](size_t number, std::string_view line) {
         if (ReadLine(line, materials, &problem)) return true;
         *error = obj_text::At(path, number, problem);

@@ -15,9 +15,13 @@
 #include "materials/material_file.h"
 
 #include <string>
+#include <string_view>
 
 // Fills `material` from the material `name` of the MTL file at `path`, or,
 // with an empty name, from its only material. False with a message when the
 // file cannot be read, holds no material, has no material of that name, or
 // holds several and none was named.
 bool ImportMtl(const std::string& path, const std::string& name, MaterialFileData* material, std::string* error);
+// The same for the file's text; `path` names it in messages.
+bool ParseMtl(std::string_view text, const std::string& path, const std::string& name, MaterialFileData* material,
+    std::string* error);

@@ -159,10 +159,15 @@ bool ImportObj(const std::string& path, MeshFileData* mesh, std::string* error)
         *error = "cannot read OBJ file \"" + path + "\": " + std::strerror(errno);
         return false;
     }
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return ParseObj(text, path, mesh, error);
+}
+
+bool ParseObj(std::string_view text, const std::string& path, MeshFileData* mesh, std::string* error)
+{
     ObjTables t;
     std::string problem;
     size_t problemLine = 0;
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     const bool read = obj_text::ForEachLine(text, [&](size_t number, std::string_view line) {
         const size_t faces = t.faces.size();
         if (!ReadLine(line, t, &problem)) {

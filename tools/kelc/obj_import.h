@@ -16,8 +16,11 @@
 #include "geometry/mesh_file.h"
 
 #include <string>
+#include <string_view>
 
 // Fills the tables of `mesh` (vertices, normals, corners, texture
 // coordinates); false with a message when the file cannot be read, is
 // malformed or has no triangles.
 bool ImportObj(const std::string& path, MeshFileData* mesh, std::string* error);
+// The same for the file's text; `path` names it in messages.
+bool ParseObj(std::string_view text, const std::string& path, MeshFileData* mesh, std::string* error);
