@@ -39,8 +39,8 @@ TEST(Controller, WithoutKeysEvaluateWritesNothing)
         controller->Prepare(); // nothing to prepare either
         unsigned char value[16];
         std::memset(value, 0xAB, sizeof value);
-        controller->Evaluate(0, value);
-        controller->Evaluate(-100, value);
+        controller->Evaluate(0, value, sizeof value);
+        controller->Evaluate(-100, value, sizeof value);
         for (unsigned char byte : value)
             ASSERT_EQ(byte, 0xAB);
         controller->RemoveKey(0);
@@ -86,7 +86,7 @@ TEST(Controller, ASingleKeyHoldsItsValueAtEveryTime)
         for (int32_t time : { -100, 9, 10, 11, 100000 }) {
             SCOPED_TRACE(time);
             uint32_t value[4] = { 0, 0, 0, 0 };
-            controller->Evaluate(time, value);
+            controller->Evaluate(time, value, sizeof value);
             for (int32_t i = 0; i < 4; ++i)
                 EXPECT_EQ(value[i], i < c.valueBytes / 4 ? bits : 0u) << "word " << i;
         }
@@ -118,7 +118,7 @@ TEST(Controller, KeyOperations)
     EXPECT_EQ(out.time, 10);
     EXPECT_EQ(out.value.asFloat, 7.0f);
     float value = 0.0f;
-    controller->Evaluate(10, &value);
+    controller->Evaluate(10, &value, sizeof value);
     EXPECT_EQ(value, 7.0f);
 
     controller->RemoveKey(2);
