@@ -185,10 +185,10 @@ void Camera::CopySettings(const Camera& other)
 
 namespace {
 
-// The written sight test: it holds unless the whole sphere lies within the
-// angle limit around the camera's local -Z axis, its up direction. So it keeps
-// everything behind the camera, which an emitter there relies on to go on
-// emitting, but skips large or near objects high in the picture.
+// The up-cone test: it holds unless the whole sphere lies within the angle
+// limit around the camera's local -Z axis, its up direction. It keeps
+// everything behind the camera (an emitter there goes on emitting), but on its
+// own it would skip large or near objects high in the picture.
 bool ClearOfUpCone(const SceneObject& object, const Camera& k)
 {
     const float product = k.fovY * k.aspect;
