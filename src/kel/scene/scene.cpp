@@ -255,6 +255,16 @@ void Scene::RetestMovedObjects()
     // A moved object lost all its cameras; those that recomputed their sight
     // in this tick have tested it already. A hidden camera tests nothing and
     // keeps what it had.
+    auto isStill = [this](const Camera& viewer) {
+        return viewer.visible != 0 && viewer.visibilityUpdate != updateCount;
+    };
+    bool anyStill = false;
+    for (uint32_t c = 0; c < cameraObjects.Count() && !anyStill; ++c) {
+        anyStill = isStill(*static_cast<const Camera*>(cameraObjects.At(static_cast<int32_t>(c))));
+    }
+    if (!anyStill) {
+        return;
+    }
     bool retested = false;
     for (uint32_t i = 0; i < objects.Count(); ++i) {
         auto* object = static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)));
@@ -263,7 +273,7 @@ void Scene::RetestMovedObjects()
         }
         for (uint32_t c = 0; c < cameraObjects.Count(); ++c) {
             auto* viewer = static_cast<Camera*>(cameraObjects.At(static_cast<int32_t>(c)));
-            if (viewer->visible == 0 || viewer->visibilityUpdate == updateCount) {
+            if (!isStill(*viewer)) {
                 continue;
             }
             retested = true;
