@@ -5,12 +5,8 @@
 // (cleared) once, then every frame is updates followed by Render, which
 // clears only the depth. A large sky square behind everything repaints the
 // frame, so a place an object left shows the sky again.
-#include "engine_test_support.h"
-#include "geometry/mesh_file.h"
-#include "geometry/mesh_table.h"
-#include "gl_context.h"
+#include "mesh_gl_fixture.h"
 #include "objects/mesh_object.h"
-#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +38,11 @@ constexpr Rgb kSky{0, 0, 255};
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 255, 0};
 
-class CameraSightGlTest : public GlContextTest {
+class CameraSightGlTest : public MeshFilesGlTest {
 protected:
-    CameraSightGlTest() : cwd_(dir_.Root()) {}
     void SetUp() override
     {
-        GlContextTest::SetUp();
-        ResetScenes();
-        ResetMeshes();
-        ResetMaterials();
+        MeshFilesGlTest::SetUp();
         Put("sky.mesh", Square(25, 0, 0, 255));
         Put("red.mesh", Square(0.5f, 255, 0, 0));
         Put("green.mesh", Square(0.6f, 0, 255, 0));
@@ -59,17 +51,7 @@ protected:
     void TearDown() override
     {
         currentScene = nullptr;
-        ResetScenes();
-        ResetMeshes();
-        ResetMaterials();
-        GlContextTest::TearDown();
-    }
-    void Put(const char* name, const MeshFileData& data)
-    {
-        std::vector<uint8_t> bytes;
-        std::string fault;
-        ASSERT_TRUE(WriteMeshFile(data, &bytes, &fault)) << fault;
-        dir_.Write(name, bytes);
+        MeshFilesGlTest::TearDown();
     }
 
     // A scene whose camera sits at the origin, still, with a viewport of
@@ -114,9 +96,6 @@ protected:
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
         return {p[0], p[1], p[2]};
     }
-
-    TempDir dir_;
-    ScopedCwd cwd_;
 };
 
 // Window pixels of a point 5 units ahead in a 64 x 64 viewport with fovY
