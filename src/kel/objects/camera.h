@@ -55,7 +55,8 @@ public:
     // camera's local -Z axis, or when the sphere reaches into the viewing
     // cone: the cone around local -Y whose half-angle reaches the corners of
     // the picture. So everything on screen is seen, and so is everything
-    // behind the camera.
+    // behind the camera; a camera aimed at a target keeps its own -Y as the
+    // axis of that cone.
     static bool IsSeenBy(const SceneObject& object, const SceneObject& camera);
 
     float fovY = 0.7853981f;
