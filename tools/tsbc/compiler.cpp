@@ -865,6 +865,7 @@ void Compiler::Statement(const std::string& command)
         if (command == "Controller") {
             auto type = Number(NameContext::kControllerType, "controller type");
             if (!type) return;
+            if (std::string misfit = ControllerMisfit(*slot, *type); !misfit.empty()) return Fail(misfit);
             words.push_back(Literal(*type));
             slotTypes[*slot] = *type;
         }
