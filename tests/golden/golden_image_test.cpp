@@ -204,6 +204,7 @@ TEST_F(GoldenImages, AWrongSceneFails)
         {"transparent_over_opaque", "glass.txt", "transparent\n", "", "stills/tick-0.png"},
         {"background_stays_put", "scene.tss", "SetObjectInt object.background 1\nMoveObject 0 -20 -4",
          "MoveObject 0 -20 -4", "stills/tick-200.png"},
+        // Without its rotation the pyramid at 250 is the one of tick 0.
         {"pyramid", "scene.tss", "1000  0 0 1 0", "1000  1 0 0 0", "stills/tick-250.png"},
     };
     for (const Wrong& w : wrongs) {
@@ -220,6 +221,17 @@ TEST_F(GoldenImages, AWrongSceneFails)
         ASSERT_EQ(RunExample(source, out, &errors), 0) << errors;
         EXPECT_NE(CompareFiles(out / w.still, kExamples / w.example / "expected" / w.still), "");
     }
+}
+
+// The turning pyramid's two expected stills differ from each other: a still
+// that stays the same while the scene moves is a fault of its own.
+TEST_F(GoldenImages, TheReadmePyramidTurns)
+{
+    const fs::path stills = kExamples / "pyramid" / "expected" / "stills";
+    Image first, later;
+    ASSERT_TRUE(ReadPng((stills / "tick-0.png").string(), &first));
+    ASSERT_TRUE(ReadPng((stills / "tick-250.png").string(), &later));
+    EXPECT_NE(Compare(first, later), "");
 }
 
 // Stills are the same bytes run after run.
