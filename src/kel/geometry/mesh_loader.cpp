@@ -10,6 +10,7 @@
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_loader.h"
 #include "geometry/mesh_processing.h"
+#include "geometry/weld.h"
 #include "engine_shell.h"
 #include "materials/material_table.h"
 #include "rpk.h"
