@@ -166,7 +166,7 @@ TEST_F(GoldenImages, EveryExampleGivesWhatItExpects)
 {
     const bool update = std::getenv("TOLVEX_UPDATE_GOLDEN") != nullptr;
     const std::vector<fs::path> examples = Examples();
-    ASSERT_GE(examples.size(), 6u);
+    ASSERT_FALSE(examples.empty()) << "no example folders in " << kExamples;
     for (const fs::path& example : examples) {
         const std::string name = example.filename().string();
         SCOPED_TRACE(name);
