@@ -186,12 +186,17 @@ void Scene::RemoveObject(SceneObject* object)
     if (object == nullptr) {
         return;
     }
+    TakeOutObject(object);
+    delete object;
+}
+
+void Scene::TakeOutObject(SceneObject* object)
+{
     const int32_t index = IndexOf(object);
     if (index >= 0) {
         objects.RemoveAt(index);
     }
     Forget(object);
-    delete object;
 }
 
 int32_t Scene::RegisterLight(Light* light)
