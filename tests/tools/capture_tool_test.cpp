@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -161,6 +163,32 @@ TEST_F(CaptureToolTest, TheDemosOwnScriptsComeFromItsArchive)
                        "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 far=1000\n"
                        "scene \"title\" list=overlay start=0 end=200 ambient=0,0,0,1 camera=\"cam\"\n"
                        "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 far=1000\n");
+}
+
+TEST_F(CaptureToolTest, ATreeThreeHundredThousandLevelsDeepIsDumpedAndTornDown)
+{
+    // Each object the only child of the one before. The dump indents up to
+    // depth 64 and states the depth past it, so it grows with the object
+    // count; the tool then destroys the tree at exit.
+    constexpr int kDepth = 300000;
+    std::string text = "CreateScene \"deep\"\nSetSceneLength 10\n";
+    char line[64];
+    for (int i = 1; i <= kDepth; ++i) {
+        std::snprintf(line, sizeof line, "AddObject group \"n%06d\"\nDescend\n", i);
+        text += line;
+    }
+    Compile(dir, "deep.TSB", text);
+    const ToolRun run = Capture(dir, "--dir " + Quote(dir.Root().string()) + " --script deep.TSB --dump-scenes");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string fields = " pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1\n";
+    const std::string widest(128, ' ');
+    const std::string expectedAround64 = widest.substr(0, 126) + "0 \"n000063\"" + fields + widest +
+                                         "0 \"n000064\"" + fields + widest + "depth=65 0 \"n000065\"" + fields;
+    EXPECT_NE(run.out.find(expectedAround64), std::string::npos);
+    EXPECT_TRUE(run.out.ends_with(widest + "depth=300000 0 \"n300000\"" + fields));
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kDepth + 1);
+    EXPECT_LT(run.out.size(), size_t{kDepth} * 256); // indented by depth, it would take 27 GB
 }
 
 TEST_F(CaptureToolTest, ContentErrorsEndWithStatusOneAndTheirMessage)

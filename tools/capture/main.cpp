@@ -60,7 +60,7 @@ std::string SaveStills(const CaptureOptions& options, const std::filesystem::pat
 {
     std::string failure;
     const std::vector<int32_t>& wanted = options.stillTicks;
-    PlayTimeline(StillTicks(wanted, options.fps), [&](int32_t tick, bool drawn) {
+    PlayTimeline(FrameTicks(wanted, options.fps), [&](int32_t tick, bool drawn) {
         if (!failure.empty() || std::find(wanted.begin(), wanted.end(), tick) == wanted.end()) return;
         if (!drawn) {
             glClearColor(0, 0, 0, 0);
@@ -122,11 +122,8 @@ int main(int argc, char** argv)
         const std::string failure = SaveStills(options, outDir);
         if (!failure.empty()) return Fail(failure);
     } else {
-        if (options.dumpAt) PlayTimelineTo(options.dumpTick, options.fps);
-        const std::string dump = DumpSceneLists();
-        if (std::fwrite(dump.data(), 1, dump.size(), out) != dump.size() || std::fflush(out) != 0) {
-            return Fail("cannot write the scene dump");
-        }
+        if (options.dumpAt) PlayTimeline(FrameTicks({options.dumpTick}, options.fps));
+        if (!WriteSceneLists(out)) return Fail("cannot write the scene dump");
     }
 
     ResetScenes();
