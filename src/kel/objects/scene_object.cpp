@@ -214,7 +214,7 @@ bool SceneObject::HandleMessage(int16_t code, MessageArgs args)
         }
         std::unique_ptr<Controller> controller = CreateController(static_cast<int32_t>(args.Word(1)));
         if (controller == nullptr) {
-            FatalError(kWrongControllerType);
+            FatalError(std::string(kWrongControllerType) + ": " + std::to_string(static_cast<int32_t>(args.Word(1))));
         }
         // The new controller takes the slot; the earlier one is destroyed.
         *slot = std::move(controller);
