@@ -194,19 +194,22 @@ TEST_F(CaptureToolTest, ATreeThreeHundredThousandLevelsDeepIsDumpedAndTornDown)
 TEST_F(CaptureToolTest, ContentErrorsEndWithStatusOneAndTheirMessage)
 {
     Compile(dir, "dark.TSB", "CreateScene \"dark\"\nSetSceneEnd 100\nAddObject group \"thing\"\n");
+    Compile(dir, "odd.TSB", "CreateScene \"odd\"\nAddObject 9 \"x\\x01\"\n");
     struct Case {
         const char* arguments;
         const char* message;
     };
     const Case cases[] = {
-        {" --script missing.TSB --dump-scenes", "Error opening script file missing.TSB"},
-        {" --script dark.TSB --dump-at 10", "no camera in scene"},
+        {" --script missing.TSB --dump-scenes", "Error opening script file missing.TSB\n"},
+        {" --script dark.TSB --dump-at 10", "no camera in scene: \"dark\"\n"},
+        {" --script odd.TSB --dump-scenes",
+         "CreateObject: undefined object type: 9, object \"x\\x01\" (script \"odd.TSB\", instruction at offset 7)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = Capture(dir, "--dir " + Quote(dir.Root().string()) + c.arguments);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
     }
 }

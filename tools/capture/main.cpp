@@ -6,6 +6,7 @@
 #include "capture_options.h"
 #include "capture_run.h"
 #include "kel_base.h"
+#include "message_text.h"
 #include "platform_window.h"
 #include "png_still.h"
 #include "render_window.h"
@@ -49,7 +50,7 @@ std::FILE* SeparateLibraryOutput()
 
 int Fail(const std::string& text)
 {
-    std::fprintf(stderr, "tolvex-capture: %s\n", text.c_str());
+    std::fprintf(stderr, "tolvex-capture: %s\n", EscapeForMessage(text).c_str());
     return 1;
 }
 
