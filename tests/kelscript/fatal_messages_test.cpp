@@ -29,7 +29,8 @@ TEST_F(FatalMessagesTest, ErrorsInAScriptNameItAndTheInstruction)
         // CreateScene takes 7 bytes, AddObject 11.
         ScriptBuilder s;
         s.CreateScene("s").AddObject(9, "odd").End();
-        cases.push_back({"unknown object type", s, AtOffset("CreateObject: undefined object type: 9, object \"odd\"", 7)});
+        cases.push_back(
+            {"unknown object type", s, AtOffset("CreateObject: undefined object type: 9, object \"odd\"", 7)});
     }
     {
         ScriptBuilder s;

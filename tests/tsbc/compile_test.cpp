@@ -357,7 +357,8 @@ TEST(TsbcCompile, MessagesQuoteLongWordsShortAndEscapeWhatIsNotText)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {word61 + " 1", "t.tss:1: unknown command '" + word61.substr(0, 60) + "... (61 bytes)'"},
         {"Create" + huge, "t.tss:1: unknown command 'Create" + huge.substr(0, 54) + "... (10000006 bytes)'"},
-        {"AddObject " + huge + " \"x\"", "t.tss:1: unknown object type '" + huge.substr(0, 60) + "... (10000000 bytes)'"},
+        {"AddObject " + huge + " \"x\"",
+         "t.tss:1: unknown object type '" + huge.substr(0, 60) + "... (10000000 bytes)'"},
         {"SetSceneStart 1" + huge, "t.tss:1: bad number '1" + huge.substr(0, 59) + "... (10000001 bytes)'"},
         {"CreateScene \x01", "t.tss:1: unexpected character '\\x01'"},
         {"CreateScene \xFF", "t.tss:1: unexpected character '\\xFF'"},

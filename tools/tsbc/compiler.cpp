@@ -451,7 +451,8 @@ std::optional<uint32_t> Compiler::ParamCode(ParamKind kind, const std::string& c
         if (p.kind == kind) names.push_back(p.name);
     }
     std::string suggestion = Suggest(token.text, names);
-    Fail("unknown parameter " + Shown(token.text) + (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
+    Fail("unknown parameter " + Shown(token.text) +
+         (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
     return std::nullopt;
 }
 
@@ -931,7 +932,8 @@ void Compiler::Statement(const std::string& command)
     }
     if (!opcode) {
         std::string suggestion = Suggest(command, CommandNames());
-        return Fail("unknown command " + Shown(command) + (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
+        return Fail("unknown command " + Shown(command) +
+                    (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
     }
     Instruction(*opcode, *FindOpcode(*opcode), command);
 }

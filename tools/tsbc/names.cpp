@@ -237,7 +237,8 @@ std::string Suggest(std::string_view name, const std::vector<std::string_view>& 
     // with nothing.
     const size_t limit = std::max<size_t>(2, name.size() / 3);
     for (std::string_view candidate : candidates) {
-        const size_t apart = name.size() > candidate.size() ? name.size() - candidate.size() : candidate.size() - name.size();
+        const size_t apart =
+            name.size() > candidate.size() ? name.size() - candidate.size() : candidate.size() - name.size();
         if (apart > limit) continue;
         size_t d = EditDistance(name, candidate);
         if (best.empty() || d < bestDistance) {
