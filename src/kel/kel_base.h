@@ -53,4 +53,3 @@ EngineShell& GetEngineShell();
 [[noreturn]] void FatalError(const std::string& text);
 // As FatalError, for a text that names its script and instruction itself.
 [[noreturn]] void FatalErrorWithoutPlace(const std::string& text);
-

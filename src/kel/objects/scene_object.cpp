@@ -36,10 +36,10 @@ SceneObject* LastChild(const SceneObject& object)
     return child;
 }
 
-// Destroys every descendant of `top` in the order of the recursive
-// definition: the children from the last to the first, each taken out of
-// its scene, then its own children the same way, then destroyed itself (the
-// predecessor of a child is taken before that child goes). The walk keeps
+// Destroys every descendant of `top`: the children from the last to the
+// first (the predecessor of a child is taken before that child goes), each
+// taken out of its scene, then its own children the same way, then the
+// child itself, so children always go before their parent. The walk keeps
 // its own stack, so a tree of any depth is torn down in constant stack: an
 // object is deleted only once it has no children left, and its destructor
 // then has nothing to descend into.
