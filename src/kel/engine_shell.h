@@ -8,6 +8,8 @@
 // the umbrella kel_base.h.
 #pragma once
 
+#include "script_place.h"
+
 #include <cstdint>
 #include <string>
 
@@ -30,5 +32,10 @@ void SetEngineShell(EngineShell* shell);
 EngineShell& GetEngineShell();
 
 // The program's one report of a content error: never returns. May be raised
-// on the main thread or on the loader thread.
+// on the main thread or on the loader thread. The shell receives `text` with
+// control bytes, NUL and invalid UTF-8 escaped (message_text.h) and, while
+// this thread runs a script instruction, the place after it:
+// `TEXT (script "NAME", instruction at offset N)` (script_place.h).
 [[noreturn]] void FatalError(const std::string& text);
+// As FatalError, for a text that names its script and instruction itself.
+[[noreturn]] void FatalErrorWithoutPlace(const std::string& text);

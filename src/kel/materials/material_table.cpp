@@ -47,7 +47,7 @@ int32_t CreateMaterial(const char* name)
     }
     const int32_t index = table.Append(fresh);
     if (index < 0) {
-        FatalError("Too many materials");
+        FatalError("Too many materials: the material table holds " + std::to_string(MaterialTable::kCapacity));
     }
     return index;
 }
