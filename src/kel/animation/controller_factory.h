@@ -50,9 +50,14 @@ std::unique_ptr<Controller> CreateController(int32_t type);
 constexpr uint32_t ControllerValueSize(int32_t type)
 {
     switch (type) {
-    case 0: case 3: case 6: case 7: case 8: case 9: return 4;
-    case 1: case 4: case 10: return 12;
-    case 2: case 5: case 11: return 16;
-    default: return 0;
+    case kControllerTcbFloat: case kControllerLinearFloat: case kControllerLinearInt: case kControllerTcbInt:
+    case kControllerStepInt: case kControllerStepFloat:
+        return 4;
+    case kControllerTcbVector: case kControllerLinearVector: case kControllerStepVector:
+        return 12;
+    case kControllerTcbRotation: case kControllerLinearRotation: case kControllerStepRotation:
+        return 16;
+    default:
+        return 0;
     }
 }
