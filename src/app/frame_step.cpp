@@ -102,12 +102,6 @@ int32_t AdvanceTimeline(FrameDraw draw, int32_t* updatesRun)
     return 1;
 }
 
-void PresentFrame()
-{
-    glFlush();
-    if (appSettings.dc != nullptr) SwapWindow(appSettings.dc);
-}
-
 int32_t FrameStep()
 {
     if (PumpOneMessage() != 0) return 1;

@@ -12,7 +12,8 @@
 // A scene picked by the timeline without a camera is fatal ("no camera in
 // scene").
 //
-// Tools reuse the pieces: PumpOneMessage, AdvanceTimeline, PresentFrame.
+// Tools reuse the pieces: PumpOneMessage, AdvanceTimeline and the render
+// window's PresentFrame.
 // Main thread only.
 #pragma once
 
@@ -42,9 +43,6 @@ enum class FrameDraw {
 // to present), 0 when nothing was drawn. `updatesRun` (may be null) gets the
 // number of updates n of this frame.
 int32_t AdvanceTimeline(FrameDraw draw, int32_t* updatesRun = nullptr);
-
-// Flushes GL and swaps the render window's buffers.
-void PresentFrame();
 
 // One frame: 1 when the quit message was received, else 0.
 int32_t FrameStep();
