@@ -3,6 +3,7 @@
 
 #include "app_settings.h"
 #include "clock.h"
+#include "music.h"
 #include "render_window.h"
 #include "window_messages.h"
 
@@ -122,10 +123,16 @@ int32_t ShellKeyProc(PlatformWindow*, const WindowMessage& message)
     if (message.key == kKeyEscape) {
         PostQuitMessage();
     } else if (message.key == kKeySpace) {
+        // Clock and music pause and resume together.
         if (IsClockRunning() != 0) {
             PauseClock();
         } else {
             StartClock();
+        }
+        if (IsMusicPlaying()) {
+            PauseMusic();
+        } else {
+            ResumeMusic();
         }
     }
     return 0;

@@ -50,5 +50,6 @@ int32_t FrameStep();
 void RunMainLoop();
 
 // The shell's user window procedure: Escape posts a quit message, Space
-// pauses or resumes the clock.
+// pauses or resumes the clock and then the music (paused when it plays,
+// else resumed).
 int32_t ShellKeyProc(PlatformWindow* window, const WindowMessage& message);
