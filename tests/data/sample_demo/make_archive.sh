@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# make_archive.sh BIN_DIR OUT_DIR [MUSIC_FILE]
+# make_archive.sh BIN_DIR OUT_DIR [MUSIC_FILE [BALLAST_SEGMENTS]]
 #
 # Builds a small stand-in for the demo's content into OUT_DIR/tolvex.rpk with
 # the tools in BIN_DIR (kelc, tsbc, rpk): a loading scene whose "maker" box
@@ -7,13 +7,20 @@
 # told apart by the colour of their sky (red, green, blue, yellow, purple),
 # each with a turning box, and five overlays that put a cyan dot in the
 # lower right corner over them. MUSIC_FILE, when given, goes in as the
-# music ".\z_Velmar.it". The sources are the .tss files beside this script.
+# music ".\z_Velmar.it". Every content script also loads a mesh of its own
+# that nothing draws, a sphere of BALLAST_SEGMENTS segments (default 4):
+# tests make it large, so that loading takes long enough to be watched.
+# These ten meshes are loose files in OUT_DIR (one file and nine links to
+# it), found there when the demo runs in OUT_DIR.
+# The sources are the .tss files beside this script.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 out=$2
 music=${3:-}
+ballast=${4:-4}
 src=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 work=$(mktemp -d "$out/.sample.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -39,6 +46,9 @@ done
 mesh --primitive cube --size 2 --material clay.mat --face-normals -o box.mesh
 mesh --primitive cube --size 12 --material maker.mat --face-normals -o maker.mesh
 mesh --primitive sphere --radius 0.35 --segments 12 --rings 6 --material dot.mat -o dot.mesh
+mesh --primitive sphere --radius 1 --segments "$ballast" --rings $(((ballast + 1) / 2)) --material clay.mat \
+    -o "$out/ballast_a.mesh"
+for s in b c d e a_ovr b_ovr c_ovr d_ovr e_ovr; do ln -sf ballast_a.mesh "$out/ballast_$s.mesh"; done
 
 entries=()
 for f in "$src"/*.tss; do
@@ -48,6 +58,5 @@ for f in "$src"/*.tss; do
 done
 for f in *.mat *.mesh; do entries+=("$f"); done
 [ -n "$music" ] && entries+=("$music=.\\z_Velmar.it")
-# The codec's timing lines go; a failure's message stays.
-"$bin/rpk" pack -z tolvex.rpk "${entries[@]}" 2>rpk.err || { grep -v ' took ' rpk.err >&2; exit 1; }
+"$bin/rpk" pack tolvex.rpk "${entries[@]}"
 mv tolvex.rpk "$out/tolvex.rpk"
