@@ -65,6 +65,14 @@ test_all() {
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_SANITIZE=ON -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 900
+    echo "== threaded loading with ThreadSanitizer (build-tsan/)"
+    # Only what the loading test needs, to keep the build short.
+    if [ ! -f build-tsan/build.ninja ]; then
+        cmake -S "$top" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_SANITIZE_THREAD=ON \
+            -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF >/dev/null
+    fi
+    cmake --build build-tsan -j "$jobs" --target loading_tests rpk_tool tsbc kelc
+    TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/bin/loading_tests
 }
 
 run() {

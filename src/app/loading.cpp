@@ -43,8 +43,11 @@ struct Loader {
 
 Loader* loader = nullptr;
 thread_local bool onLoaderThread = false;
-// The loading scene, for the main thread's maker steps.
+// The loading scene, and its maker for the main thread's steps (looked up
+// before the loader starts: a search writes the object list's own state,
+// and the loader searches it too).
 Scene* loadingScene = nullptr;
+SceneObject* loadingMaker = nullptr;
 
 bool Threaded() { return loader != nullptr && loader->state.load(std::memory_order_acquire) == kRunning; }
 
@@ -65,9 +68,9 @@ void StepMaker()
 void CatchUpMaker()
 {
     int32_t steps = loader->makerSteps.exchange(0, std::memory_order_acquire);
-    if (steps == 0 || loadingScene == nullptr) return;
-    SceneObject* maker = loadingScene->FindObject("maker");
-    for (; steps > 0; --steps) kelscript::MoveObjectBy(*maker, kMakerStep, 0, 0);
+    // Without a maker the loader has already met its fatal error.
+    if (loadingMaker == nullptr) return;
+    for (; steps > 0; --steps) kelscript::MoveObjectBy(*loadingMaker, kMakerStep, 0, 0);
 }
 
 bool LoadOne(const char* script)
@@ -143,6 +146,11 @@ void LoadContentThreaded()
     loader->stopping.store(false);
     loader->makerSteps.store(0);
     loader->state.store(kRunning, std::memory_order_release);
+    loadingMaker = nullptr;
+    if (loadingScene != nullptr) {
+        const int32_t index = loadingScene->objects.Find("maker");
+        if (index >= 0) loadingMaker = static_cast<SceneObject*>(loadingScene->objects.At(index));
+    }
     HoldTimelineEnd(true);
     HoldFullscreenSwitch(true);
     loader->thread = std::thread([] {
@@ -183,6 +191,7 @@ void FinishLoading()
 {
     DeleteScene(kLoadingSceneName);
     loadingScene = nullptr;
+    loadingMaker = nullptr;
     RebuildMeshLists();
 }
 

@@ -94,7 +94,8 @@ protected:
 
 TEST_F(ThreadedLoadingTest, BuildsEveryScriptsScenesWhileTheLoadingSceneIsShown)
 {
-    Start(4);
+    // Ballast big enough that the main thread draws many frames meanwhile.
+    Start(64);
     const float makerStart = maker_->position.x;
     LoadContentThreaded();
     EXPECT_EQ(appSettings.loadAborted, 0);
