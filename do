@@ -13,7 +13,8 @@ packages=(
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     clang libclang-rt-14-dev
     libtinyobjloader-dev
-    xvfb xauth
+    xvfb xauth xdotool imagemagick
+    libfltk1.3-dev libopenmpt-dev libsndfile1-dev
 )
 
 deps() {
