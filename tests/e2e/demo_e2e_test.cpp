@@ -4,8 +4,8 @@
 // with their overlay, Space, Escape; and what goes wrong: no archive, a
 // missing script, no audio device, no display. Keys go through xdotool,
 // pictures come from ImageMagick's import, sound from SDL's disk driver.
+#include "sample_archive.h"
 #include "temp_dir.h"
-#include "tool_run.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -30,8 +30,6 @@ using Pixel = std::array<int, 3>;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-
-const std::string kSample = std::string(TOLVEX_TEST_DATA) + "/sample_demo/make_archive.sh";
 
 // The sky colour of each scene, as the sample draws it (kelc's materials).
 const Pixel kLoadingSky{0x30, 0x30, 0x38};
@@ -128,10 +126,7 @@ protected:
     void MakeArchive(int ballast)
     {
         WriteModule(dir_.Path("music.mod"));
-        ASSERT_EQ(std::system((Quote(kSample) + " " + Quote(TOLVEX_BIN_DIR) + " " + Quote(out_) + " " +
-                               Quote(dir_.Path("music.mod")) + " " + std::to_string(ballast) + " >/dev/null")
-                                  .c_str()),
-                  0);
+        ASSERT_TRUE(MakeSampleArchive(out_, dir_.Path("music.mod"), ballast));
     }
 
     // tolvex started in the demo folder; `env` adds to its environment.
@@ -346,12 +341,7 @@ TEST_F(DemoTest, AMissingArchiveOrScriptIsReportedInABoxAndEndsWithStatusOne)
         std::filesystem::create_directories(out_);
         if (*c.removed != '\0') {
             MakeArchive(4);
-            const std::string repack =
-                "cd " + Quote(out_) + " && " + Quote(BuiltTool("rpk")) + " extract tolvex.rpk parts && rm " +
-                Quote(std::string("parts/") + c.removed) + " && cd parts && args=() && for f in *; do case $f in " +
-                "*.TSB|*.it) args+=(\"$f=.\\\\$f\");; *) args+=(\"$f\");; esac; done && " + Quote(BuiltTool("rpk")) +
-                " pack ../tolvex.rpk \"${args[@]}\"";
-            ASSERT_EQ(std::system(("bash -c " + Quote(repack) + " >/dev/null 2>&1").c_str()), 0);
+            ASSERT_TRUE(RemoveFromSampleArchive(out_, c.removed));
         }
         Start();
         ASSERT_TRUE(Press("tolvex", "Return"));

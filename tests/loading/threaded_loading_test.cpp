@@ -13,8 +13,8 @@
 #include "render_window.h"
 #include "rpk.h"
 #include "shell_engine.h"
+#include "sample_archive.h"
 #include "temp_dir.h"
-#include "tool_run.h"
 #include "window_messages.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kSample = std::string(TOLVEX_TEST_DATA) + "/sample_demo/make_archive.sh";
 
 std::vector<std::string> Names(const Scene* head)
 {
@@ -45,19 +43,9 @@ protected:
     void Start(int ballast, const std::string& without = "")
     {
         const std::string out = dir_.Path("demo");
-        ASSERT_EQ(std::system((Quote(kSample) + " " + Quote(TOLVEX_BIN_DIR) + " " + Quote(out) + " '' " +
-                               std::to_string(ballast) + " >/dev/null")
-                                  .c_str()),
-                  0);
+        ASSERT_TRUE(MakeSampleArchive(out, "", ballast));
         if (!without.empty()) {
-            // The archive again without one script; scripts keep their
-            // ".\" names.
-            const std::string repack =
-                "cd " + Quote(out) + " && " + Quote(BuiltTool("rpk")) + " extract tolvex.rpk parts && rm " +
-                Quote("parts/" + without) + " && cd parts && args=() && for f in *; do case $f in *.TSB) " +
-                "args+=(\"$f=.\\\\$f\");; *) args+=(\"$f\");; esac; done && " + Quote(BuiltTool("rpk")) +
-                " pack ../tolvex.rpk \"${args[@]}\"";
-            ASSERT_EQ(std::system(("bash -c " + Quote(repack) + " >/dev/null 2>&1").c_str()), 0);
+            ASSERT_TRUE(RemoveFromSampleArchive(out, without));
         }
         std::filesystem::current_path(out);
         ASSERT_EQ(AddResFile((std::filesystem::path(out) / "tolvex.rpk").c_str()), 1);
