@@ -18,7 +18,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -37,7 +37,7 @@ struct Loader {
     // Steps of the maker that the loader counted and the main thread has
     // not carried out yet.
     std::atomic<int32_t> makerSteps{0};
-    std::mutex fatalMutex;
+    // Written by the loader before it stores kFailed, read after.
     std::string fatalText;
 };
 
@@ -97,12 +97,7 @@ void LoaderThread()
 // The loader's fatal error, reported on the main thread.
 void ReportLoaderFatal()
 {
-    std::string text;
-    {
-        std::lock_guard<std::mutex> lock(loader->fatalMutex);
-        text = loader->fatalText;
-    }
-    ShellFatalError(text);
+    ShellFatalError(loader->fatalText);
 }
 
 } // namespace
@@ -199,10 +194,7 @@ bool OnLoaderThread() { return onLoaderThread; }
 
 void HandFatalErrorToMainThread(const std::string& text)
 {
-    {
-        std::lock_guard<std::mutex> lock(loader->fatalMutex);
-        loader->fatalText = text;
-    }
+    loader->fatalText = text;
     loader->state.store(kFailed, std::memory_order_release);
     // The main thread ends the process; nothing here may run on meanwhile.
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
