@@ -255,3 +255,14 @@ TEST(RpkLibrary, ExportsExactlyItsSevenFunctions)
 }
 
 } // namespace
+
+TEST(RpkTool, MessagesShowControlBytesEscaped)
+{
+    TempDir dir;
+    auto image = BuildArchive({{"..\\\x1b[31mevil", TextBytes("bad")}}, true);
+    std::string archive = dir.Write("content.rpk", *image);
+    ToolRun run = Rpk(dir, "extract " + Quote(archive) + " " + Quote(dir.Path("out")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\\x1B[31mevil"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+}

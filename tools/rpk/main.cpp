@@ -11,6 +11,7 @@
 #include "file_identity.h"
 #include "read_file.h"
 #include "lzhuf.h"
+#include "message_text.h"
 #include "rpk.h"
 #include "win32_stream.h"
 
@@ -44,7 +45,7 @@ int Usage()
 
 int Fail(const std::string& what, const std::string& why)
 {
-    std::fprintf(stderr, "rpk: %s: %s\n", what.c_str(), why.c_str());
+    std::fprintf(stderr, "rpk: %s: %s\n", EscapeForMessage(what).c_str(), EscapeForMessage(why).c_str());
     return 1;
 }
 
@@ -90,13 +91,13 @@ std::optional<ArchiveListing> ListArchive(const std::string& path)
     listener.entry = [&](const EntryRecord& record, const char* name) { listing.entries.push_back({name, record}); };
     listener.fault = [&](uint32_t offset, ArchiveFault fault) {
         bool endsChain = fault == ArchiveFault::RecordOutside || fault == ArchiveFault::ChainLoop;
-        std::fprintf(stderr, "rpk: %s: %s at offset %u: %s\n", path.c_str(),
+        std::fprintf(stderr, "rpk: %s: %s at offset %u: %s\n", EscapeForMessage(path).c_str(),
                      endsChain ? "directory ends" : "record left out", offset, ArchiveFaultText(fault));
     };
     ReadArchiveDirectory(stream, header, listener);
     listing.leftOut = header.usedCount - static_cast<uint32_t>(listing.entries.size());
     if (listing.leftOut > 0) {
-        std::fprintf(stderr, "rpk: %s: damaged: %u of %u records left out\n", path.c_str(), listing.leftOut,
+        std::fprintf(stderr, "rpk: %s: damaged: %u of %u records left out\n", EscapeForMessage(path).c_str(), listing.leftOut,
                      header.usedCount);
     }
     return listing;
@@ -284,7 +285,7 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
         names.push_back(name);
     }
     if (const std::string same = tool_files::OutputOverInput(output, files); !same.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", same.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(same).c_str());
         return 1;
     }
     std::vector<ArchiveInput> inputs;
@@ -300,7 +301,7 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
         return Fail(output, "archive would exceed 4 GiB");
     }
     if (const std::string error = tool_files::WriteFileAtomically(output, *image); !error.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", error.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(error).c_str());
         return 1;
     }
     return 0;
@@ -309,7 +310,7 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
 int Lzhuf(const std::string& direction, const std::string& inPath, const std::string& outPath)
 {
     if (const std::string same = tool_files::OutputOverInput(outPath, {inPath}); !same.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", same.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(same).c_str());
         return 1;
     }
     auto bytes = tool_files::ReadWholeFile(inPath);
@@ -340,7 +341,7 @@ int Lzhuf(const std::string& direction, const std::string& inPath, const std::st
         return Usage();
     }
     if (const std::string error = tool_files::WriteFileAtomically(outPath, result); !error.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", error.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(error).c_str());
         return 1;
     }
     return 0;
