@@ -60,6 +60,15 @@ void AppendObject(std::string* out, const SceneObject& object, int depth)
         const auto& camera = static_cast<const Camera&>(object);
         Append(out, " fov=%g aspect=%g near=%g far=%g", double{camera.fovY}, double{camera.aspect}, double{camera.near},
                double{camera.far});
+    } else if (object.GetType() == kObjectTypeEmitter) {
+        const auto& emitter = static_cast<const ParticleEmitter&>(object);
+        out->append(" particle-mesh=");
+        AppendName(out, emitter.particleMeshName);
+        Append(out, " emitting=%u interval=%d", emitter.emitting, emitter.interval);
+    }
+    if (object.transient != 0) {
+        Append(out, " alpha=%g life=%d fade=%g born=%d", double{object.color.a}, object.lifeTicks,
+               double{object.fadeRate}, object.birthTime);
     }
     out->push_back('\n');
 }
