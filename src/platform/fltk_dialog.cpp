@@ -23,8 +23,12 @@
 
 namespace {
 
-// The dialog font: a sans face of 8 points at 96 dots per inch.
+// The dialog font: a sans face of 8 points at 96 dots per inch. The units
+// are measured on it; the text is drawn a pixel smaller, because the sans
+// faces at hand (DejaVu Sans) run wider against their average character than
+// the face the layout was made for, and the texts must fit their controls.
 constexpr Fl_Font kDialogFont = FL_HELVETICA;
+constexpr int kTextShrink = 1;
 
 int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
@@ -48,6 +52,19 @@ struct DialogUnits {
 };
 
 class FltkDialogView;
+
+// A menu item's text for Fl_Menu_::add, which reads '/' as a submenu, '\\' as
+// an escape and '&' as a shortcut mark: the text shows as it stands.
+std::string MenuText(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '/' || c == '\\') escaped += '\\';
+        if (c == '&') escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
 
 // What a control's callback needs: the dialog and the control's id.
 struct Binding {
@@ -177,9 +194,8 @@ public:
     {
         Fl_Choice* choice = Combo(id);
         if (choice == nullptr) return -1;
-        // Menu texts treat '/', '&' and '_' as markup; add the text as it stands.
-        int index = choice->add("");
-        choice->replace(index, text.c_str());
+        int index = choice->add(MenuText(text).c_str(), 0, nullptr, nullptr, 0);
+        if (index < 0) return -1;
         comboValues[id].push_back(value);
         return index;
     }
@@ -342,8 +358,9 @@ std::unique_ptr<Fl_RGB_Image> ImageOf(int32_t resourceId)
 
 void FltkDialogView::Build()
 {
-    const int fontSize = PointsToPixels(dialog.fontPoints);
-    const DialogUnits du = DialogUnits::Measure(fontSize);
+    const DialogUnits du = DialogUnits::Measure(PointsToPixels(dialog.fontPoints));
+    const int fontSize = PointsToPixels(dialog.fontPoints) - kTextShrink;
+    fl_font(kDialogFont, fontSize);
     const int width = du.X(dialog.width), height = du.Y(dialog.height);
     window = std::make_unique<Fl_Double_Window>((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height,
         dialog.caption);
@@ -463,6 +480,10 @@ int32_t FltkDialogView::Run()
     Deliver(init);
     if (ended) return result;
     window->show();
+    // Focus starts on the first control that takes it, the mode list.
+    for (int i = 0; i < window->children(); ++i) {
+        if (window->child(i)->take_focus()) break;
+    }
     while (!ended && window->shown()) Fl::wait();
     window->hide();
     Fl::flush();

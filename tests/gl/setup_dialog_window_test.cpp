@@ -1,0 +1,122 @@
+// The setup dialog on the screen, answered as a user would: keys through
+// xdotool, the close box through the window manager's delete message.
+#include "app_settings.h"
+#include "display_modes.h"
+#include "setup_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+// The dialog's window id once it is mapped (xdotool waits for it).
+unsigned long WaitForDialog()
+{
+    std::FILE* search = popen("timeout 20 xdotool search --sync --onlyvisible --name '^tolvex$' 2>/dev/null", "r");
+    if (search == nullptr) return 0;
+    unsigned long id = 0;
+    if (std::fscanf(search, "%lu", &id) != 1) id = 0;
+    pclose(search);
+    return id;
+}
+
+// Focuses the dialog and types `keys` (xdotool key names, in order).
+void Type(unsigned long window, const std::string& keys)
+{
+    const std::string command = "xdotool windowfocus --sync " + std::to_string(window) + " sleep 0.3 key --delay 80 " + keys;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// What a window manager sends when the user clicks the close box.
+void CloseBox(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+class SetupDialogWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display";
+        if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+        appSettings.modeWidth = appSettings.modeHeight = appSettings.sampleRate = -1;
+        appSettings.wantFullscreen = appSettings.addContrast = -1;
+    }
+
+    // Runs the dialog while `answer` plays the user on another thread.
+    template <typename Answer> int32_t Run(Answer answer)
+    {
+        std::thread user([&] {
+            unsigned long window = WaitForDialog();
+            if (window == 0) {
+                ADD_FAILURE() << "the dialog never showed";
+                return;
+            }
+            answer(window);
+        });
+        const int32_t result = RunSetupDialog();
+        user.join();
+        return result;
+    }
+};
+
+TEST_F(SetupDialogWindowTest, ReturnStartsWithTheChosenSettings)
+{
+    const int32_t result = Run([](unsigned long window) { Type(window, "Return"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(appSettings.wantFullscreen, 1);
+    EXPECT_EQ(appSettings.addContrast, 0);
+    EXPECT_EQ(appSettings.sampleRate, 44100);
+    EXPECT_GT(appSettings.modeWidth, 0);
+    EXPECT_GT(appSettings.modeHeight, 0);
+    // The mode is one the dialog listed, or the desktop's own when it listed none.
+    const DisplayModeList modes = ListDisplayModes(-32, 0, 0);
+    bool listed = false;
+    for (const DisplayMode& m : modes) {
+        listed |= m.width == appSettings.modeWidth && m.height == appSettings.modeHeight && m.width * 3 == m.height * 4;
+    }
+    DisplayMode desktop;
+    ASSERT_TRUE(DesktopDisplayMode(&desktop));
+    if (!listed) {
+        EXPECT_EQ(appSettings.modeWidth, desktop.width);
+        EXPECT_EQ(appSettings.modeHeight, desktop.height);
+        EXPECT_EQ(appSettings.modeRefresh, 0);
+    }
+}
+
+TEST_F(SetupDialogWindowTest, TheSwitchesAnswerTheKeyboard)
+{
+    // Tab from the mode list to "fullscreen", Space clears it, then start.
+    const int32_t result = Run([](unsigned long window) { Type(window, "Tab space Return"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(appSettings.wantFullscreen, 0);
+    EXPECT_EQ(appSettings.sampleRate, 44100);
+}
+
+TEST_F(SetupDialogWindowTest, EscapeAndTheCloseBoxQuit)
+{
+    EXPECT_EQ(Run([](unsigned long window) { Type(window, "Escape"); }), 1);
+    EXPECT_EQ(appSettings.sampleRate, 44100) << "quitting writes the settings too";
+    appSettings.sampleRate = -1;
+    EXPECT_EQ(Run([](unsigned long window) { CloseBox(window); }), 1);
+    EXPECT_EQ(appSettings.sampleRate, 44100);
+}
+
+} // namespace
