@@ -6,20 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 
 namespace {
 
-// The dialog's window id once it is mapped (xdotool waits for it).
+// Our dialog's window id once it is mapped (xdotool waits for it). Other
+// tests may show dialogs of the same name on the same display at the same
+// time: the process id tells ours.
 unsigned long WaitForDialog()
 {
-    std::FILE* search = popen("timeout 20 xdotool search --sync --onlyvisible --name '^tolvex$' 2>/dev/null", "r");
+    const std::string command = "timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(getpid())
+        + " --name '^tolvex$' 2>/dev/null";
+    std::FILE* search = popen(command.c_str(), "r");
     if (search == nullptr) return 0;
     unsigned long id = 0;
     if (std::fscanf(search, "%lu", &id) != 1) id = 0;
@@ -27,11 +34,16 @@ unsigned long WaitForDialog()
     return id;
 }
 
-// Focuses the dialog and types `keys` (xdotool key names, in order).
+// Focuses the dialog and types `keys` (xdotool key names, in order) into
+// its window, which may lie under another test's window. xdotool fails when
+// the window goes away under its last key, so only what the dialog did tells
+// whether the keys arrived.
 void Type(unsigned long window, const std::string& keys)
 {
-    const std::string command = "xdotool windowfocus --sync " + std::to_string(window) + " sleep 0.3 key --delay 80 " + keys;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string id = std::to_string(window);
+    const std::string command = "timeout 5 xdotool windowfocus " + id + " 2>/dev/null; sleep 0.3; timeout 10 xdotool key --delay 80 --window "
+        + id + " " + keys + " 2>/dev/null";
+    [[maybe_unused]] int ignored = std::system(command.c_str());
 }
 
 // What a window manager sends when the user clicks the close box.
@@ -60,9 +72,11 @@ protected:
         appSettings.wantFullscreen = appSettings.addContrast = -1;
     }
 
-    // Runs the dialog while `answer` plays the user on another thread.
+    // Runs the dialog while `answer` plays the user on another thread. A
+    // dialog that has not ended 20 s later fails the test and is closed.
     template <typename Answer> int32_t Run(Answer answer)
     {
+        std::atomic<bool> ended { false };
         std::thread user([&] {
             unsigned long window = WaitForDialog();
             if (window == 0) {
@@ -70,8 +84,14 @@ protected:
                 return;
             }
             answer(window);
+            for (int i = 0; i < 200 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!ended) {
+                ADD_FAILURE() << "the dialog did not end";
+                CloseBox(window);
+            }
         });
         const int32_t result = RunSetupDialog();
+        ended = true;
         user.join();
         return result;
     }
