@@ -34,16 +34,36 @@ unsigned long WaitForDialog()
     return id;
 }
 
-// Focuses the dialog and types `keys` (xdotool key names, in order) into
-// its window, which may lie under another test's window. xdotool fails when
-// the window goes away under its last key, so only what the dialog did tells
-// whether the keys arrived.
+// Focuses the dialog and types `keys` (xdotool key names, in order) on the
+// keyboard. Keys sent to the window instead (xdotool key --window) carry no
+// time stamp, and a dialog was seen to misread them after earlier dialogs.
+// xdotool fails when the window goes away under its last key, so only what
+// the dialog did tells whether the keys arrived.
 void Type(unsigned long window, const std::string& keys)
 {
-    const std::string id = std::to_string(window);
-    const std::string command = "timeout 5 xdotool windowfocus " + id + " 2>/dev/null; sleep 0.3; timeout 10 xdotool key --delay 80 --window "
-        + id + " " + keys + " 2>/dev/null";
+    const std::string command = "timeout 5 xdotool windowfocus " + std::to_string(window)
+        + " 2>/dev/null; sleep 0.3; timeout 10 xdotool key --delay 80 " + keys + " 2>/dev/null";
     [[maybe_unused]] int ignored = std::system(command.c_str());
+}
+
+// Clicks the dialog at (x, y) in dialog units: the window is 342 x 236 of them.
+void Click(unsigned long window, int x, int y)
+{
+    const std::string id = std::to_string(window);
+    std::FILE* query = popen(("xdotool getwindowgeometry --shell " + id).c_str(), "r");
+    ASSERT_NE(query, nullptr);
+    int width = 0, height = 0;
+    char line[128];
+    while (std::fgets(line, sizeof line, query) != nullptr) {
+        std::sscanf(line, "WIDTH=%d", &width);
+        std::sscanf(line, "HEIGHT=%d", &height);
+    }
+    pclose(query);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    const std::string command = "timeout 10 xdotool mousemove --window " + id + " " + std::to_string(x * width / 342) + " "
+        + std::to_string(y * height / 236) + " click 1 sleep 0.2";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // What a window manager sends when the user clicks the close box.
@@ -121,20 +141,29 @@ TEST_F(SetupDialogWindowTest, ReturnStartsWithTheChosenSettings)
     }
 }
 
-TEST_F(SetupDialogWindowTest, TheSwitchesAnswerTheKeyboard)
+TEST_F(SetupDialogWindowTest, TheSwitchesAnswerTheMouse)
 {
-    // Tab from the mode list to "fullscreen", Space clears it, then start.
-    const int32_t result = Run([](unsigned long window) { Type(window, "Tab space Return"); });
+    // "fullscreen" has its box at the right end of its 50 x 10 units at
+    // (280, 5); "add contrast" its box at the left of (210, 70).
+    const int32_t result = Run([](unsigned long window) {
+        Click(window, 327, 10);
+        Click(window, 213, 75);
+        Type(window, "Return");
+    });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(appSettings.wantFullscreen, 0);
+    EXPECT_EQ(appSettings.addContrast, 1);
     EXPECT_EQ(appSettings.sampleRate, 44100);
 }
 
-TEST_F(SetupDialogWindowTest, EscapeAndTheCloseBoxQuit)
+TEST_F(SetupDialogWindowTest, EscapeQuits)
 {
     EXPECT_EQ(Run([](unsigned long window) { Type(window, "Escape"); }), 1);
     EXPECT_EQ(appSettings.sampleRate, 44100) << "quitting writes the settings too";
-    appSettings.sampleRate = -1;
+}
+
+TEST_F(SetupDialogWindowTest, TheCloseBoxQuits)
+{
     EXPECT_EQ(Run([](unsigned long window) { CloseBox(window); }), 1);
     EXPECT_EQ(appSettings.sampleRate, 44100);
 }
