@@ -13,11 +13,11 @@
 // particle over the time per still object.
 //
 // Needs a display (Xvfb is enough); without one both report an error.
+#include "bench_gl_window.h"
 #include "kel_base.h"
 #include "geometry/mesh_file.h"
 #include "materials/material_file.h"
 
-#include <SDL.h>
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,46 +76,19 @@ class EmitterFixture {
 public:
     EmitterFixture()
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error_ = std::string("no display: ") + SDL_GetError();
-            return;
+        error_ = gl_.Error();
+        if (error_.empty()) {
+            WriteContent();
+            gl_.InFolder([this] { BuildScenes(); });
         }
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("emitter bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth,
-            kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context_ = window_ != nullptr ? SDL_GL_CreateContext(window_) : nullptr;
-        if (context_ == nullptr || SDL_GL_MakeCurrent(window_, context_) != 0) {
-            error_ = std::string("no GL context: ") + SDL_GetError();
-            return;
-        }
-        char folder[] = "/tmp/emitter-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            error_ = "no temporary folder";
-            return;
-        }
-        folder_ = folder;
-        WriteContent();
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-        BuildScenes();
-        std::filesystem::current_path(back);
     }
 
+    // The tables go while the context still exists.
     ~EmitterFixture()
     {
         ResetScenes();
         ResetMeshes();
         ResetMaterials();
-        if (context_ != nullptr) {
-            SDL_GL_DeleteContext(context_);
-        }
-        if (window_ != nullptr) {
-            SDL_DestroyWindow(window_);
-        }
-        if (!folder_.empty()) {
-            std::filesystem::remove_all(folder_);
-        }
     }
 
     const std::string& Error() const { return error_; }
@@ -147,15 +119,6 @@ private:
         return n;
     }
 
-    void Put(const std::string& name, const std::vector<uint8_t>& bytes) const
-    {
-        std::FILE* file = std::fopen((folder_ + "/" + name).c_str(), "wb");
-        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-            std::fclose(file) != 0) {
-            std::abort();
-        }
-    }
-
     void WriteContent() const
     {
         std::string fault;
@@ -164,11 +127,11 @@ private:
         m.diffuse = {240, 160, 60};
         std::vector<uint8_t> bytes;
         if (!WriteMaterialFile(m, &bytes, &fault)) std::abort();
-        Put("spark.mat", bytes);
+        gl_.Put("spark.mat", bytes);
         if (!WriteMeshFile(Box(0.4f, "spark.mat"), &bytes, &fault)) std::abort();
-        Put("spark.mesh", bytes);
+        gl_.Put("spark.mesh", bytes);
         if (!WriteMeshFile(Pad(1.0f), &bytes, &fault)) std::abort();
-        Put("pad.mesh", bytes);
+        gl_.Put("pad.mesh", bytes);
     }
 
     // A camera far above, looking down on emitters in a row that send their
@@ -227,9 +190,7 @@ private:
         }
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    std::string folder_;
+    BenchGlWindow gl_{"emitter bench", kWidth, kHeight};
     std::string error_;
     Scene* particles_ = nullptr;
     Scene* still_ = nullptr;
