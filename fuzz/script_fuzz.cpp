@@ -73,7 +73,9 @@ struct Expectation {
     bool instructionBroken = false; // refused at instruction `instructions`
     uint32_t instructions = 0;      // instructions before the end or the broken one
     uint32_t brokenOffset = 0;      // code offset of the broken instruction
-    uint16_t brokenOpcode = 0;
+    uint64_t reserved = 0;          // bytes of extra data and work block
+    uint64_t messages = 0;          // messages the record arrays send
+    int32_t brokenOpcode = -1;      // -1: its head runs past the code
     // AddSearchPath instructions: their index among the instructions, the path.
     std::vector<std::pair<uint32_t, std::string>> searchPaths;
 };
@@ -97,6 +99,7 @@ Expectation Model(const uint8_t* file, size_t size)
         e.fileBroken = true;
         return e;
     }
+    e.reserved = dataBlock - dataSize + Word(file + kHeaderWorkSize);
     const uint8_t* code = file + kScriptHeaderSize + codeOffset;
     const uint8_t* data = file + kScriptHeaderSize + dataOffset;
 
@@ -114,13 +117,13 @@ Expectation Model(const uint8_t* file, size_t size)
 
     uint32_t pc = 0;
     while (pc != codeSize) {
-        auto broken = [&](uint16_t opcode) {
+        auto broken = [&](int32_t opcode) {
             e.instructionBroken = true;
             e.brokenOffset = pc;
             e.brokenOpcode = opcode;
             return e;
         };
-        if (codeSize - pc < 3) return broken(0);
+        if (codeSize - pc < 3) return broken(-1);
         const auto opcode = static_cast<uint16_t>(code[pc] | code[pc + 1] << 8);
         if (opcode == kOpcodeEnd) return e;
         const std::optional<OpcodeInfo> info = FindOpcode(opcode);
@@ -137,10 +140,12 @@ Expectation Model(const uint8_t* file, size_t size)
                 const auto count = static_cast<int32_t>(w[0]);
                 const int64_t first = static_cast<int32_t>(w[1]);
                 const int64_t stride = static_cast<int32_t>(w[2]);
-                for (int64_t i = 0; i < count; ++i) {
-                    const int64_t at = first + i * stride;
-                    if (at < 0 || at > static_cast<int64_t>(dataBlock)) return broken(opcode);
-                }
+                // The records run in a straight line: the first and the last
+                // are the ones that can lie outside.
+                const int64_t last = first + (static_cast<int64_t>(count) - 1) * stride;
+                const auto outside = [&](int64_t at) { return at < 0 || at > static_cast<int64_t>(dataBlock); };
+                if (count > 0 && (outside(first) || outside(last))) return broken(opcode);
+                e.messages += count > 0 ? static_cast<uint64_t>(count) : 0;
             }
             if (opcode == 39) e.searchPaths.emplace_back(e.instructions, text(w[0]));
         }
@@ -167,18 +172,19 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size)
     }
 }
 
-// A folder of its own, made the current one, so that the names a script
-// gives find no file but its own.
-void EnterOwnFolder()
+// A folder of its own for the input files. It is not made the current
+// folder: libFuzzer reads and writes its corpus by the paths it was given.
+const std::string& OwnFolder()
 {
-    static const bool entered = [] {
+    static const std::string folder = [] {
         char name[] = "/tmp/script-fuzz-XXXXXX";
-        if (mkdtemp(name) == nullptr || chdir(name) != 0) {
+        if (mkdtemp(name) == nullptr) {
             std::abort();
         }
-        return true;
+        std::atexit([] { rmdir(OwnFolder().c_str()); });
+        return std::string(name);
     }();
-    (void)entered;
+    return folder;
 }
 
 bool StartsWith(const std::string& text, const std::string& head)
@@ -190,13 +196,22 @@ bool StartsWith(const std::string& text, const std::string& head)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterOwnFolder();
+    const Expectation expected = Model(data, size);
+    // The loader reserves the extra data and the work block that the header
+    // asks for, up to 8 GiB of memory that stays untouched unless a command
+    // reads it. libFuzzer counts such a reservation as running out of memory,
+    // so a script that would load with more than 1 MiB of them is not run.
+    // Likewise a record array can send a message two billion times, which
+    // takes minutes; scripts whose arrays send more than 4096 are not run.
+    if (!expected.fileBroken && (expected.reserved > (uint64_t{1} << 20) || expected.messages > 4096)) {
+        return -1;
+    }
+
     // A new name for every input: a block that a refused mesh load still
     // holds must not stand in for the next input's file.
     static uint64_t inputs = 0;
-    const std::string file = "s" + std::to_string(inputs++) + ".TSB";
-    const std::string name = ".\\" + file;
-    WriteFile(file, data, size);
+    const std::string name = OwnFolder() + "/s" + std::to_string(inputs++) + ".TSB";
+    WriteFile(name, data, size);
 
     SetEngineShell(&shell);
     ResetScenes();
@@ -206,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RequestScriptStop(false);
     finished = 0;
 
-    const Expectation expected = Model(data, size);
+
     const std::string bad = "Bad script \"" + name + "\": ";
     try {
         const int32_t result = RunScript(name.c_str());
@@ -219,10 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(StartsWith(text, bad), "a broken file is refused as a bad script");
             Check(finished == 0, "a broken file runs no instruction");
         } else if (StartsWith(text, bad) && text.find(" refuses") == std::string::npos) {
-            const std::string where = "instruction at offset " + std::to_string(expected.brokenOffset);
+            std::string where = "instruction at offset " + std::to_string(expected.brokenOffset);
+            where += expected.brokenOpcode < 0 ? std::string(" runs past the end of the code")
+                                               : " (opcode " + std::to_string(expected.brokenOpcode) + ")";
             Check(expected.instructionBroken, "only a broken instruction is refused as one");
             Check(finished == expected.instructions, "every instruction before the broken one runs");
-            Check(text.find(where) != std::string::npos, "the refusal names the broken instruction's offset");
+            Check(text.find(where) != std::string::npos, "the refusal names the broken instruction");
         } else {
             // A command turned down the script's content, before any broken
             // instruction was reached.
@@ -239,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     while (ReleaseRes(name.c_str()) > 0) {
     }
-    unlink(file.c_str());
+    unlink(name.c_str());
     SetScriptPoll(nullptr);
     ResetScenes();
     ResetMeshes();
