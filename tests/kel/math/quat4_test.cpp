@@ -235,7 +235,9 @@ TEST(Quat4, LookRotationAtAHalfTurn)
         SCOPED_TRACE(c.what);
         Quat4 q;
         q.LookRotation(c.dir, c.up);
-        ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
+        const bool finite = std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+        EXPECT_TRUE(finite);
+        if (!finite) continue;
         EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f, kTolerance);
         ExpectNear(Rotated(q, { 0, 0, -1 }), Scale(c.dir, 1 / Length(c.dir)), c.tolerance);
         ExpectNear(Rotated(q, { 0, 1, 0 }), Scale(c.up, 1 / Length(c.up)), c.tolerance);
