@@ -100,9 +100,16 @@ TEST(MaterialFileFormat, TheHandWrittenFileIsWhatTheWriterMakes)
     EXPECT_EQ(EncodeMaterial(HandWrittenMaterialData()), kHandWrittenMaterial);
 }
 
-TEST_F(MaterialFileTest, TheLoaderTakesEachFieldFromItsPlace)
+TEST_F(MaterialFileTest, LoaderReadsEveryField)
 {
-    const Material& m = GetMaterial(LoadMaterial(Put("hand", kHandWrittenMaterial)));
+    std::vector<uint8_t> bytes = kHandWrittenMaterial;
+    // Neither the leading bytes nor a colour's fourth byte (15: the
+    // diffuse's) are read.
+    std::memset(bytes.data(), 0xEE, 8);
+    bytes[15] = 7;
+    const int32_t index = LoadMaterial(Put("lacquer", bytes));
+    const Material& m = GetMaterial(index);
+    EXPECT_EQ(m.name, "lacquer");
     ExpectColor(m.ambient, 1, 2, 3);
     ExpectColor(m.diffuse, 4, 5, 6);
     ExpectColor(m.specular, 7, 8, 9);
@@ -112,27 +119,6 @@ TEST_F(MaterialFileTest, TheLoaderTakesEachFieldFromItsPlace)
     EXPECT_EQ(m.twoSided, 5);
     EXPECT_EQ(m.shading, 1);
     EXPECT_EQ(m.transparent, 9);
-    EXPECT_EQ(m.textureName, "wood.tex");
-}
-
-TEST_F(MaterialFileTest, LoaderReadsEveryField)
-{
-    std::vector<uint8_t> bytes = EncodeMaterial(Lacquer());
-    // Neither the leading bytes nor a colour's fourth byte are read.
-    std::memset(bytes.data(), 0xEE, 8);
-    bytes[material_file::kDiffuseOffset + 3] = 7;
-    const int32_t index = LoadMaterial(Put("lacquer", bytes));
-    const Material& m = GetMaterial(index);
-    EXPECT_EQ(m.name, "lacquer");
-    ExpectColor(m.ambient, 10, 20, 30);
-    ExpectColor(m.diffuse, 255, 128, 0);
-    ExpectColor(m.specular, 1, 2, 3);
-    ExpectColor(m.emission, 40, 0, 255);
-    EXPECT_EQ(m.shininess, 64.0f);
-    EXPECT_EQ(m.opacity, 0.75f);
-    EXPECT_EQ(m.twoSided, 1);
-    EXPECT_EQ(m.shading, 1);
-    EXPECT_EQ(m.transparent, 1);
     EXPECT_EQ(m.textureName, "wood.tex");
     EXPECT_EQ(m.textureIndex, -1); // no texture table yet: the name binds nothing
     EXPECT_EQ(m.userCount, 0);
