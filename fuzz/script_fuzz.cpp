@@ -221,7 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RequestScriptStop(false);
     finished = 0;
 
-
     const std::string bad = "Bad script \"" + name + "\": ";
     try {
         const int32_t result = RunScript(name.c_str());
