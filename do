@@ -12,7 +12,6 @@ packages=(
     zlib1g-dev libpng-dev
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     clang libclang-rt-14-dev
-    libtinyobjloader-dev
     xvfb xauth
 )
 
@@ -94,7 +93,7 @@ bench() {
 
 # fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
 fuzz() {
-    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz)}
+    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz)}
     local seconds=${2:-60}
     deps
     CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -2,6 +2,9 @@
 //  - UpdateTick of 10,000 objects in a tree six levels deep, a linear
 //    position controller on one object in ten, beside a loop composing as
 //    many TRS matrices (ComposeTRS + Multiply) as the tick recomputes;
+//  - the same tick under a camera that stays put (the moved objects are
+//    tested again against it) beside the tick under a camera that moves
+//    every tick (it tests every object);
 //  - a tick of 1,000 lit objects among 100 attenuated point lights with one
 //    light moving (incremental relighting), beside RelightAll of every
 //    object.
@@ -131,6 +134,43 @@ void BM_ComposeTRSBaseline(benchmark::State& state)
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ComposeTRSBaseline)->Unit(benchmark::kMicrosecond);
+
+// The tree with a camera at its top level, above the tree looking down at it,
+// moved every tick or never.
+void TickUnderACamera(benchmark::State& state, bool cameraMoves)
+{
+    Scene* scene = BuildTree(10000);
+    scene->current = scene->root;
+    scene->addAsChild = 0;
+    SceneObject* camera = scene->AddObject(2, "cam");
+    camera->position = Float3{3, 12, 0};
+    scene->UpdateTick();
+    int32_t t = 0;
+    for (auto _ : state) {
+        scene->localTime = t;
+        t = (t + 1) % 200;
+        if (cameraMoves) {
+            camera->position.x = static_cast<float>(t) * 0.001f;
+            camera->dirty = 1;
+        }
+        scene->UpdateTick();
+        benchmark::DoNotOptimize(scene->visibleCount);
+    }
+    state.counters["seen"] = scene->visibleCount;
+    ResetScenes();
+}
+
+void BM_TickUnderAStillCamera(benchmark::State& state)
+{
+    TickUnderACamera(state, false);
+}
+BENCHMARK(BM_TickUnderAStillCamera)->Unit(benchmark::kMicrosecond);
+
+void BM_TickUnderAMovingCamera(benchmark::State& state)
+{
+    TickUnderACamera(state, true);
+}
+BENCHMARK(BM_TickUnderAMovingCamera)->Unit(benchmark::kMicrosecond);
 
 struct LitScene {
     Scene* scene;

@@ -48,6 +48,7 @@ Keys opacity
     0 1
     100 0.25
 End
+SendObjectMessage create-controller scale linear-rotation
 Descend
 AddObject emitter "sparks"
 SetObjectString emitter.particle-mesh "spark"
@@ -117,6 +118,8 @@ TEST(TsbcRoundTrip, TsbcScriptsComeBackAsPlainCommandsAndTheSameBytes)
     EXPECT_THAT(text, HasSubstr("    400 0.5 0 0 0 0 10 -10 2.5\nEnd\n"));
     EXPECT_THAT(text, HasSubstr("Keys opacity step-float\n    # time value\n    0 1\n    100 0.25\nEnd\n"));
     EXPECT_THAT(text, HasSubstr("DeleteController emitter.speed\n"));
+    // A controller larger than its slot stays a raw message, which compiles.
+    EXPECT_THAT(text, HasSubstr("SendObjectMessage create-controller scale linear-rotation\n"));
     EXPECT_THAT(text, HasSubstr("SendObjectMessages create-controller\n    rotation linear-rotation\n"));
     EXPECT_THAT(text, HasSubstr("SetObjectFloat:33 camera.far 100\n"));
     EXPECT_THAT(text, HasSubstr("SetObjectZ 0x7FC00001\n"));

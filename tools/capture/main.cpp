@@ -5,6 +5,7 @@
 #include "app_settings.h"
 #include "capture_options.h"
 #include "capture_run.h"
+#include "file_identity.h"
 #include "kel_base.h"
 #include "platform_window.h"
 #include "png_still.h"
@@ -56,6 +57,11 @@ int Fail(const std::string& text)
 // Plays the timeline through the frames of the stills and writes each
 // requested one; a tick at which no scene is drawn gives a black still.
 // Empty on success, else the first failure.
+std::string StillPath(const std::filesystem::path& outDir, int32_t tick)
+{
+    return (outDir / ("tick-" + std::to_string(tick) + ".png")).string();
+}
+
 std::string SaveStills(const CaptureOptions& options, const std::filesystem::path& outDir)
 {
     std::string failure;
@@ -66,8 +72,7 @@ std::string SaveStills(const CaptureOptions& options, const std::filesystem::pat
             glClearColor(0, 0, 0, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
-        const std::string path = (outDir / ("tick-" + std::to_string(tick) + ".png")).string();
-        failure = WritePngFile(path, ReadBackBuffer(options.width, options.height));
+        failure = WritePngFile(StillPath(outDir, tick), ReadBackBuffer(options.width, options.height));
     });
     return failure;
 }
@@ -107,6 +112,17 @@ int main(int argc, char** argv)
     if (std::filesystem::exists("tolvex.rpk")) {
         const std::string archive = (std::filesystem::current_path() / "tolvex.rpk").string();
         if (AddResFile(archive.c_str()) != 1) return Fail("cannot open \"" + archive + "\"");
+    }
+
+    // A still never replaces the archive or a script it is made from.
+    std::vector<std::string> inputs = {"tolvex.rpk"};
+    for (std::string script : options.scripts) {
+        std::replace(script.begin(), script.end(), '\\', '/');
+        inputs.push_back(script);
+    }
+    for (int32_t tick : options.stillTicks) {
+        const std::string same = tool_files::OutputOverInput(StillPath(outDir, tick), inputs);
+        if (!same.empty()) return Fail(same);
     }
 
     if (!InitVideo()) return Fail(std::string("no video driver: ") + VideoDriverName());

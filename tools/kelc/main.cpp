@@ -17,6 +17,7 @@
 // Errors go to standard error with exit status 1; a wrong command line exits
 // with status 2.
 #include "atomic_file.h"
+#include "file_identity.h"
 #include "read_file.h"
 #include "material_command.h"
 #include "mesh_dump.h"
@@ -160,6 +161,10 @@ int Mesh(const std::vector<std::string>& args)
     }
     if (!havePrimitive && !params.empty()) {
         return Usage("shape parameters need --primitive");
+    }
+
+    if (const std::string same = tool_files::OutputOverInput(output, {input}); !havePrimitive && !same.empty()) {
+        return Fail(same);
     }
 
     MeshFileData mesh;

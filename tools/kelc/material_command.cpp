@@ -2,6 +2,7 @@
 #include "material_command.h"
 
 #include "atomic_file.h"
+#include "file_identity.h"
 #include "read_file.h"
 #include "material_description.h"
 #include "material_dump.h"
@@ -66,6 +67,10 @@ int MaterialCommand(const std::vector<std::string>& args)
     }
     if (haveName && name.empty()) {
         return Usage("--name needs a material name");
+    }
+
+    if (const std::string same = tool_files::OutputOverInput(output, {input}); !same.empty()) {
+        return Fail(same);
     }
 
     MaterialFileData material;

@@ -865,6 +865,7 @@ void Compiler::Statement(const std::string& command)
         if (command == "Controller") {
             auto type = Number(NameContext::kControllerType, "controller type");
             if (!type) return;
+            if (std::string misfit = ControllerMisfit(*slot, *type); !misfit.empty()) return Fail(misfit);
             words.push_back(Literal(*type));
             slotTypes[*slot] = *type;
         }
@@ -1015,7 +1016,14 @@ CompileResult Compiler::Finish()
                                      (suggestion.empty() ? "" : " (did you mean '@" + suggestion + "'?)"));
                 return 0;
             }
-            return static_cast<uint32_t>(base + static_cast<uint64_t>(word.addend));
+            const int64_t offset = static_cast<int64_t>(base) + word.addend;
+            if (offset < 0 || offset > static_cast<int64_t>(UINT32_MAX)) {
+                Error(word.line, "data offset @" + word.label + (word.addend < 0 ? "" : "+") +
+                                     std::to_string(word.addend) + " is " + std::to_string(offset) +
+                                     ", outside 0 .. 4294967295");
+                return 0;
+            }
+            return static_cast<uint32_t>(offset);
         }
         }
         return 0;

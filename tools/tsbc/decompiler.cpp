@@ -365,7 +365,7 @@ std::optional<std::string> Decompiler::RenderInstruction(const Instr& instr, boo
         if (!inlineData) return out + " " + RefText(w[codeAt + 1]) + "\n";
         auto record = InlineRecord(w[codeAt + 1]);
         if (!record) return std::nullopt;
-        if (op == 12 && message == kMsgCreate && record->size() == 2) {
+        if (op == 12 && message == kMsgCreate && record->size() == 2 && ControllerMisfit((*record)[0], (*record)[1]).empty()) {
             return "Controller " + NamedOr(ControllerSlotNames(), (*record)[0]) + " " +
                    NamedOr(ControllerTypeNames(), (*record)[1]) + "\n";
         }

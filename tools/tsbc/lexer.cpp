@@ -119,6 +119,7 @@ LexedLine LexLine(std::string_view line)
                     }
                     continue;
                 }
+                if (d == '\0') fail("a string cannot hold a NUL byte"); // the stored name would end there
                 bytes += d;
                 ++j;
             }

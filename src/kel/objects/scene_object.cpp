@@ -72,19 +72,19 @@ SceneObject::SceneObject(SceneObject* parentObject) : parent(parentObject)
     }
 }
 
-std::unique_ptr<Controller>* SceneObject::GetControllerSlot(uint32_t code)
+ControllerSlot SceneObject::GetControllerSlot(uint32_t code)
 {
     switch (code) {
     case kSlotPosition:
-        return &positionController;
+        return SlotFor(positionController, position);
     case kSlotRotation:
-        return &rotationController;
+        return SlotFor(rotationController, rotation);
     case kSlotScale:
-        return &scaleController;
+        return SlotFor(scaleController, scale);
     case kSlotOpacity:
-        return &opacityController;
+        return SlotFor(opacityController, opacity);
     default:
-        return nullptr;
+        return ControllerSlot{};
     }
 }
 
@@ -166,8 +166,8 @@ bool SceneObject::HandleMessage(int16_t code, MessageArgs args)
             return false;
         }
         const uint32_t slotCode = args.Word(0);
-        std::unique_ptr<Controller>* slot = GetControllerSlot(slotCode);
-        if (slot == nullptr) {
+        const ControllerSlot slot = GetControllerSlot(slotCode);
+        if (!slot.Exists()) {
             return true;
         }
         std::unique_ptr<Controller> controller = CreateController(static_cast<int32_t>(args.Word(1)));
@@ -175,7 +175,7 @@ bool SceneObject::HandleMessage(int16_t code, MessageArgs args)
             FatalError(kWrongControllerType);
         }
         // The new controller takes the slot; the earlier one is destroyed.
-        *slot = std::move(controller);
+        *slot.controller = std::move(controller);
         if (slotCode == kSlotOpacity) {
             pass = 3;
         }
@@ -185,24 +185,25 @@ bool SceneObject::HandleMessage(int16_t code, MessageArgs args)
         if (!args.Has(1)) {
             return false;
         }
-        std::unique_ptr<Controller>* slot = GetControllerSlot(args.Word(0));
-        if (slot == nullptr || *slot == nullptr) {
+        const ControllerSlot slot = GetControllerSlot(args.Word(0));
+        if (!slot.Exists() || *slot.controller == nullptr) {
             return true;
         }
+        Controller& controller = **slot.controller;
         const MessageArgs block = args.From(1);
-        if ((*slot)->LoadKeys(block.data, block.size) == 0) {
+        if (controller.LoadKeys(block.data, block.size) == 0) {
             return false;
         }
-        (*slot)->Prepare();
+        controller.Prepare();
         return true;
     }
     case kMsgDeleteController: {
         if (!args.Has(1)) {
             return false;
         }
-        std::unique_ptr<Controller>* slot = GetControllerSlot(args.Word(0));
-        if (slot != nullptr) {
-            slot->reset();
+        const ControllerSlot slot = GetControllerSlot(args.Word(0));
+        if (slot.Exists()) {
+            slot.controller->reset();
         }
         return true;
     }
@@ -352,15 +353,9 @@ void SceneObject::EvaluateControllers()
         return;
     }
     const int32_t t = scene != nullptr ? scene->localTime : 0;
-    if (positionController != nullptr) {
-        positionController->Evaluate(t, &position);
-    }
-    if (rotationController != nullptr) {
-        rotationController->Evaluate(t, &rotation);
-    }
-    if (scaleController != nullptr) {
-        scaleController->Evaluate(t, &scale);
-    }
+    SceneObject::GetControllerSlot(kSlotPosition).Evaluate(t);
+    SceneObject::GetControllerSlot(kSlotRotation).Evaluate(t);
+    SceneObject::GetControllerSlot(kSlotScale).Evaluate(t);
     if (positionController != nullptr || rotationController != nullptr || scaleController != nullptr) {
         dirty = 1;
         if (firstChild != nullptr) {
@@ -436,6 +431,7 @@ bool SceneObject::UpdateSelf()
         }
     }
 
+    worldChanged = dirty != 0 ? 1 : 0;
     if (dirty != 0) {
         Matrix44 local = ComposeTRS(position, scale, rotation);
         if (parent != nullptr) {

@@ -169,6 +169,65 @@ TEST_F(SceneObjectTest, ControllerMessagesWithMissingWordsOrUnknownSlots)
     EXPECT_TRUE(o.HandleMessage(kMsgDeleteController, Words().Int(9).Args()));
 }
 
+TEST_F(SceneObjectTest, ControllerSlotsReportTheirFieldAndItsSize)
+{
+    SceneObject o;
+    struct SlotCase {
+        uint32_t code;
+        std::unique_ptr<Controller>* controller;
+        void* value;
+        uint32_t size;
+    };
+    const SlotCase cases[] = {
+        {kSlotPosition, &o.positionController, &o.position, 12},
+        {kSlotRotation, &o.rotationController, &o.rotation, 16},
+        {kSlotScale, &o.scaleController, &o.scale, 12},
+        {kSlotOpacity, &o.opacityController, &o.opacity, 4},
+        {4, nullptr, nullptr, 0},
+        {1000, nullptr, nullptr, 0},
+    };
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        const ControllerSlot slot = o.GetControllerSlot(c.code);
+        EXPECT_EQ(slot.Exists(), c.controller != nullptr);
+        EXPECT_EQ(slot.controller, c.controller);
+        EXPECT_EQ(slot.value, c.value);
+        EXPECT_EQ(slot.valueSize, c.size);
+    }
+}
+
+// A controller whose value is larger than its slot fills the slot and leaves
+// the fields after it alone; a smaller one writes its own size.
+TEST_F(SceneObjectTest, ControllersWriteNoMoreThanTheirSlot)
+{
+    SceneObject o;
+    o.position = Float3{1, 2, 3};
+    // Step rotations (type 11) on opacity and on scale, one key (w, x, y, z).
+    const Words rotationKey = Words().Int(1).Int(0).Float(0.25f).Float(0.5f).Float(0.75f).Float(9);
+    for (uint32_t slot : {kSlotOpacity, kSlotScale}) {
+        ASSERT_TRUE(o.HandleMessage(kMsgCreateController, Words().Int(slot).Int(11).Args()));
+        ASSERT_TRUE(o.HandleMessage(kMsgLoadController, Words().Int(slot).Append(rotationKey).Args()));
+    }
+    // A linear float (type 3) on position: x only.
+    ASSERT_TRUE(o.HandleMessage(kMsgCreateController, Words().Int(kSlotPosition).Int(3).Args()));
+    ASSERT_TRUE(o.HandleMessage(kMsgLoadController, Words().Int(kSlotPosition).Int(1).Int(0).Float(7).Args()));
+
+    o.HandleMessage(kMsgEvaluateControllers, MessageArgs::None());
+    o.GetControllerSlot(kSlotOpacity).Evaluate(0);
+    EXPECT_EQ(o.position.x, 7.0f);
+    EXPECT_EQ(o.position.y, 2.0f);
+    EXPECT_EQ(o.position.z, 3.0f);
+    EXPECT_EQ(o.scale.x, 0.25f);
+    EXPECT_EQ(o.scale.y, 0.5f);
+    EXPECT_EQ(o.scale.z, 0.75f);
+    EXPECT_EQ(o.rotationController, nullptr); // the field after scale
+    EXPECT_EQ(o.opacity, 0.25f);
+    EXPECT_EQ(o.lit, 0); // the fields after opacity
+    for (int i = 0; i < SceneObject::kLightSlots; ++i) {
+        EXPECT_EQ(o.lights[i], nullptr) << i;
+    }
+}
+
 TEST_F(SceneObjectTest, UnknownControllerTypeIsFatal)
 {
     SceneObject o;
