@@ -12,10 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <bit>
 #include <cmath>
 #include <deque>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -230,6 +234,79 @@ void BM_RelightAllObjects(benchmark::State& state)
     ResetScenes();
 }
 BENCHMARK(BM_RelightAllObjects)->Unit(benchmark::kMicrosecond);
+
+// The heap keeps what the objects gave back, so that each round measures
+// the lists and links rather than the kernel faulting fresh pages in.
+void KeepFreedMemory()
+{
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+}
+
+std::vector<std::string> NamesInOrder(int count)
+{
+    KeepFreedMemory();
+    std::vector<std::string> names(static_cast<size_t>(count));
+    char text[16];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(text, sizeof text, "n%07d", i);
+        names[static_cast<size_t>(i)] = text;
+    }
+    return names;
+}
+
+// A scene's top level of N objects added in name order, as a script of
+// particles or generated objects builds it: each AddObject links the
+// sibling and appends to the name table; then the scene is destroyed.
+void BM_AddTopLevelInNameOrder(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<std::string> names = NamesInOrder(count);
+    auto round = [&] {
+        Scene* scene = CreateScene("wide");
+        for (const std::string& name : names) {
+            scene->AddObject(0, name.c_str());
+        }
+        benchmark::DoNotOptimize(scene->objects.Count());
+        ResetScenes();
+    };
+    round(); // the heap's first growth is not the lists' cost
+    for (auto _ : state) {
+        round();
+    }
+    state.counters["ns/object"] =
+        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AddTopLevelInNameOrder)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same objects made and named, kept in a plain vector, then
+// destroyed.
+void BM_MakeNamedObjectsBaseline(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<std::string> names = NamesInOrder(count);
+    std::vector<SceneObject*> made;
+    auto round = [&] {
+        for (const std::string& name : names) {
+            auto* o = new SceneObject;
+            o->SetName(name.c_str());
+            made.push_back(o);
+        }
+        benchmark::DoNotOptimize(made.data());
+        for (SceneObject* o : made) {
+            delete o;
+        }
+        made.clear();
+        made.shrink_to_fit();
+    };
+    round();
+    for (auto _ : state) {
+        round();
+    }
+    state.counters["ns/object"] =
+        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MakeNamedObjectsBaseline)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

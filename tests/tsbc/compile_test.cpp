@@ -350,6 +350,32 @@ TEST(TsbcCompile, ErrorsNameFileLineAndTheFault)
     }
 }
 
+TEST(TsbcCompile, MessagesQuoteLongWordsShortAndEscapeWhatIsNotText)
+{
+    const std::string word61 = "W" + std::string(60, 'x');
+    const std::string huge(10'000'000, 'z'); // compared with no name: its length rules every one out
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {word61 + " 1", "t.tss:1: unknown command '" + word61.substr(0, 60) + "... (61 bytes)'"},
+        {"Create" + huge, "t.tss:1: unknown command 'Create" + huge.substr(0, 54) + "... (10000006 bytes)'"},
+        {"AddObject " + huge + " \"x\"",
+         "t.tss:1: unknown object type '" + huge.substr(0, 60) + "... (10000000 bytes)'"},
+        {"SetSceneStart 1" + huge, "t.tss:1: bad number '1" + huge.substr(0, 59) + "... (10000001 bytes)'"},
+        {"CreateScene \x01", "t.tss:1: unexpected character '\\x01'"},
+        {"CreateScene \xFF", "t.tss:1: unexpected character '\\xFF'"},
+        {"CreateScene \"a\\\x1B\"", "t.tss:1: unknown escape \\\\x1B"},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(error.substr(0, 80));
+        tsbc::CompileResult result = tsbc::Compile(text, "t.tss");
+        ASSERT_FALSE(result.Ok());
+        EXPECT_EQ(result.errors.front().substr(0, error.size()), error);
+        EXPECT_LT(result.errors.front().size(), 200u);
+    }
+    const tsbc::CompileResult named = tsbc::Compile("Bogus", "t\x1B[2J.tss");
+    ASSERT_FALSE(named.Ok());
+    EXPECT_EQ(named.errors.front(), "t\\x1B[2J.tss:1: unknown command 'Bogus'");
+}
+
 TEST(TsbcCompile, EveryFaultyLineOfAFileIsReportedInLineOrder)
 {
     tsbc::CompileResult result = tsbc::Compile("CreateScene \"ok\"\n"

@@ -7,6 +7,7 @@
 #include "capture_run.h"
 #include "file_identity.h"
 #include "kel_base.h"
+#include "message_text.h"
 #include "platform_window.h"
 #include "png_still.h"
 #include "render_window.h"
@@ -50,7 +51,7 @@ std::FILE* SeparateLibraryOutput()
 
 int Fail(const std::string& text)
 {
-    std::fprintf(stderr, "tolvex-capture: %s\n", text.c_str());
+    std::fprintf(stderr, "tolvex-capture: %s\n", EscapeForMessage(text).c_str());
     return 1;
 }
 
@@ -66,7 +67,7 @@ std::string SaveStills(const CaptureOptions& options, const std::filesystem::pat
 {
     std::string failure;
     const std::vector<int32_t>& wanted = options.stillTicks;
-    PlayTimeline(StillTicks(wanted, options.fps), [&](int32_t tick, bool drawn) {
+    PlayTimeline(FrameTicks(wanted, options.fps), [&](int32_t tick, bool drawn) {
         if (!failure.empty() || std::find(wanted.begin(), wanted.end(), tick) == wanted.end()) return;
         if (!drawn) {
             glClearColor(0, 0, 0, 0);
@@ -138,11 +139,8 @@ int main(int argc, char** argv)
         const std::string failure = SaveStills(options, outDir);
         if (!failure.empty()) return Fail(failure);
     } else {
-        if (options.dumpAt) PlayTimelineTo(options.dumpTick, options.fps);
-        const std::string dump = DumpSceneLists();
-        if (std::fwrite(dump.data(), 1, dump.size(), out) != dump.size() || std::fflush(out) != 0) {
-            return Fail("cannot write the scene dump");
-        }
+        if (options.dumpAt) PlayTimeline(FrameTicks({options.dumpTick}, options.fps));
+        if (!WriteSceneLists(out)) return Fail("cannot write the scene dump");
     }
 
     ResetScenes();

@@ -231,15 +231,21 @@ std::string Suggest(std::string_view name, const std::vector<std::string_view>& 
 {
     std::string_view best;
     size_t bestDistance = 0;
+    // Only near misses are offered, at most a third of the name's length
+    // apart (2 edits for short names). A candidate whose length differs by
+    // more cannot be one, so it costs no distance: a huge word is compared
+    // with nothing.
+    const size_t limit = std::max<size_t>(2, name.size() / 3);
     for (std::string_view candidate : candidates) {
+        const size_t apart =
+            name.size() > candidate.size() ? name.size() - candidate.size() : candidate.size() - name.size();
+        if (apart > limit) continue;
         size_t d = EditDistance(name, candidate);
         if (best.empty() || d < bestDistance) {
             best = candidate;
             bestDistance = d;
         }
     }
-    // Only near misses: a third of the name's length, at least 2 edits.
-    size_t limit = std::max<size_t>(2, name.size() / 3);
     if (best.empty() || bestDistance > limit) return {};
     return std::string(best);
 }

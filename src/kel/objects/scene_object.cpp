@@ -27,6 +27,48 @@ void RemoveFromScene(SceneObject* object)
     }
 }
 
+SceneObject* LastChild(const SceneObject& object)
+{
+    SceneObject* child = object.firstChild;
+    while (child != nullptr && child->nextSibling != nullptr) {
+        child = child->nextSibling;
+    }
+    return child;
+}
+
+// Destroys every descendant of `top`: the children from the last to the
+// first (the predecessor of a child is taken before that child goes), each
+// taken out of its scene, then its own children the same way, then the
+// child itself, so children always go before their parent. The walk keeps
+// its own stack, so a tree of any depth is torn down in constant stack: an
+// object is deleted only once it has no children left, and its destructor
+// then has nothing to descend into.
+void DestroyDescendants(SceneObject* top)
+{
+    struct Open {
+        SceneObject* object;
+        SceneObject* next; // the child of `object` to destroy next
+    };
+    std::vector<Open> open{{top, LastChild(*top)}};
+    while (!open.empty()) {
+        Open& entry = open.back();
+        SceneObject* child = entry.next;
+        if (child == nullptr) {
+            SceneObject* done = entry.object;
+            open.pop_back();
+            if (done != top) {
+                delete done;
+            }
+            continue;
+        }
+        entry.next = child->prevSibling;
+        if (child->scene != nullptr) {
+            child->scene->TakeOutObject(child);
+        }
+        open.push_back({child, LastChild(*child)});
+    }
+}
+
 // The pre-order walk behind SendToAll and SendToType: an object, then its
 // first child's walk, then its next sibling's walk. Each link is read at the
 // moment the recursive form would read it, so handlers see the same tree.
@@ -172,7 +214,7 @@ bool SceneObject::HandleMessage(int16_t code, MessageArgs args)
         }
         std::unique_ptr<Controller> controller = CreateController(static_cast<int32_t>(args.Word(1)));
         if (controller == nullptr) {
-            FatalError(kWrongControllerType);
+            FatalError(std::string(kWrongControllerType) + ": " + std::to_string(static_cast<int32_t>(args.Word(1))));
         }
         // The new controller takes the slot; the earlier one is destroyed.
         *slot.controller = std::move(controller);
@@ -227,14 +269,8 @@ bool SceneObject::SendToAll(int16_t code, MessageArgs args)
 SceneObject::~SceneObject()
 {
     // Children from the last to the first; each unlinks itself from us.
-    SceneObject* child = firstChild;
-    while (child != nullptr && child->nextSibling != nullptr) {
-        child = child->nextSibling;
-    }
-    while (child != nullptr) {
-        SceneObject* previous = child->prevSibling;
-        RemoveFromScene(child);
-        child = previous;
+    if (firstChild != nullptr) {
+        DestroyDescendants(this);
     }
 
     if (nextSibling != nullptr) {

@@ -46,7 +46,8 @@ SceneObject* Scene::CreateObject(int32_t type, const char* objectName)
     // Particle emitters (4) join here with their own object class; until
     // then they are an unknown type.
     default:
-        FatalError("CreateObject: undefined object type");
+        FatalError("CreateObject: undefined object type: " + std::to_string(type) + ", object \"" +
+                   (objectName != nullptr ? objectName : "") + "\"");
     }
     object->SetName(objectName);
     return object;
@@ -186,12 +187,17 @@ void Scene::RemoveObject(SceneObject* object)
     if (object == nullptr) {
         return;
     }
+    TakeOutObject(object);
+    delete object;
+}
+
+void Scene::TakeOutObject(SceneObject* object)
+{
     const int32_t index = IndexOf(object);
     if (index >= 0) {
         objects.RemoveAt(index);
     }
     Forget(object);
-    delete object;
 }
 
 int32_t Scene::RegisterLight(Light* light)

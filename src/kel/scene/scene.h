@@ -51,6 +51,10 @@ public:
     SceneObject* FindObjectByValue(int32_t v);
     // Takes the object (null: `current`) out of `objects` and destroys it.
     void RemoveObject(SceneObject* object);
+    // RemoveObject without the destruction: the object leaves `objects` and
+    // every pointer of the scene to it is cleared. A parent's destruction
+    // calls this on each descendant before destroying it.
+    void TakeOutObject(SceneObject* object);
     // The light's index in `lights`, appended first when absent.
     int32_t RegisterLight(Light* light);
     // RelightFor (light) on every object of `objects`.

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <array>
+#include <functional>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -551,6 +554,62 @@ TEST_F(SceneObjectTest, DestructionUnlinksAndDestroysChildrenLastToFirst)
     EXPECT_EQ(journal, (std::vector<std::string>{"~k3", "~k1"}));
     EXPECT_EQ(scene->objects.Count(), 0u);
     EXPECT_EQ(scene->root, nullptr);
+}
+
+TEST_F(SceneObjectTest, DestructionReachesEveryDescendantChildrenFirst)
+{
+    // A:(A1, A2:(A2a)): the object being deleted runs its own destructor
+    // first; below it each child goes from the last to the first, and a
+    // child's children go before it.
+    Forest f;
+    f.a2a->AddChild(new Recorder("A2a1"));
+    SceneObject* b = f.b;
+    delete f.a;
+    f.a = nullptr;
+    EXPECT_EQ(journal, (std::vector<std::string>{"~A", "~A2a1", "~A2a", "~A2", "~A1"}));
+    EXPECT_EQ(b->prevSibling, nullptr);
+    f.a = static_cast<Recorder*>(b); // the fixture deletes what is left
+    f.b = nullptr;
+}
+
+// Runs `work` on a thread with a stack of `bytes`.
+void RunOnSmallStack(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* job) -> void* {
+        (*static_cast<const std::function<void()>*>(job))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+TEST_F(SceneObjectTest, ADeepTreeIsTornDownWithoutExhaustingASmallStack)
+{
+    // A chain 100,000 levels deep under a root with a sibling, in a scene,
+    // each level holding a material reference. Destroyed through the scene
+    // on a 256 KB stack, where one frame per level would overflow it.
+    constexpr int kDepth = 100000;
+    const int32_t held = CreateMaterial("held");
+    Scene* scene = CreateScene("deep");
+    char name[16];
+    for (int i = 0; i < kDepth; ++i) {
+        std::snprintf(name, sizeof name, "n%06d", i);
+        scene->addAsChild = i > 0 ? 1 : 0;
+        scene->AddObject(0, name)->SetMaterial(held);
+    }
+    SceneObject* sibling = scene->root->nextSibling = new Recorder("top");
+    sibling->prevSibling = scene->root;
+    sibling->scene = scene;
+    ASSERT_EQ(GetMaterial(held).userCount, kDepth);
+    RunOnSmallStack(256 * 1024, [] { DeleteScene("deep"); });
+    EXPECT_EQ(FindScene("deep"), nullptr);
+    EXPECT_EQ(GetMaterial(held).userCount, 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"~top"}));
 }
 
 TEST_F(SceneObjectTest, MaterialReferenceMovesAndIsReleased)
