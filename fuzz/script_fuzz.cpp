@@ -22,7 +22,7 @@
 //   - a script the model finds sound runs to its end and returns 0, unless a
 //     command refuses its content first (an unknown object type, a missing
 //     object, a message an object turns down), which happens at an
-//     instruction before any broken one.
+//     instruction before any broken one and names that instruction's place.
 #include "kel_base.h"
 #include "kelscript.h"
 #include "opcode_table.h"
@@ -75,6 +75,7 @@ struct Expectation {
     uint32_t brokenOffset = 0;      // code offset of the broken instruction
     uint64_t reserved = 0;          // bytes of extra data and work block
     uint64_t messages = 0;          // messages the record arrays send
+    std::vector<uint32_t> offsets;  // code offset of each instruction that passes
     int32_t brokenOpcode = -1;      // -1: its head runs past the code
     // AddSearchPath instructions: their index among the instructions, the path.
     std::vector<std::pair<uint32_t, std::string>> searchPaths;
@@ -150,6 +151,7 @@ Expectation Model(const uint8_t* file, size_t size)
             if (opcode == 39) e.searchPaths.emplace_back(e.instructions, text(w[0]));
         }
         ++e.instructions;
+        e.offsets.push_back(pc);
         pc += 3 + 4 * uint32_t{code[pc + 2]};
     }
     return e;
@@ -241,9 +243,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(text.find(where) != std::string::npos, "the refusal names the broken instruction");
         } else {
             // A command turned down the script's content, before any broken
-            // instruction was reached.
+            // instruction was reached; unless the script's own message says
+            // so, the place of that instruction follows the text.
             Check(!expected.instructionBroken || finished < expected.instructions,
                 "content is refused only at an instruction that passed its checks");
+            if (!StartsWith(text, bad) && finished < expected.offsets.size()) {
+                const std::string place = " (script \"" + name + "\", instruction at offset " +
+                                          std::to_string(expected.offsets[finished]) + ")";
+                Check(text.size() >= place.size() && text.compare(text.size() - place.size(), place.size(), place) == 0,
+                    "a content error names the script and the instruction");
+            }
         }
     }
 
