@@ -183,9 +183,11 @@ const std::string& OwnFolder()
         if (mkdtemp(name) == nullptr) {
             std::abort();
         }
-        std::atexit([] { rmdir(OwnFolder().c_str()); });
         return std::string(name);
     }();
+    // Registered once the name exists, so it runs before the name is destroyed.
+    static const bool removedAtExit = std::atexit([] { rmdir(folder.c_str()); }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
