@@ -250,7 +250,7 @@ TEST_F(KelcTool, ObjErrorsNameTheFileAndLine)
     const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     struct Case {
         std::string text;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {"v abc 5 5\n", "t.obj:1: bad number 'abc' in v"},
@@ -272,6 +272,10 @@ TEST_F(KelcTool, ObjErrorsNameTheFileAndLine)
         {triangle + "f 1 2 99999999999\n", "t.obj:4: bad corner '99999999999'"},
         {triangle + "vn 0 0 1\nf 1//1 2//1 3//2\n", "t.obj:5: the face names normal 2 of 1"},
         {triangle + "f 1 2 3\nf 3 2 4\nv 1 1 0\nf 1 2 5\n", "t.obj:7: the face names vertex 5 of 4"},
+        // Bad words are quoted escaped, and at most 60 bytes of them.
+        {"v 1\x1b[2J\xff 5 5\n", "t.obj:1: bad number '1\\x1B[2J\\xFF' in v"},
+        {triangle + "f 1 2 x\x01\n", "t.obj:4: bad corner 'x\\x01'"},
+        {"v " + std::string(100, '9') + "x 5 5\n", "t.obj:1: bad number '" + std::string(60, '9') + "... (101 bytes)' in v"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

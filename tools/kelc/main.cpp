@@ -21,6 +21,7 @@
 #include "read_file.h"
 #include "material_command.h"
 #include "mesh_dump.h"
+#include "message_text.h"
 #include "obj_import.h"
 #include "primitives.h"
 
@@ -45,13 +46,13 @@ const char kUsage[] =
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "kelc: %s\n%s", EscapeForMessage(problem).c_str(), kUsage);
     return 2;
 }
 
 int Fail(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\n", problem.c_str());
+    std::fprintf(stderr, "kelc: %s\n", EscapeForMessage(problem).c_str());
     return 1;
 }
 

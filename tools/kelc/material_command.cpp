@@ -6,6 +6,7 @@
 #include "read_file.h"
 #include "material_description.h"
 #include "material_dump.h"
+#include "message_text.h"
 #include "mtl_import.h"
 
 #include <algorithm>
@@ -16,13 +17,13 @@ namespace {
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\nusage: kelc material IN -o OUT [--name NEWMTL]\n", problem.c_str());
+    std::fprintf(stderr, "kelc: %s\nusage: kelc material IN -o OUT [--name NEWMTL]\n", EscapeForMessage(problem).c_str());
     return 2;
 }
 
 int Fail(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\n", problem.c_str());
+    std::fprintf(stderr, "kelc: %s\n", EscapeForMessage(problem).c_str());
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // Reading MTL materials; see mtl_import.h.
 #include "mtl_import.h"
 
+#include "message_text.h"
 #include "obj_text.h"
 #include "read_file.h"
 
@@ -42,7 +43,7 @@ float Clamp01(double v)
 
 std::string BadNumber(std::string_view word, std::string_view where)
 {
-    return "bad number '" + std::string(word) + "' in " + std::string(where);
+    return "bad number '" + ExcerptForMessage(word) + "' in " + std::string(where);
 }
 
 // "Kd r g b", or "Kd r" for a grey.

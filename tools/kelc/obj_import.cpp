@@ -1,6 +1,7 @@
 // OBJ import; see obj_import.h.
 #include "obj_import.h"
 
+#include "message_text.h"
 #include "obj_text.h"
 #include "read_file.h"
 
@@ -43,7 +44,7 @@ bool ReadNumbers(const std::vector<std::string_view>& words, float* values, size
 {
     for (size_t i = 1; i < words.size() && i <= most; ++i) {
         if (!obj_text::ParseFinite(words[i], &values[i - 1])) {
-            *problem = "bad number '" + std::string(words[i]) + "' in " + std::string(words[0]);
+            *problem = "bad number '" + ExcerptForMessage(words[i]) + "' in " + std::string(words[0]);
             return false;
         }
     }
@@ -55,7 +56,7 @@ bool ReadNumbers(const std::vector<std::string_view>& words, float* values, size
 // far when negative; one beyond the end is caught once the file is read.
 std::string ReadCorner(std::string_view word, const ObjTables& tables, ObjCorner* corner)
 {
-    const std::string bad = "bad corner '" + std::string(word) + "'";
+    const std::string bad = "bad corner '" + ExcerptForMessage(word) + "'";
     std::string_view parts[kIndexKinds];
     size_t partCount = 0;
     for (size_t start = 0;;) {

@@ -11,6 +11,7 @@
 #include "file_identity.h"
 #include "read_file.h"
 #include "lzhuf.h"
+#include "message_text.h"
 #include "rpk.h"
 #include "win32_stream.h"
 
@@ -36,7 +37,7 @@ int Usage()
     std::fputs("usage: rpk list ARCHIVE\n"
                "       rpk cat ARCHIVE NAME\n"
                "       rpk extract ARCHIVE DIR\n"
-               "       rpk pack [-z] OUT.rpk FILE[=NAME]...\n"
+               "       rpk pack [-z|--pack-if-smaller] OUT.rpk FILE[=NAME]...\n"
                "       rpk lzhuf encode|decode IN OUT\n",
                stderr);
     return 2;
@@ -44,7 +45,7 @@ int Usage()
 
 int Fail(const std::string& what, const std::string& why)
 {
-    std::fprintf(stderr, "rpk: %s: %s\n", what.c_str(), why.c_str());
+    std::fprintf(stderr, "rpk: %s: %s\n", EscapeForMessage(what).c_str(), EscapeForMessage(why).c_str());
     return 1;
 }
 
@@ -90,13 +91,13 @@ std::optional<ArchiveListing> ListArchive(const std::string& path)
     listener.entry = [&](const EntryRecord& record, const char* name) { listing.entries.push_back({name, record}); };
     listener.fault = [&](uint32_t offset, ArchiveFault fault) {
         bool endsChain = fault == ArchiveFault::RecordOutside || fault == ArchiveFault::ChainLoop;
-        std::fprintf(stderr, "rpk: %s: %s at offset %u: %s\n", path.c_str(),
+        std::fprintf(stderr, "rpk: %s: %s at offset %u: %s\n", EscapeForMessage(path).c_str(),
                      endsChain ? "directory ends" : "record left out", offset, ArchiveFaultText(fault));
     };
     ReadArchiveDirectory(stream, header, listener);
     listing.leftOut = header.usedCount - static_cast<uint32_t>(listing.entries.size());
     if (listing.leftOut > 0) {
-        std::fprintf(stderr, "rpk: %s: damaged: %u of %u records left out\n", path.c_str(), listing.leftOut,
+        std::fprintf(stderr, "rpk: %s: damaged: %u of %u records left out\n", EscapeForMessage(path).c_str(), listing.leftOut,
                      header.usedCount);
     }
     return listing;
@@ -255,7 +256,7 @@ int Extract(const std::string& archive, const std::string& folder)
 // Names the library compares into a fixed buffer: longer ones are never found.
 constexpr size_t kLongestServedName = 259;
 
-int Pack(bool packed, const std::string& output, const std::vector<std::string>& sources)
+int Pack(ArchivePacking packing, const std::string& output, const std::vector<std::string>& sources)
 {
     std::vector<std::string> files, names;
     std::map<std::string, std::string> byFoldedName;
@@ -284,7 +285,7 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
         names.push_back(name);
     }
     if (const std::string same = tool_files::OutputOverInput(output, files); !same.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", same.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(same).c_str());
         return 1;
     }
     std::vector<ArchiveInput> inputs;
@@ -295,12 +296,12 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
         }
         inputs.push_back({names[i], std::move(*bytes)});
     }
-    auto image = BuildArchive(inputs, packed);
+    auto image = BuildArchive(inputs, packing);
     if (!image) {
         return Fail(output, "archive would exceed 4 GiB");
     }
     if (const std::string error = tool_files::WriteFileAtomically(output, *image); !error.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", error.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(error).c_str());
         return 1;
     }
     return 0;
@@ -309,7 +310,7 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
 int Lzhuf(const std::string& direction, const std::string& inPath, const std::string& outPath)
 {
     if (const std::string same = tool_files::OutputOverInput(outPath, {inPath}); !same.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", same.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(same).c_str());
         return 1;
     }
     auto bytes = tool_files::ReadWholeFile(inPath);
@@ -340,7 +341,7 @@ int Lzhuf(const std::string& direction, const std::string& inPath, const std::st
         return Usage();
     }
     if (const std::string error = tool_files::WriteFileAtomically(outPath, result); !error.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", error.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(error).c_str());
         return 1;
     }
     return 0;
@@ -368,12 +369,14 @@ int main(int argc, char** argv)
         return Extract(args[1], args[2]);
     }
     if (command == "pack" && args.size() >= 2) {
-        bool packed = args[1] == "-z";
-        size_t first = packed ? 2 : 1;
+        ArchivePacking packing = args[1] == "-z"                  ? ArchivePacking::Every
+                                 : args[1] == "--pack-if-smaller" ? ArchivePacking::WhereSmaller
+                                                                  : ArchivePacking::None;
+        size_t first = packing == ArchivePacking::None ? 1 : 2;
         if (args.size() <= first) {
             return Usage();
         }
-        return Pack(packed, args[first], std::vector<std::string>(args.begin() + first + 1, args.end()));
+        return Pack(packing, args[first], std::vector<std::string>(args.begin() + first + 1, args.end()));
     }
     if (command == "lzhuf" && args.size() == 4) {
         return Lzhuf(args[1], args[2], args[3]);
