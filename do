@@ -11,9 +11,9 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libpng-dev
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+    libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
-    libfltk1.3-dev libopenmpt-dev libsndfile1-dev
 )
 
 deps() {
