@@ -39,10 +39,10 @@ void ResetSharedRandom();
 // 2 / 32767 in single precision: r * kRandomUnit runs over [0, 2].
 inline constexpr float kRandomUnit = 6.103702e-05f;
 
-// r * (2 / 32767) * s - s, with r given or the next value of `random`: spread evenly
-// over [-s, s], just short of +s at r = 32767. In double precision: in single
-// precision 32767 * kRandomUnit rounds to exactly 2, which would reach +s
-// (and an emission count of countBase + 2 countSpread).
+// r * (2 / 32767) * s - s, with r given or the next value of `random`:
+// spread evenly over [-s, s], just short of +s at r = 32767. In double
+// precision: in single precision 32767 * kRandomUnit rounds to exactly 2,
+// which would reach +s (and an emission count of countBase + 2 countSpread).
 inline double RandomSigned(int32_t r, double s)
 {
     return static_cast<double>(r) * static_cast<double>(kRandomUnit) * s - s;
