@@ -22,7 +22,7 @@ const DialogControl kControls[] = {
     { 0, K::kBitmap, "", 0, 110, 342, 125, kStyleNone, kBitmapInvitation },
     { 0, K::kStatic, "This is YAT group's drunk invitation to Quellfest 2003 demoparty", 0, 35, 125, 20,
         kStyleCentre | kStyleDisabled, 0 },
-    { 0, K::kStatic, "visit the party's web page at\nquellfest.example.org\nfor party info updates", 105, 80, 95, 25,
+    { 0, K::kStatic, "visit the party's web page\nquellfest.example.org\nfor party info updates", 105, 80, 95, 25,
         kStyleDisabled, 0 },
 };
 

@@ -102,6 +102,16 @@ uint32_t AddChannel(std::unique_ptr<MusicDecoder> decoder)
     return handle;
 }
 
+// Moves the channel from state `from` to `to`; false when it is not in `from`.
+bool ChangeState(uint32_t handle, int32_t from, int32_t to)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr || channel->state != from) return false;
+    channel->state = to;
+    return true;
+}
+
 } // namespace
 
 bool AudioInit(int32_t rate)
@@ -191,23 +201,9 @@ bool AudioChannelPlay(uint32_t handle)
     return true;
 }
 
-bool AudioChannelPause(uint32_t handle)
-{
-    DeviceLock lock;
-    Channel* channel = Find(handle);
-    if (channel == nullptr || channel->state != kChannelPlaying) return false;
-    channel->state = kChannelPaused;
-    return true;
-}
+bool AudioChannelPause(uint32_t handle) { return ChangeState(handle, kChannelPlaying, kChannelPaused); }
 
-bool AudioChannelResume(uint32_t handle)
-{
-    DeviceLock lock;
-    Channel* channel = Find(handle);
-    if (channel == nullptr || channel->state != kChannelPaused) return false;
-    channel->state = kChannelPlaying;
-    return true;
-}
+bool AudioChannelResume(uint32_t handle) { return ChangeState(handle, kChannelPaused, kChannelPlaying); }
 
 int32_t AudioChannelState(uint32_t handle)
 {

@@ -3,6 +3,7 @@
 #include "modal_dialog.h"
 
 #include "embedded_images.h"
+#include "fltk_dialog_controls.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -23,8 +24,12 @@
 
 namespace {
 
-// The dialog font: a sans face of 8 points at 96 dots per inch.
+// The dialog font: a sans face of 8 points at 96 dots per inch. The units
+// are measured on it; the text is drawn a pixel smaller, because the sans
+// faces at hand (DejaVu Sans) run wider against their average character than
+// the face the layout was made for, and the texts must fit their controls.
 constexpr Fl_Font kDialogFont = FL_HELVETICA;
+constexpr int kTextShrink = 1;
 
 int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
@@ -49,114 +54,23 @@ struct DialogUnits {
 
 class FltkDialogView;
 
+// A menu item's text for Fl_Menu_::add, which reads '/' as a submenu, '\\' as
+// an escape and '&' as a shortcut mark: the text shows as it stands.
+std::string MenuText(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '/' || c == '\\') escaped += '\\';
+        if (c == '&') escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
+
 // What a control's callback needs: the dialog and the control's id.
 struct Binding {
     FltkDialogView* view;
     int32_t id;
-};
-
-// The vertical scroll bar of two arrows: the upper half sends line-up, the
-// lower half line-down; the keys and the wheel do the same when it has focus.
-class ArrowScrollBar : public Fl_Widget {
-public:
-    ArrowScrollBar(int x, int y, int w, int h)
-        : Fl_Widget(x, y, w, h)
-    {
-        box(FL_UP_BOX);
-    }
-    int minimum = 0, maximum = 0, position = 0;
-    void (*onScroll)(ArrowScrollBar*, int code, void* data) = nullptr;
-    void* scrollData = nullptr;
-
-    void SetPosition(int p) { position = std::clamp(p, minimum, std::max(minimum, maximum)); }
-
-    int handle(int event) override
-    {
-        switch (event) {
-        case FL_PUSH: {
-            pushedHalf = Fl::event_y() < y() + h() / 2 ? 0 : 1;
-            Fl::focus(this);
-            Send(pushedHalf == 0 ? kScrollLineUp : kScrollLineDown);
-            redraw();
-            return 1;
-        }
-        case FL_RELEASE:
-            pushedHalf = -1;
-            Send(kScrollEnd);
-            redraw();
-            return 1;
-        case FL_MOUSEWHEEL:
-            Send(Fl::event_dy() < 0 ? kScrollLineUp : kScrollLineDown);
-            return 1;
-        case FL_FOCUS:
-        case FL_UNFOCUS:
-            redraw();
-            return 1;
-        case FL_KEYBOARD:
-            switch (Fl::event_key()) {
-            case FL_Up: Send(kScrollLineUp); return 1;
-            case FL_Down: Send(kScrollLineDown); return 1;
-            case FL_Page_Up: Send(kScrollPageUp); return 1;
-            case FL_Page_Down: Send(kScrollPageDown); return 1;
-            default: return 0;
-            }
-        default:
-            return Fl_Widget::handle(event);
-        }
-    }
-
-protected:
-    void draw() override
-    {
-        const int half = h() / 2;
-        DrawArrow(x(), y(), w(), half, true, pushedHalf == 0);
-        DrawArrow(x(), y() + half, w(), h() - half, false, pushedHalf == 1);
-    }
-
-private:
-    void Send(int code)
-    {
-        if (onScroll != nullptr) onScroll(this, code, scrollData);
-    }
-
-    void DrawArrow(int ax, int ay, int aw, int ah, bool up, bool pushed)
-    {
-        fl_draw_box(pushed ? FL_DOWN_BOX : FL_UP_BOX, ax, ay, aw, ah, FL_BACKGROUND_COLOR);
-        fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
-        const int cx = ax + aw / 2 + (pushed ? 1 : 0), cy = ay + ah / 2 + (pushed ? 1 : 0);
-        const int s = std::max(1, std::min(aw, ah) / 4);
-        if (up) {
-            fl_polygon(cx - s, cy + s / 2, cx + s, cy + s / 2, cx, cy - s / 2 - 1);
-        } else {
-            fl_polygon(cx - s, cy - s / 2, cx + s, cy - s / 2, cx, cy + s / 2 + 1);
-        }
-    }
-
-    int pushedHalf = -1;
-};
-
-// A check box with its text on the left and the box at the right edge.
-class LeftTextCheckButton : public Fl_Check_Button {
-public:
-    using Fl_Check_Button::Fl_Check_Button;
-
-protected:
-    void draw() override
-    {
-        draw_box(FL_FLAT_BOX, color());
-        const int size = std::min(h(), labelsize() + 2);
-        const int bx = x() + w() - size, by = y() + (h() - size) / 2;
-        fl_draw_box(FL_DOWN_BOX, bx, by, size, size, FL_BACKGROUND2_COLOR);
-        if (value()) {
-            fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
-            const int t = size - 6;
-            fl_line_style(FL_SOLID, 2);
-            fl_line(bx + 3, by + 3 + t / 2, bx + 3 + t / 3, by + 3 + t, bx + 3 + t, by + 3);
-            fl_line_style(0);
-        }
-        draw_label(x(), y(), w() - size - 2, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-        if (Fl::focus() == this) draw_focus();
-    }
 };
 
 class FltkDialogView final : public DialogView {
@@ -177,9 +91,8 @@ public:
     {
         Fl_Choice* choice = Combo(id);
         if (choice == nullptr) return -1;
-        // Menu texts treat '/', '&' and '_' as markup; add the text as it stands.
-        int index = choice->add("");
-        choice->replace(index, text.c_str());
+        int index = choice->add(MenuText(text).c_str(), 0, nullptr, nullptr, 0);
+        if (index < 0) return -1;
         comboValues[id].push_back(value);
         return index;
     }
@@ -342,8 +255,9 @@ std::unique_ptr<Fl_RGB_Image> ImageOf(int32_t resourceId)
 
 void FltkDialogView::Build()
 {
-    const int fontSize = PointsToPixels(dialog.fontPoints);
-    const DialogUnits du = DialogUnits::Measure(fontSize);
+    const DialogUnits du = DialogUnits::Measure(PointsToPixels(dialog.fontPoints));
+    const int fontSize = PointsToPixels(dialog.fontPoints) - kTextShrink;
+    fl_font(kDialogFont, fontSize);
     const int width = du.X(dialog.width), height = du.Y(dialog.height);
     window = std::make_unique<Fl_Double_Window>((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height,
         dialog.caption);
@@ -463,6 +377,10 @@ int32_t FltkDialogView::Run()
     Deliver(init);
     if (ended) return result;
     window->show();
+    // Focus starts on the first control that takes it, the mode list.
+    for (int i = 0; i < window->children(); ++i) {
+        if (window->child(i)->take_focus()) break;
+    }
     while (!ended && window->shown()) Fl::wait();
     window->hide();
     Fl::flush();

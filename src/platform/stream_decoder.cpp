@@ -49,13 +49,15 @@ constexpr sf_count_t kChunkFrames = 4096;
 
 class StreamDecoder final : public MusicDecoder {
 public:
-    StreamDecoder(std::unique_ptr<MemoryFile> f, SNDFILE* s, int32_t fileChannels, SDL_AudioStream* c)
+    StreamDecoder(std::unique_ptr<MemoryFile> f, SNDFILE* s, const SF_INFO& info, SDL_AudioStream* c, int32_t rate)
         : file(std::move(f))
         , sound(s)
-        , channels(fileChannels)
+        , channels(info.channels)
         , converter(c)
-        , samples(static_cast<size_t>(kChunkFrames * fileChannels))
+        , samples(static_cast<size_t>(kChunkFrames * info.channels))
         , stereo(static_cast<size_t>(kChunkFrames * 2))
+        , fileRate(info.samplerate)
+        , outputRate(rate)
     {
     }
     ~StreamDecoder() override
@@ -70,41 +72,52 @@ public:
     {
         const int frameBytes = 2 * static_cast<int>(sizeof(int16_t));
         size_t written = 0;
-        while (written < frames) {
-            int available = SDL_AudioStreamAvailable(converter) / frameBytes;
-            if (available > 0) {
-                int want = static_cast<int>(std::min<size_t>(frames - written, static_cast<size_t>(available)));
-                int got = SDL_AudioStreamGet(converter, out + 2 * written, want * frameBytes);
-                if (got <= 0) break;
-                written += static_cast<size_t>(got / frameBytes);
+        while (written < frames && (!atEnd || produced < expected)) {
+            const int available = SDL_AudioStreamAvailable(converter) / frameBytes;
+            if (available == 0) {
+                if (!Feed()) break;
                 continue;
             }
-            if (drained) break;
-            Feed();
+            size_t want = std::min<size_t>(frames - written, static_cast<size_t>(available));
+            if (atEnd) want = std::min<size_t>(want, static_cast<size_t>(expected - produced));
+            const int got = SDL_AudioStreamGet(converter, out + 2 * written, static_cast<int>(want) * frameBytes);
+            if (got <= 0) break;
+            written += static_cast<size_t>(got / frameBytes);
+            produced += got / frameBytes;
         }
         return written;
     }
 
 private:
-    // Reads one chunk from the file into the converter, as stereo; at the
-    // end of the file flushes what the converter holds back.
-    void Feed()
+    // Puts the next chunk of the file into the converter, as stereo. Past
+    // the end it puts silence: the converter's flush loses the frames its
+    // resampler holds back, so the tail is pushed out by silence instead and
+    // the output cut at the length the file has at the output rate. False
+    // when nothing more can come.
+    bool Feed()
     {
-        sf_count_t got = sf_readf_float(sound, samples.data(), kChunkFrames);
+        sf_count_t got = atEnd ? 0 : sf_readf_float(sound, samples.data(), kChunkFrames);
         if (got <= 0) {
-            SDL_AudioStreamFlush(converter);
-            drained = true;
-            return;
+            if (!atEnd) {
+                atEnd = true;
+                expected = (consumed * outputRate + fileRate / 2) / fileRate;
+            }
+            if (++silentChunks > kMaxSilentChunks) return false;
+            std::fill(stereo.begin(), stereo.end(), 0.0f);
+            got = kChunkFrames;
+        } else {
+            consumed += got;
+            for (sf_count_t i = 0; i < got; ++i) {
+                const float* frame = &samples[static_cast<size_t>(i * channels)];
+                stereo[static_cast<size_t>(2 * i)] = frame[0];
+                stereo[static_cast<size_t>(2 * i + 1)] = channels > 1 ? frame[1] : frame[0];
+            }
         }
-        for (sf_count_t i = 0; i < got; ++i) {
-            const float* frame = &samples[static_cast<size_t>(i * channels)];
-            stereo[static_cast<size_t>(2 * i)] = frame[0];
-            stereo[static_cast<size_t>(2 * i + 1)] = channels > 1 ? frame[1] : frame[0];
-        }
-        if (SDL_AudioStreamPut(converter, stereo.data(), static_cast<int>(got * 2 * sizeof(float))) != 0) {
-            drained = true;
-        }
+        return SDL_AudioStreamPut(converter, stereo.data(), static_cast<int>(got * 2 * sizeof(float))) == 0;
     }
+
+    // Silence enough for any resampler's delay.
+    static constexpr int kMaxSilentChunks = 8;
 
     std::unique_ptr<MemoryFile> file;
     SNDFILE* sound;
@@ -112,7 +125,13 @@ private:
     SDL_AudioStream* converter;
     std::vector<float> samples;
     std::vector<float> stereo;
-    bool drained = false;
+    int64_t fileRate;
+    int64_t outputRate;
+    int64_t consumed = 0; // frames read from the file
+    int64_t produced = 0; // frames handed out
+    int64_t expected = 0; // frames to hand out in all, known at the end
+    bool atEnd = false;
+    int silentChunks = 0;
 };
 
 } // namespace
@@ -135,5 +154,5 @@ std::unique_ptr<MusicDecoder> OpenStreamDecoder(const void* bytes, size_t size, 
         sf_close(sound);
         return nullptr;
     }
-    return std::make_unique<StreamDecoder>(std::move(file), sound, info.channels, converter);
+    return std::make_unique<StreamDecoder>(std::move(file), sound, info, converter, rate);
 }
