@@ -9,7 +9,7 @@ jobs=${TOLVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}   # TOLVEX_JOBS caps paralle
 packages=(
     build-essential cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libpng-dev
+    zlib1g-dev libpng-dev libjpeg62-turbo-dev libsquish-dev
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     clang libclang-rt-14-dev
     libtinyobjloader-dev
