@@ -29,8 +29,8 @@ public:
     // Mode 0 only (other modes: 0). A writer moves its output back to the
     // start. Returns 1.
     virtual int32_t Reset(int32_t mode) = 0;
-    // Decodes the whole image into GetImage(); the count of input bytes
-    // consumed, 0 on failure.
+    // Decodes the whole image into GetImage(); the count of input bytes the
+    // image took (from the start of the data, header included), 0 on failure.
     virtual uint32_t Read() = 0;
     // Encodes GetImage(); the count of bytes written, 0 on failure.
     virtual uint32_t Write() = 0;
@@ -65,6 +65,9 @@ public:
     ImageData image;
     StreamHandle* input = nullptr;
     StreamHandle* output = nullptr;
+    // Where the input stood when the reader opened: Read counts the bytes
+    // consumed from here, header included, since set-up reads ahead.
+    uint32_t inputStart = 0;
 
 protected:
     MImageIO() = default;

@@ -250,6 +250,7 @@ bool JPEGImageIO::OpenReader(const void* source, int32_t fromMemory, uint32_t si
     if (input == nullptr) {
         return false;
     }
+    inputStart = StreamTell(input);
     Library& l = *lib;
     l.decompress.err = InstallErrorManager(&l.error);
     if (setjmp(l.error.jump) != 0) {
@@ -280,7 +281,6 @@ uint32_t JPEGImageIO::Read()
         return 0;
     }
     Library& l = *lib;
-    const uint32_t start = StreamTell(input);
     if (setjmp(l.error.jump) != 0) {
         EndDecompress();
         FreeImage(&image);
@@ -302,7 +302,7 @@ uint32_t JPEGImageIO::Read()
     jpeg_finish_decompress(&l.decompress);
     l.sourceInstalled = false; // finish ran the source's termination
     EndDecompress();
-    return StreamTell(input) - start;
+    return StreamTell(input) - inputStart;
 }
 
 bool JPEGImageIO::OpenWriter(void* target, int32_t fromMemory, uint32_t size)

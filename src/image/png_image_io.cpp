@@ -190,6 +190,7 @@ bool PNGImageIO::OpenReader(const void* source, int32_t fromMemory, uint32_t siz
     if (input == nullptr) {
         return false;
     }
+    inputStart = StreamTell(input);
     Library& l = *lib;
     l.writing = false;
     l.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &l, LeaveLibrary, IgnoreWarning);
@@ -240,7 +241,6 @@ bool PNGImageIO::OpenReader(const void* source, int32_t fromMemory, uint32_t siz
 
 uint32_t PNGImageIO::Read()
 {
-    const uint32_t start = StreamTell(input);
     if (!open || !reading || lib->png == nullptr) {
         return 0;
     }
@@ -266,7 +266,7 @@ uint32_t PNGImageIO::Read()
     png_read_image(l.png, l.rows);
     png_read_end(l.png, nullptr);
     DestroyStructures();
-    return StreamTell(input) - start;
+    return StreamTell(input) - inputStart;
 }
 
 bool PNGImageIO::OpenWriter(void* target, int32_t fromMemory, uint32_t size)
