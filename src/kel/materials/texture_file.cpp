@@ -220,6 +220,9 @@ bool CheckTextureFile(const uint8_t* bytes, size_t size, TextureFileLayout* layo
                 return FileFault(fault, faultSize, "image name at offset %u has no end inside its %zu bytes", name,
                                  size);
             }
+            if (bytes[name] == 0) {
+                return FileFault(fault, faultSize, "the image name at offset %u is empty", name);
+            }
         }
         t.imageNameOffset = name;
     }

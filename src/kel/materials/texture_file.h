@@ -28,7 +28,7 @@
 // is read, that the header of the file's kind fits, that kind and loop mode
 // are known, that every block's byte count and bytes lie inside the file,
 // that every block holds the width x height image its pixel format needs
-// and that an image name ends inside the file. Faults are told as text in a
+// and that an image name is not empty and ends inside the file. Faults are told as text in a
 // caller's buffer; the check allocates nothing.
 //
 // Everything here is pure: no engine state, no GL, no threads.
