@@ -2,13 +2,12 @@
 #include "material_command.h"
 
 #include "atomic_file.h"
+#include "file_names.h"
 #include "read_file.h"
 #include "material_description.h"
 #include "material_dump.h"
 #include "mtl_import.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -23,13 +22,6 @@ int Fail(const std::string& problem)
 {
     std::fprintf(stderr, "kelc: %s\n", problem.c_str());
     return 1;
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-        std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-            [](char s, char t) { return std::tolower(static_cast<unsigned char>(t)) == s; });
 }
 
 } // namespace
