@@ -75,7 +75,7 @@ Built into build/bin:
   rpk          the archive tool: build/bin/rpk list|cat|extract|pack [-z]|lzhuf encode|decode
   librpk.so    the resource library (seven C exports, see src/rpk/rpk.h)
   tsbc         the scene-script compiler: build/bin/tsbc IN.tss -o OUT.TSB, --decompile IN.TSB
-  kelc         the content compiler: build/bin/kelc mesh IN.obj|--primitive NAME -o OUT, material IN -o OUT, dump FILE
+  kelc         the content compiler: build/bin/kelc mesh IN.obj|--primitive NAME -o OUT, material IN -o OUT, texture IMAGE -o OUT, dump FILE
   tolvex-capture  scripts run headless: --script X.TSB --dump-scenes | --dump-at TICK | --at TICK --out DIR
 The demo itself is not built yet; ./do run will start it once it is.
 TEXT
