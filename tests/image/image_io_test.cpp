@@ -278,7 +278,7 @@ TEST(ImageReadEdges, BrokenPngDataFailsTheRead)
     }
 }
 
-TEST(ImageReadEdges, ReadsFromAFile)
+TEST(ImageReadEdges, ReadsAndWritesFiles)
 {
     TempDir dir;
     const std::string path = dir.Write("in.png", MakePng(Png(3, 2, PNG_COLOR_TYPE_RGB, 8, kRgb3x2)));
@@ -288,6 +288,20 @@ TEST(ImageReadEdges, ReadsFromAFile)
     const ImageData& image = *codec->GetImage();
     EXPECT_EQ(Pixels(image.pixels, image.pixels + ImagePixelBytes(image)), kRgb3x2);
     EXPECT_EQ(OpenImageReader(dir.Path("missing.png").c_str(), 0, 0), nullptr);
+
+    for (const ImageFormat* format : {&JPEGFormat(), &PNGFormat()}) {
+        const std::string out = dir.Path(std::string("out.") + format->GetName());
+        ImageIOPtr writer(format->CreateWriter(const_cast<char*>(out.c_str()), 0, 0));
+        ASSERT_TRUE(writer) << out;
+        ASSERT_EQ(writer->SetImage(image), 1);
+        const uint32_t written = writer->Write();
+        EXPECT_GT(written, 0u);
+        writer.reset(); // closes the file
+        EXPECT_EQ(GetFile(out).size(), written) << out;
+        const Decoded back = Decode(GetFile(out));
+        EXPECT_EQ(back.width, 3) << out;
+        EXPECT_EQ(back.format, format->GetName());
+    }
 }
 
 // An image record of the given pixels, as a caller builds it for a writer.
