@@ -38,28 +38,12 @@ public:
 
     MImageIO* CreateReader(const void* source, int32_t fromMemory, uint32_t size) const override
     {
-        Codec* codec = new (std::nothrow) Codec;
-        if (codec != nullptr && !codec->OpenReader(source, fromMemory, size)) {
-            delete codec;
-            return nullptr;
-        }
-        if (codec != nullptr) {
-            codec->imageFormat = this;
-        }
-        return codec;
+        return Create([&](Codec& codec) { return codec.OpenReader(source, fromMemory, size); });
     }
 
     MImageIO* CreateWriter(void* target, int32_t fromMemory, uint32_t size) const override
     {
-        Codec* codec = new (std::nothrow) Codec;
-        if (codec != nullptr && !codec->OpenWriter(target, fromMemory, size)) {
-            delete codec;
-            return nullptr;
-        }
-        if (codec != nullptr) {
-            codec->imageFormat = this;
-        }
-        return codec;
+        return Create([&](Codec& codec) { return codec.OpenWriter(target, fromMemory, size); });
     }
 
     void Destroy(MImageIO* codec) const override
@@ -80,6 +64,20 @@ public:
     }
 
 private:
+    // A new codec once `setUp` has opened it, else null (a failed set-up
+    // has closed what it opened; deleting the codec frees the rest).
+    template <typename SetUp>
+    MImageIO* Create(SetUp setUp) const
+    {
+        Codec* codec = new (std::nothrow) Codec;
+        if (codec == nullptr || !setUp(*codec)) {
+            delete codec;
+            return nullptr;
+        }
+        codec->imageFormat = this;
+        return codec;
+    }
+
     const uint8_t* signature;
     uint32_t signatureSize;
     const char* name;

@@ -96,15 +96,37 @@ void MImageIO::Close()
     reading = 0;
 }
 
-StreamHandle* MImageIO::OpenSource(const void* source, int32_t fromMemory, uint32_t size, const char* mode)
+namespace {
+
+StreamHandle* OpenSource(const void* source, int32_t fromMemory, uint32_t size, const char* mode)
 {
     if (source == nullptr) {
         return nullptr;
     }
     if (fromMemory) {
-        // The handle only reads from a source block; writers are given a
-        // block they own.
+        // Readers only read the block; writers are given a block they may fill.
         return StreamOpenMemory(const_cast<void*>(source), size);
     }
     return StreamOpenFile(static_cast<const char*>(source), mode);
+}
+
+} // namespace
+
+bool MImageIO::OpenInput(const void* source, int32_t fromMemory, uint32_t size)
+{
+    if (open || input != nullptr || output != nullptr) {
+        return false;
+    }
+    input = OpenSource(source, fromMemory, size, "rb");
+    inputStart = StreamTell(input);
+    return input != nullptr;
+}
+
+bool MImageIO::OpenOutput(void* target, int32_t fromMemory, uint32_t size, const char* mode)
+{
+    if (open || input != nullptr || output != nullptr) {
+        return false;
+    }
+    output = OpenSource(target, fromMemory, size, mode);
+    return output != nullptr;
 }

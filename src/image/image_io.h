@@ -72,7 +72,10 @@ public:
 protected:
     MImageIO() = default;
 
-    // Opens `source`: `size` bytes in memory when fromMemory is non-zero,
-    // else the file of that name with `mode`. Null on failure.
-    static StreamHandle* OpenSource(const void* source, int32_t fromMemory, uint32_t size, const char* mode);
+    // The first step of a codec's set-up: opens `source` as the input (and
+    // notes where it starts) or the output: `size` bytes in memory when
+    // fromMemory is non-zero, else the file of that name with `mode`. False
+    // when the codec is already open or the source cannot be opened.
+    bool OpenInput(const void* source, int32_t fromMemory, uint32_t size);
+    bool OpenOutput(void* target, int32_t fromMemory, uint32_t size, const char* mode);
 };

@@ -243,14 +243,9 @@ void JPEGImageIO::Close()
 
 bool JPEGImageIO::OpenReader(const void* source, int32_t fromMemory, uint32_t size)
 {
-    if (open || input != nullptr) {
+    if (!OpenInput(source, fromMemory, size)) {
         return false;
     }
-    input = OpenSource(source, fromMemory, size, "rb");
-    if (input == nullptr) {
-        return false;
-    }
-    inputStart = StreamTell(input);
     Library& l = *lib;
     l.decompress.err = InstallErrorManager(&l.error);
     if (setjmp(l.error.jump) != 0) {
@@ -307,11 +302,7 @@ uint32_t JPEGImageIO::Read()
 
 bool JPEGImageIO::OpenWriter(void* target, int32_t fromMemory, uint32_t size)
 {
-    if (open || output != nullptr) {
-        return false;
-    }
-    output = OpenSource(target, fromMemory, size, "wb+");
-    if (output == nullptr) {
+    if (!OpenOutput(target, fromMemory, size, "wb+")) {
         return false;
     }
     Library& l = *lib;

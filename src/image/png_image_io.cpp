@@ -183,14 +183,9 @@ void PNGImageIO::Close()
 
 bool PNGImageIO::OpenReader(const void* source, int32_t fromMemory, uint32_t size)
 {
-    if (open || input != nullptr) {
+    if (!OpenInput(source, fromMemory, size)) {
         return false;
     }
-    input = OpenSource(source, fromMemory, size, "rb");
-    if (input == nullptr) {
-        return false;
-    }
-    inputStart = StreamTell(input);
     Library& l = *lib;
     l.writing = false;
     l.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &l, LeaveLibrary, IgnoreWarning);
@@ -271,11 +266,7 @@ uint32_t PNGImageIO::Read()
 
 bool PNGImageIO::OpenWriter(void* target, int32_t fromMemory, uint32_t size)
 {
-    if (open || output != nullptr) {
-        return false;
-    }
-    output = OpenSource(target, fromMemory, size, "wb");
-    if (output == nullptr) {
+    if (!OpenOutput(target, fromMemory, size, "wb")) {
         return false;
     }
     Library& l = *lib;

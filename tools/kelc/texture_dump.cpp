@@ -1,6 +1,8 @@
 // Printing texture files; see texture_dump.h.
 #include "texture_dump.h"
 
+#include "quoted_text.h"
+
 #include <cstdio>
 
 using namespace texture_file;
@@ -44,16 +46,6 @@ std::string BlockNote(const TextureFileData& t, size_t size)
         std::to_string(t.height) + " " + Format(t.pixelFormat) + " takes";
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 std::string DumpTextureFile(const TextureFileData& t, size_t fileSize, const ImportedImage* referenced,
@@ -94,7 +86,7 @@ std::string DumpTextureFile(const TextureFileData& t, size_t fileSize, const Imp
             out += "# no pixels and no image: the engine makes no GL texture\n";
             return out;
         }
-        out += "image " + Quoted(t.imageName) + "\n";
+        out += "image " + QuotedText(t.imageName) + "\n";
         if (referenced == nullptr) {
             out += "# the image is not at " + lookedFor + "; its bytes per pixel were not checked\n";
         } else {
