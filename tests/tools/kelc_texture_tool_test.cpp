@@ -133,6 +133,25 @@ TEST_F(KelcTextureTool, AReferenceStoresTheNameAndTheImagesFormat)
         << dump.out;
 }
 
+// Stored pixels of RGBA under a file that says GL_RGB: the block is large
+// enough, so the file loads, but the upload would read the pixels askew.
+TEST_F(KelcTextureTool, TheDumpPointsOutBlocksOfAnotherPixelSize)
+{
+    Solid("glass.png", 3, 2, {9, 9, 9, 9});
+    ASSERT_EQ(Kelc("texture " + Path("glass.png") + " -o " + Path("glass.tex")).status, 0);
+    Bytes bytes = GetFile(dir_.Path("glass.tex"));
+    ASSERT_EQ(bytes[kPixelFormatOffset], kFormatRgba & 0xFF);
+    bytes[kPixelFormatOffset] = kFormatRgb & 0xFF;
+    dir_.Write("askew.tex", bytes);
+    const ToolRun dump = Kelc("dump " + Path("askew.tex"));
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("pixel-format GL_RGB\ninternal-format GL_RGBA\n"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("pixels 24 bytes  # holds 4 bytes per pixel; GL_RGB takes 3\n"), std::string::npos)
+        << dump.out;
+    const ToolRun sound = Kelc("dump " + Path("glass.tex"));
+    EXPECT_NE(sound.out.find("pixels 24 bytes\n"), std::string::npos) << sound.out;
+}
+
 TEST_F(KelcTextureTool, FramesKeepTheirOrderRateAndLoopMode)
 {
     Solid("a.png", 2, 2, {1, 1, 1});
