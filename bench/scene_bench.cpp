@@ -2,6 +2,9 @@
 //  - UpdateTick of 10,000 objects in a tree six levels deep, a linear
 //    position controller on one object in ten, beside a loop composing as
 //    many TRS matrices (ComposeTRS + Multiply) as the tick recomputes;
+//  - the same tick under a camera that stays put (the moved objects are
+//    tested again against it) beside the tick under a camera that moves
+//    every tick (it tests every object);
 //  - a tick of 1,000 lit objects among 100 attenuated point lights with one
 //    light moving (incremental relighting), beside RelightAll of every
 //    object.
@@ -9,10 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <bit>
 #include <cmath>
 #include <deque>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -132,6 +139,43 @@ void BM_ComposeTRSBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeTRSBaseline)->Unit(benchmark::kMicrosecond);
 
+// The tree with a camera at its top level, above the tree looking down at it,
+// moved every tick or never.
+void TickUnderACamera(benchmark::State& state, bool cameraMoves)
+{
+    Scene* scene = BuildTree(10000);
+    scene->current = scene->root;
+    scene->addAsChild = 0;
+    SceneObject* camera = scene->AddObject(2, "cam");
+    camera->position = Float3{3, 12, 0};
+    scene->UpdateTick();
+    int32_t t = 0;
+    for (auto _ : state) {
+        scene->localTime = t;
+        t = (t + 1) % 200;
+        if (cameraMoves) {
+            camera->position.x = static_cast<float>(t) * 0.001f;
+            camera->dirty = 1;
+        }
+        scene->UpdateTick();
+        benchmark::DoNotOptimize(scene->visibleCount);
+    }
+    state.counters["seen"] = scene->visibleCount;
+    ResetScenes();
+}
+
+void BM_TickUnderAStillCamera(benchmark::State& state)
+{
+    TickUnderACamera(state, false);
+}
+BENCHMARK(BM_TickUnderAStillCamera)->Unit(benchmark::kMicrosecond);
+
+void BM_TickUnderAMovingCamera(benchmark::State& state)
+{
+    TickUnderACamera(state, true);
+}
+BENCHMARK(BM_TickUnderAMovingCamera)->Unit(benchmark::kMicrosecond);
+
 struct LitScene {
     Scene* scene;
     Light* moving;
@@ -190,6 +234,79 @@ void BM_RelightAllObjects(benchmark::State& state)
     ResetScenes();
 }
 BENCHMARK(BM_RelightAllObjects)->Unit(benchmark::kMicrosecond);
+
+// The heap keeps what the objects gave back, so that each round measures
+// the lists and links rather than the kernel faulting fresh pages in.
+void KeepFreedMemory()
+{
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+}
+
+std::vector<std::string> NamesInOrder(int count)
+{
+    KeepFreedMemory();
+    std::vector<std::string> names(static_cast<size_t>(count));
+    char text[16];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(text, sizeof text, "n%07d", i);
+        names[static_cast<size_t>(i)] = text;
+    }
+    return names;
+}
+
+// A scene's top level of N objects added in name order, as a script of
+// particles or generated objects builds it: each AddObject links the
+// sibling and appends to the name table; then the scene is destroyed.
+void BM_AddTopLevelInNameOrder(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<std::string> names = NamesInOrder(count);
+    auto round = [&] {
+        Scene* scene = CreateScene("wide");
+        for (const std::string& name : names) {
+            scene->AddObject(0, name.c_str());
+        }
+        benchmark::DoNotOptimize(scene->objects.Count());
+        ResetScenes();
+    };
+    round(); // the heap's first growth is not the lists' cost
+    for (auto _ : state) {
+        round();
+    }
+    state.counters["ns/object"] =
+        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AddTopLevelInNameOrder)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same objects made and named, kept in a plain vector, then
+// destroyed.
+void BM_MakeNamedObjectsBaseline(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<std::string> names = NamesInOrder(count);
+    std::vector<SceneObject*> made;
+    auto round = [&] {
+        for (const std::string& name : names) {
+            auto* o = new SceneObject;
+            o->SetName(name.c_str());
+            made.push_back(o);
+        }
+        benchmark::DoNotOptimize(made.data());
+        for (SceneObject* o : made) {
+            delete o;
+        }
+        made.clear();
+        made.shrink_to_fit();
+    };
+    round();
+    for (auto _ : state) {
+        round();
+    }
+    state.counters["ns/object"] =
+        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MakeNamedObjectsBaseline)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,7 +19,9 @@ namespace {
 void SelectWithCamera(int32_t t, Scene* head)
 {
     SelectSceneAt(t, head);
-    if (currentScene != nullptr && currentScene->camera == nullptr) FatalError("no camera in scene");
+    if (currentScene != nullptr && currentScene->camera == nullptr) {
+        FatalError("no camera in scene: \"" + currentScene->name + "\"");
+    }
 }
 
 bool Holds(const Scene& scene, int32_t t) { return scene.start <= t && t <= scene.end; }

@@ -1,7 +1,10 @@
 #include "kel_base.h"
 
+#include "message_text.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -34,8 +37,42 @@ EngineShell& GetEngineShell()
     return installedShell != nullptr ? *installedShell : builtInShell;
 }
 
+namespace {
+
+thread_local const ScriptPlace* runningPlace = nullptr;
+
+[[noreturn]] void Report(const std::string& text, const ScriptPlace* place)
+{
+    // Built in storage that outlives the call: a shell that leaves by
+    // longjmp (the fuzz targets) loses nothing.
+    thread_local std::string message;
+    message = EscapeForMessage(text);
+    if (place != nullptr) {
+        message += " (script \"";
+        message += EscapeForMessage(place->script);
+        message += "\", instruction at offset ";
+        message += std::to_string(place->offset);
+        message += ')';
+    }
+    GetEngineShell().FatalError(message);
+    std::exit(1); // a shell whose FatalError returned must not let the engine go on
+}
+
+} // namespace
+
 void FatalError(const std::string& text)
 {
-    GetEngineShell().FatalError(text);
-    std::exit(1); // a shell whose FatalError returned must not let the engine go on
+    Report(text, runningPlace);
+}
+
+void FatalErrorWithoutPlace(const std::string& text)
+{
+    Report(text, nullptr);
+}
+
+const ScriptPlace* SetScriptPlace(const ScriptPlace* place)
+{
+    const ScriptPlace* previous = runningPlace;
+    runningPlace = place;
+    return previous;
 }

@@ -22,6 +22,7 @@
 #include "objects/scene_object.h"
 #include "scene/scene.h"
 #include "scene/scene_globals.h"
+#include "script_place.h"
 
 #include <cstdint>
 #include <string>
@@ -45,5 +46,10 @@ public:
 void SetEngineShell(EngineShell* shell);
 EngineShell& GetEngineShell();
 
-// The program's one report of a content error: never returns.
+// The program's one report of a content error: never returns. The shell
+// receives `text` with control bytes, NUL and invalid UTF-8 escaped
+// (message_text.h) and, while this thread runs a script instruction, the
+// place after it: `TEXT (script "NAME", instruction at offset N)`.
 [[noreturn]] void FatalError(const std::string& text);
+// As FatalError, for a text that names its script and instruction itself.
+[[noreturn]] void FatalErrorWithoutPlace(const std::string& text);

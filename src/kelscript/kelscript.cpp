@@ -212,7 +212,11 @@ int32_t Run(Script& script)
 int32_t RunScript(const char* path)
 {
     const std::unique_ptr<Script> script = Script::Load(path);
-    return Run(*script);
+    // Content errors met while it runs name the script and the instruction.
+    const ScriptPlace* outer = SetScriptPlace(script->Place());
+    const int32_t result = Run(*script);
+    SetScriptPlace(outer);
+    return result;
 }
 
 void SetScriptPoll(ScriptPoll poll)

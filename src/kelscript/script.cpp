@@ -41,6 +41,7 @@ std::unique_ptr<Script> Script::Load(const char* path)
 {
     std::unique_ptr<Script> script(new Script());
     script->path_ = path != nullptr ? path : "";
+    script->place_.script = script->path_.c_str();
     const std::string& name = script->path_;
 
     uint32_t fileSize = 0;
@@ -94,13 +95,13 @@ std::unique_ptr<Script> Script::Load(const char* path)
 
 void Script::Fail(const std::string& what) const
 {
-    FatalError(Quoted(path_) + "instruction at offset " + std::to_string(instructionOffset_) + " (opcode " +
-               std::to_string(instructionOpcode_) + ") " + what);
+    FatalErrorWithoutPlace(Quoted(path_) + "instruction at offset " + std::to_string(instructionOffset_) +
+                           " (opcode " + std::to_string(instructionOpcode_) + ") " + what);
 }
 
 void Script::FailFile(const std::string& what) const
 {
-    FatalError(Quoted(path_) + what);
+    FatalErrorWithoutPlace(Quoted(path_) + what);
 }
 
 uint32_t Script::CodeWord(uint32_t at) const

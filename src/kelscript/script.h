@@ -20,6 +20,7 @@
 
 #include "objects/message_args.h"
 #include "opcode_table.h"
+#include "script_place.h"
 
 #include <array>
 #include <cstdint>
@@ -52,7 +53,11 @@ public:
     {
         instructionOffset_ = offset;
         instructionOpcode_ = opcode;
+        place_.offset = offset;
     }
+    // The running instruction as FatalError names it: the script's name and
+    // the offset BeginInstruction gave.
+    const ScriptPlace* Place() const { return &place_; }
     // Ends the program with `Bad script "PATH": instruction at offset O
     // (opcode N) WHAT`.
     [[noreturn]] void Fail(const std::string& what) const;
@@ -96,6 +101,7 @@ private:
     Block work_;
     uint32_t instructionOffset_ = 0;
     uint16_t instructionOpcode_ = 0;
+    ScriptPlace place_;
 };
 
 } // namespace kelscript

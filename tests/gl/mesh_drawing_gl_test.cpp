@@ -1,21 +1,15 @@
 // Meshes and mesh objects on a real Mesa context: display-list states, the
 // normals and texture coordinates of the immediate pass, render passes with
 // mesh objects, far-to-near order, the material colour and mesh use counts.
-#include "engine_test_support.h"
 #include "geometry/flat_mirror_mesh.h"
 #include "geometry/indexed_mesh.h"
-#include "geometry/mesh_file.h"
-#include "geometry/mesh_table.h"
-#include "materials/material_file.h"
-#include "gl_context.h"
+#include "mesh_gl_fixture.h"
 #include "objects/mesh_object.h"
 #include "render_window.h"
-#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,38 +33,8 @@ MeshFileData CoveringTriangle(uint8_t type = mesh_file::kTypeIndexed)
     return d;
 }
 
-class MeshGlTest : public GlContextTest {
+class MeshGlTest : public MeshFilesGlTest {
 protected:
-    MeshGlTest() : cwd_(dir_.Root()) {}
-    void SetUp() override
-    {
-        GlContextTest::SetUp();
-        ResetScenes();
-        ResetMeshes();
-        ResetMaterials();
-    }
-    void TearDown() override
-    {
-        // Lists are deleted while their context still exists.
-        ResetScenes();
-        ResetMeshes();
-        ResetMaterials();
-        GlContextTest::TearDown();
-    }
-
-    // A mesh file, and a material file of the material it names unless the
-    // folder has one: the loader reads the material from its file.
-    void Put(const char* name, const MeshFileData& data)
-    {
-        std::vector<uint8_t> bytes;
-        std::string fault;
-        if (data.hasMaterial && !std::filesystem::exists(dir_.Path(data.materialName))) {
-            ASSERT_TRUE(WriteMaterialFile(MaterialFileData{}, &bytes, &fault)) << fault;
-            dir_.Write(data.materialName, bytes);
-        }
-        ASSERT_TRUE(WriteMeshFile(data, &bytes, &fault)) << fault;
-        dir_.Write(name, bytes);
-    }
     IndexedMesh& Load(const char* name, const MeshFileData& data)
     {
         Put(name, data);
@@ -119,9 +83,6 @@ protected:
         glGetFloatv(which, v.data());
         return v;
     }
-
-    TempDir dir_;
-    ScopedCwd cwd_;
 };
 
 TEST_F(MeshGlTest, FirstDrawCompilesAndExecutesThenReplays)

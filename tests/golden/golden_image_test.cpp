@@ -80,6 +80,7 @@ struct Scene {
     std::vector<std::string> materials; // "FILE=description"
     const char* script;
     std::vector<int> ticks;
+    std::vector<std::string> files; // "FILE=content", written before the tools run
 };
 
 // Cameras look down the y axis at the origin (cameras look along their -y,
@@ -102,7 +103,7 @@ SendObjectMessage register-light
 AddObject mesh "ball"
 SetObjectString mesh.name "ball.mesh"
 )",
-     {0, 10}},
+     {0, 10}, {}},
     // Top row face up: both planes show. Bottom row turned over, showing
     // their backs: the one-sided red plane is culled, the two-sided green one
     // stays, lit by the ambient light only.
@@ -138,7 +139,7 @@ SetObjectString mesh.name "two.mesh"
 MoveObject 1.3 0 1.3
 SetObjectRotation 0 1 0 0
 )",
-     {0}},
+     {0}, {}},
     // A half-opaque blue pane above an opaque box, overlapping half of it.
     // The pane's name sorts before the box: only the blended pass, drawn
     // after the opaque one, puts the box's colour under the pane.
@@ -166,7 +167,7 @@ AddObject mesh "box"
 SetObjectString mesh.name "box.mesh"
 MoveObject -0.6 0 0
 )",
-     {0}},
+     {0}, {}},
     // The camera travels 4 units along x. The sky (a two-sided sphere around
     // the camera) and the sun are background objects, drawn with the
     // camera's rotation only: the sun stays at its place on the screen while
@@ -205,7 +206,37 @@ MoveObject 0 -20 -4
 AddObject mesh "box"
 SetObjectString mesh.name "box.mesh"
 )",
-     {0, 200}},
+     {0, 200}, {}},
+    // The README's example: a pyramid turning under a still camera, an edge
+    // toward the camera at tick 250 where a face was at 0, before a sky that
+    // repaints every frame.
+    {"readme_pyramid",
+     {"pyramid.obj --material clay.mat --face-normals --vertex-normals -o pyramid.mesh",
+      "--primitive sphere --radius 50 --material sky.mat -o sky.mesh"},
+     {"clay.mat=diffuse #E08040\nambient 0.2 0.1 0.05\n", "sky.mat=diffuse #203048\ntwo-sided\n"},
+     R"(CreateScene "pyramid"
+SetSceneLength 1000
+SetSceneAmbient 60,60,60
+AddObject camera "cam"
+MoveObject 0 2 5
+RotateObject 1.2 1 0 0
+AddObject light "lamp"
+SetObjectInt light.kind point
+MoveObject -3 4 3
+SendObjectMessage register-light
+AddObject mesh "pyramid"
+SetObjectString mesh.name "pyramid.mesh"
+Controller rotation linear-rotation
+Keys rotation
+    0     1 0 0 0
+    1000  0 0 1 0
+End
+AddObject mesh "sky"
+SetObjectString mesh.name "sky.mesh"
+SetObjectInt object.background 1
+)",
+     {0, 250},
+     {"pyramid.obj=v -1 0 -1\nv 1 0 -1\nv 1 0 1\nv -1 0 1\nv 0 1.5 0\nf 1 2 3 4\nf 1 5 2\nf 2 5 3\nf 3 5 4\nf 4 5 1\n"}},
 };
 
 class GoldenImages : public ::testing::Test {
@@ -214,6 +245,10 @@ protected:
     // renders its ticks into DIR/out; false on any failing tool.
     bool Render(const Scene& scene, const std::string& outName = "out")
     {
+        for (const std::string& f : scene.files) {
+            const size_t eq = f.find('=');
+            PutFile(dir_.Path(f.substr(0, eq)), f.substr(eq + 1));
+        }
         for (const std::string& m : scene.materials) {
             const size_t eq = m.find('=');
             const std::string file = m.substr(0, eq);
@@ -280,6 +315,8 @@ TEST_F(GoldenImages, AWrongSceneFails)
         {"two_sided_planes", "two-sided\n", "", 0},
         {"transparent_over_opaque", "transparent\n", "", 0},
         {"background_stays_put", "SetObjectInt object.background 1\nMoveObject 0 -20 -4", "MoveObject 0 -20 -4", 200},
+        // Without its rotation the pyramid at 250 is the one of tick 0.
+        {"readme_pyramid", "0 0 1 0", "1 0 0 0", 250},
     };
     for (const Wrong& w : wrongs) {
         SCOPED_TRACE(w.scene);
@@ -307,6 +344,17 @@ TEST_F(GoldenImages, AWrongSceneFails)
         ASSERT_TRUE(ReadPng(Golden(scene, w.tick), &want));
         EXPECT_NE(Compare(got, want), "");
     }
+}
+
+// The turning pyramid's two stills differ from each other.
+TEST_F(GoldenImages, TheReadmePyramidTurns)
+{
+    const std::string first = Golden(kScenes[4], 0), later = Golden(kScenes[4], 250);
+    ASSERT_EQ(std::string(kScenes[4].name), "readme_pyramid");
+    Image a, b;
+    ASSERT_TRUE(ReadPng(first, &a));
+    ASSERT_TRUE(ReadPng(later, &b));
+    EXPECT_NE(Compare(a, b), "");
 }
 
 // Stills are the same bytes run after run.

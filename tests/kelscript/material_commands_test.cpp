@@ -63,7 +63,9 @@ TEST_F(MaterialScriptTest, LoadOfAMissingFileIsFatal)
 {
     ScriptBuilder script;
     script.Op(29, {script.String("absent.mat")}).End();
-    EXPECT_EXIT(Run(script), ::testing::ExitedWithCode(1), "^Material file not found\n$");
+    EXPECT_EXIT(Run(script), ::testing::ExitedWithCode(1),
+        "^" + Literal("Material file not found: \"absent.mat\" (script \".\\test.TSB\", instruction at offset 0)") +
+            "\n$");
 }
 
 } // namespace

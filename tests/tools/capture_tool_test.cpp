@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -163,22 +165,51 @@ TEST_F(CaptureToolTest, TheDemosOwnScriptsComeFromItsArchive)
                        "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 far=1000\n");
 }
 
+TEST_F(CaptureToolTest, ATreeThreeHundredThousandLevelsDeepIsDumpedAndTornDown)
+{
+    // Each object the only child of the one before. The dump indents up to
+    // depth 64 and states the depth past it, so it grows with the object
+    // count; the tool then destroys the tree at exit.
+    constexpr int kDepth = 300000;
+    std::string text = "CreateScene \"deep\"\nSetSceneLength 10\n";
+    char line[64];
+    for (int i = 1; i <= kDepth; ++i) {
+        std::snprintf(line, sizeof line, "AddObject group \"n%06d\"\nDescend\n", i);
+        text += line;
+    }
+    Compile(dir, "deep.TSB", text);
+    const ToolRun run = Capture(dir, "--dir " + Quote(dir.Root().string()) + " --script deep.TSB --dump-scenes");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string fields = " pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1\n";
+    const std::string widest(128, ' ');
+    const std::string expectedAround64 = widest.substr(0, 126) + "0 \"n000063\"" + fields + widest +
+                                         "0 \"n000064\"" + fields + widest + "depth=65 0 \"n000065\"" + fields;
+    EXPECT_NE(run.out.find(expectedAround64), std::string::npos);
+    EXPECT_TRUE(run.out.ends_with(widest + "depth=300000 0 \"n300000\"" + fields));
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kDepth + 1);
+    EXPECT_LT(run.out.size(), size_t{kDepth} * 256); // indented by depth, it would take 27 GB
+}
+
 TEST_F(CaptureToolTest, ContentErrorsEndWithStatusOneAndTheirMessage)
 {
     Compile(dir, "dark.TSB", "CreateScene \"dark\"\nSetSceneEnd 100\nAddObject group \"thing\"\n");
+    Compile(dir, "odd.TSB", "CreateScene \"odd\"\nAddObject 9 \"x\\x01\"\n");
     struct Case {
         const char* arguments;
         const char* message;
     };
     const Case cases[] = {
-        {" --script missing.TSB --dump-scenes", "Error opening script file missing.TSB"},
-        {" --script dark.TSB --dump-at 10", "no camera in scene"},
+        {" --script missing.TSB --dump-scenes", "Error opening script file missing.TSB\n"},
+        {" --script dark.TSB --dump-at 10", "no camera in scene: \"dark\"\n"},
+        {" --script odd.TSB --dump-scenes",
+         "CreateObject: undefined object type: 9, object \"x\\x01\" (script \"odd.TSB\", instruction at offset 7)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = Capture(dir, "--dir " + Quote(dir.Root().string()) + c.arguments);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
     }
 }

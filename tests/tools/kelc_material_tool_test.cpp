@@ -173,7 +173,7 @@ TEST_F(KelcMaterialTool, MtlMaterialsChosenByName)
 TEST_F(KelcMaterialTool, DescriptionErrorsNameFileAndLine)
 {
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -189,11 +189,57 @@ TEST_F(KelcMaterialTool, DescriptionErrorsNameFileAndLine)
         {"texture wood.tex\n", "in.txt:1: texture needs a quoted, non-empty name (or - for none)"},
         {"texture \"\"\n", "in.txt:1: texture needs a quoted, non-empty name (or - for none)"},
         {"texture \"wood.tex\n", "in.txt:1: the quoted name has no closing \""},
+        {"texture \"a\\b.tex\"\n", "in.txt:1: unknown escape \\b in the quoted name (write \\\\ for a backslash)"},
+        {"texture \"a\\\n", "in.txt:1: the quoted name has no closing \""},
+        {std::string("texture \"a\0b\"\n", 14), "in.txt:1: a quoted name cannot hold a NUL byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         PutFile(dir_.Path("in.txt"), c.text);
         const ToolRun run = Kelc("material in.txt -o out");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("kelc: ") + c.error + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir_.Path("out")));
+    }
+}
+
+TEST_F(KelcMaterialTool, BackslashesInNamesAreKept)
+{
+    // Windows-style texture names: "\\" in a description, as written in MTL.
+    PutFile(dir_.Path("in.txt"), "texture \".\\\\tex\\\\wood.tex\"\n");
+    ASSERT_EQ(Kelc("material in.txt -o wood").status, 0);
+    EXPECT_EQ(LoadBack("wood").textureName, ".\\tex\\wood.tex");
+    const ToolRun dump = Kelc("dump wood");
+    EXPECT_NE(dump.out.find("texture \".\\\\tex\\\\wood.tex\"\n"), std::string::npos) << dump.out;
+
+    PutFile(dir_.Path("in.mtl"), "newmtl w\nmap_Kd -s 1 1 1 .\\tex\\wood.tex\n");
+    ASSERT_EQ(Kelc("material in.mtl -o mtlwood").status, 0);
+    EXPECT_EQ(LoadBack("mtlwood").textureName, ".\\tex\\wood.tex");
+}
+
+TEST_F(KelcMaterialTool, MtlErrorsNameTheFileAndLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"newmtl a\nKd abc\n", "in.mtl:2: bad number 'abc' in Kd"},
+        {"newmtl a\nKd 1 0.5\n", "in.mtl:2: Kd needs 1 or 3 numbers, got 2"},
+        {"newmtl a\nKs 1 1 1e999\n", "in.mtl:2: bad number '1e999' in Ks"},
+        {"newmtl a\nNs\n", "in.mtl:2: Ns needs 1 number, got 0"},
+        {"newmtl a\nd 0.5x\n", "in.mtl:2: bad number '0.5x' in d"},
+        {"newmtl a\nTr nan\n", "in.mtl:2: bad number 'nan' in Tr"},
+        {"newmtl a\nmap_Kd -bm\n", "in.mtl:2: map_Kd needs a file name"},
+        {"newmtl a\nmap_Kd -bm x file.tex\n", "in.mtl:2: bad number 'x' in map_Kd -bm"},
+        {"Kd 1 1 1\nnewmtl a\n", "in.mtl:1: Kd comes before any newmtl"},
+        {"newmtl\n", "in.mtl:1: newmtl needs a name"},
+        {"# nothing\n", "in.mtl: no material (newmtl) in the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        PutFile(dir_.Path("in.mtl"), c.text);
+        const ToolRun run = Kelc("material in.mtl -o out");
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, std::string("kelc: ") + c.error + "\n");
         EXPECT_FALSE(std::filesystem::exists(dir_.Path("out")));

@@ -276,7 +276,8 @@ TEST_F(KelcTextureTool, ErrorsNameTheFileAndLeaveNoOutput)
          1, dir_.Path("wide.png") + ": 8 x 4, 3 bytes per pixel; cube faces must be square"},
         {Path("text.png") + out, 1, dir_.Path("text.png") + ": not a PNG or JPEG image"},
         {Path("missing.png") + out, 1, "cannot read \"" + dir_.Path("missing.png") + "\": No such file or directory"},
-        {a + " -o " + a, 1, "the output " + dir_.Path("a.png") + " would replace the input " + dir_.Path("a.png")},
+        {a + " -o " + a, 1,
+         "refusing to write \"" + dir_.Path("a.png") + "\": it is the input \"" + dir_.Path("a.png") + "\""},
     };
     for (const auto& c : cases) {
         const ToolRun run = Kelc("texture " + c.arguments);

@@ -193,8 +193,8 @@ TEST_F(KelcTool, ErrorsAndUsage)
         {"mesh --primitive cube --size -1 -o out.mesh", 2, "size must be above 0"},
         {"mesh missing.obj -o out.mesh", 1, "cannot read OBJ file \"missing.obj\""},
         {"mesh empty.obj -o out.mesh", 1, "has no faces"},
-        {"mesh badvt.obj -o out.mesh", 1, "names texture coordinate 5 of 1"},
-        {"mesh badv.obj -o out.mesh", 1, "face 0 names vertex"},
+        {"mesh badvt.obj -o out.mesh", 1, "badvt.obj:5: the face names texture coordinate 5 of 1"},
+        {"mesh badv.obj -o out.mesh", 1, "badv.obj:4: the face names vertex 9 of 3"},
         {"mesh shape.obj -o nowhere/out.mesh", 1, "nowhere/out.mesh: No such file or directory"},
         {"dump missing.mesh", 1, "cannot read \"missing.mesh\""},
         {"dump short.mesh", 1, "bad mesh file \"short.mesh\": 9 bytes, shorter than the 84-byte header"},
@@ -206,6 +206,90 @@ TEST_F(KelcTool, ErrorsAndUsage)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir_.Path("out.mesh")));
     }
+}
+
+// A polygon of n corners on the unit circle, its vertices numbered from
+// `first` (1-based), as OBJ text.
+std::string Polygon(int n, int first)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        const double angle = 2 * M_PI * i / n;
+        text += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 0\n";
+    }
+    text += "f";
+    for (int i = 0; i < n; ++i) text += " " + std::to_string(first + i);
+    return text + "\n";
+}
+
+TEST_F(KelcTool, PolygonsOfAnyNumberOfCornersAreFanned)
+{
+    // 1000 and 300 corners do not fit a byte; the triangle after them must
+    // stay a face of its own.
+    PutFile(dir_.Path("big.obj"), Polygon(1000, 1) + Polygon(300, 1001) + "f -1 -2 -3\n");
+    ToolRun run = Kelc(dir_, "mesh big.obj -o big.mesh");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MeshGeometry& g = LoadBack("big.mesh").geometry;
+    ASSERT_EQ(g.vertices.Count(), 1300u);
+    ASSERT_EQ(g.faces.Count(), 998u + 298u + 1u);
+    for (uint32_t f = 0; f < 998; ++f) {
+        ASSERT_EQ(g.faces[f].corners[0].vertex, 0);
+        ASSERT_EQ(g.faces[f].corners[1].vertex, static_cast<int32_t>(f + 1));
+        ASSERT_EQ(g.faces[f].corners[2].vertex, static_cast<int32_t>(f + 2));
+    }
+    EXPECT_EQ(g.faces[998].corners[0].vertex, 1000);
+    EXPECT_EQ(g.faces[998 + 297].corners[2].vertex, 1299);
+    const MeshTriangle& last = g.faces[998 + 298];
+    EXPECT_EQ(last.corners[0].vertex, 1299);
+    EXPECT_EQ(last.corners[1].vertex, 1298);
+    EXPECT_EQ(last.corners[2].vertex, 1297);
+}
+
+TEST_F(KelcTool, ObjErrorsNameTheFileAndLine)
+{
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"v abc 5 5\n", "t.obj:1: bad number 'abc' in v"},
+        {"v 1 2 3\nv 7 7 1e999\n", "t.obj:2: bad number '1e999' in v"},
+        {"v 7 7 1e39\n", "t.obj:1: bad number '1e39' in v"},
+        {"v 1 2 nan\n", "t.obj:1: bad number 'nan' in v"},
+        {"v 1 2 3x\n", "t.obj:1: bad number '3x' in v"},
+        {"v 8 8\n", "t.obj:1: v needs 3 to 7 numbers, got 2"},
+        {"vn 0 0\n", "t.obj:1: vn needs 3 numbers, got 2"},
+        {"vt\n", "t.obj:1: vt needs 1 to 3 numbers, got 0"},
+        {"vt 0.5 inf\n", "t.obj:1: bad number 'inf' in vt"},
+        {triangle + "f 1 2\n", "t.obj:4: a face needs at least 3 corners, got 2"},
+        {triangle + "f 1 2 x\n", "t.obj:4: bad corner 'x'"},
+        {triangle + "f 1 2 3/\n", "t.obj:4: bad corner '3/'"},
+        {triangle + "f 1 2 3//\n", "t.obj:4: bad corner '3//'"},
+        {triangle + "f 1 2 0\n", "t.obj:4: bad corner '0' (OBJ counts from 1)"},
+        {triangle + "f 1 2 4\n", "t.obj:4: the face names vertex 4 of 3"},
+        {triangle + "f 1 2 -4\n", "t.obj:4: the face names vertex -4 of 3"},
+        {triangle + "f 1 2 99999999999\n", "t.obj:4: bad corner '99999999999'"},
+        {triangle + "vn 0 0 1\nf 1//1 2//1 3//2\n", "t.obj:5: the face names normal 2 of 1"},
+        {triangle + "f 1 2 3\nf 3 2 4\nv 1 1 0\nf 1 2 5\n", "t.obj:7: the face names vertex 5 of 4"},
+        // Bad words are quoted escaped, and at most 60 bytes of them.
+        {"v 1\x1b[2J\xff 5 5\n", "t.obj:1: bad number '1\\x1B[2J\\xFF' in v"},
+        {triangle + "f 1 2 x\x01\n", "t.obj:4: bad corner 'x\\x01'"},
+        {"v " + std::string(100, '9') + "x 5 5\n", "t.obj:1: bad number '" + std::string(60, '9') + "... (101 bytes)' in v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        PutFile(dir_.Path("t.obj"), c.text);
+        ToolRun run = Kelc(dir_, "mesh t.obj -o out.mesh");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("kelc: ") + c.error + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir_.Path("out.mesh")));
+    }
+    // Forward references, a fourth coordinate, vertex colours, "+1", and
+    // lines the mesh does not use are fine.
+    PutFile(dir_.Path("t.obj"), "f 1 2 3\nv 0 0 0 1\nv +1 0 0 1 0.5 0.5\nv 0 1e0 0\nusemtl x\ns off\nl 1 2\n");
+    ToolRun ok = Kelc(dir_, "mesh t.obj -o out.mesh");
+    EXPECT_EQ(ok.status, 0) << ok.err;
 }
 
 TEST_F(KelcTool, AFailedWriteLeavesTheOldFileAndNoTemporary)

@@ -1,4 +1,5 @@
 // The rpk command as a user runs it.
+#include "archive_format.h"
 #include "archive_writer.h"
 #include "temp_dir.h"
 #include "tool_run.h"
@@ -138,6 +139,110 @@ TEST(RpkTool, ExtractKeepsEveryFileInsideTheFolder)
     EXPECT_FALSE(std::filesystem::exists(dir.Root() / "escaped2.txt"));
 }
 
+TEST(RpkTool, ExtractRefusesEntriesThatWouldShareAFile)
+{
+    // The demo looks names up without regard to case, so it serves one of
+    // "Tex.jpg" and "tex.JPG" under both names; ".\sub\a.txt" and "sub/a.txt"
+    // are two resources that would land on one file.
+    TempDir dir;
+    auto image = BuildArchive({{"Tex.jpg", TextBytes("first")},
+                               {"tex.JPG", TextBytes("second")},
+                               {".\\sub\\a.txt", TextBytes("A")},
+                               {"sub/a.txt", TextBytes("B")},
+                               {"plain.txt", TextBytes("plain")}},
+                              false);
+    std::string archive = dir.Write("case.rpk", *image);
+    ToolRun served = Rpk(dir, "cat " + Quote(archive) + " TEX.JPG");
+    ASSERT_EQ(served.status, 0);
+
+    ToolRun run = Rpk(dir, "extract " + Quote(archive) + " " + Quote(dir.Path("out")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("tex.JPG: refused: the demo cannot tell it from \"Tex.jpg\""), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("sub/a.txt: refused: \".\\sub\\a.txt\" is extracted to the same file"),
+              std::string::npos) << run.err;
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/Tex.jpg"))), served.out) << "what the demo reads under that name";
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out/tex.JPG")));
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/sub/a.txt"))), "A");
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/plain.txt"))), "plain");
+
+    // pack refuses to make such an archive in the first place.
+    std::string a = dir.Write("a", TextBytes("a")), b = dir.Write("b", TextBytes("b"));
+    ToolRun pack = Rpk(dir, "pack " + Quote(dir.Path("twice.rpk")) + " " + Quote(a + "=Name") + " " +
+                                Quote(b + "=NAME"));
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_NE(pack.err.find("NAME: the demo cannot tell it from \"Name\""), std::string::npos) << pack.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("twice.rpk")));
+}
+
+TEST(RpkTool, ADamagedArchiveListsAndExtractsWhatItCanAndFails)
+{
+    TempDir dir;
+    Bytes image = *BuildArchive({{"one.txt", TextBytes("first")},
+                                 {"two.txt", TextBytes("second")},
+                                 {"three.txt", TextBytes("third")}},
+                                false);
+    image.resize(image.size() - 2); // the last entry's bytes run past the end
+    std::string archive = dir.Write("cut.rpk", image);
+
+    ToolRun list = Rpk(dir, "list " + Quote(archive));
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.out, "one.txt\t5\t5\tplain\ntwo.txt\t6\t6\tplain\n");
+    EXPECT_NE(list.err.find("1 of 3 records left out"), std::string::npos) << list.err;
+
+    ToolRun extract = Rpk(dir, "extract " + Quote(archive) + " " + Quote(dir.Path("out")));
+    EXPECT_EQ(extract.status, 1);
+    EXPECT_NE(extract.err.find("1 of 3 records left out"), std::string::npos) << extract.err;
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/one.txt"))), "first");
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/two.txt"))), "second");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out/three.txt")));
+}
+
+TEST(RpkTool, ExtractLeavesNoFileForAnEntryItCannotRead)
+{
+    // A packed entry that claims 1 GiB, read under a memory limit that
+    // cannot hold it.
+    TempDir dir;
+    Bytes image = *BuildArchive({{"huge.bin", Bytes(23u << 20, 0)}, {"small.txt", TextBytes("small")}}, false);
+    const uint32_t claimed = 1u << 30;
+    PutU32LE(&image[RecordOffset(0) + 8], kEntryFlagPacked);
+    PutU32LE(&image[RecordOffset(0) + 28], claimed);
+    PutU32LE(&image[GetU32LE(&image[RecordOffset(0) + 20])], claimed);
+    std::string archive = dir.Write("huge.rpk", image);
+    const std::string out = dir.Path("out");
+    const std::string command = "ulimit -v 700000; " + kRpk + " extract " + Quote(archive) + " " + Quote(out);
+    ToolRun run = RunTool(dir, "sh -c", Quote(command));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("huge.bin: cannot be read"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out/huge.bin")));
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/small.txt"))), "small");
+}
+
+TEST(RpkTool, PackRefusesNamesTheLibraryCannotServe)
+{
+    TempDir dir;
+    std::string file = dir.Write("f.txt", TextBytes("f"));
+    const std::string longest(259, 'n');
+    ASSERT_EQ(Rpk(dir, "pack " + Quote(dir.Path("ok.rpk")) + " " + Quote(file + "=" + longest)).status, 0);
+    EXPECT_EQ(Rpk(dir, "cat " + Quote(dir.Path("ok.rpk")) + " " + longest).out, "f");
+
+    const struct {
+        std::string source;
+        const char* message;
+    } cases[] = {
+        {file + "=" + std::string(260, 'n'), "the entry name is 260 bytes; the demo finds names of up to 259"},
+        {file + "=" + std::string(2000, 'n'), "the entry name is 2000 bytes"},
+        {std::string(5000, 'x') + "=short", "File name too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.substr(0, 40));
+        ToolRun run = Rpk(dir, "pack " + Quote(dir.Path("long.rpk")) + " " + Quote(c.source));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("long.rpk")));
+    }
+}
+
 TEST(RpkLibrary, ExportsExactlyItsSevenFunctions)
 {
     TempDir dir;
@@ -150,3 +255,14 @@ TEST(RpkLibrary, ExportsExactlyItsSevenFunctions)
 }
 
 } // namespace
+
+TEST(RpkTool, MessagesShowControlBytesEscaped)
+{
+    TempDir dir;
+    auto image = BuildArchive({{"..\\\x1b[31mevil", TextBytes("bad")}}, true);
+    std::string archive = dir.Write("content.rpk", *image);
+    ToolRun run = Rpk(dir, "extract " + Quote(archive) + " " + Quote(dir.Path("out")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\\x1B[31mevil"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+}

@@ -208,6 +208,42 @@ TEST(TsbcCompile, KeyTablesFollowTheRecordLayoutOfEachControllerType)
     EXPECT_EQ(empty.data, Words({0, 0}));
 }
 
+// A Controller line is refused when its type writes more than the slot's
+// field holds; a smaller value fits (a float on position writes x). Raw
+// messages and slots that no object offers are not judged.
+TEST(TsbcCompile, ControllerLinesMustFitTheirSlot)
+{
+    struct FitCase {
+        std::string line;
+        std::string error; // empty: compiles
+    };
+    const FitCase cases[] = {
+        {"Controller opacity linear-rotation", "t.tss:2: controller type linear-rotation writes 16 bytes, but slot opacity holds 4"},
+        {"Controller opacity tcb-vector", "t.tss:2: controller type tcb-vector writes 12 bytes, but slot opacity holds 4"},
+        {"Controller position step-rotation", "t.tss:2: controller type step-rotation writes 16 bytes, but slot position holds 12"},
+        {"Controller scale 2", "t.tss:2: controller type tcb-rotation writes 16 bytes, but slot scale holds 12"},
+        {"Controller emitter.count linear-vector", "t.tss:2: controller type linear-vector writes 12 bytes, but slot emitter.count holds 4"},
+        {"Controller 1013 step-vector", "t.tss:2: controller type step-vector writes 12 bytes, but slot 1013 holds 4"},
+        {"Controller rotation tcb-rotation", ""},
+        {"Controller rotation linear-vector", ""},
+        {"Controller position linear-float", ""},
+        {"Controller opacity step-int", ""},
+        {"Controller emitter.emitting step-int", ""},
+        {"Controller 77 linear-rotation", ""},
+        {"SendObjectMessage create-controller opacity linear-rotation", ""},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        tsbc::CompileResult result = tsbc::Compile("AddObject group \"g\"\n" + c.line + "\n", "t.tss");
+        if (c.error.empty()) {
+            EXPECT_TRUE(result.Ok()) << (result.errors.empty() ? "" : result.errors.front());
+        } else {
+            ASSERT_FALSE(result.Ok());
+            EXPECT_EQ(result.errors.front(), c.error);
+        }
+    }
+}
+
 TEST(TsbcCompile, OneMessagePerRecordBlockSetsCountAndStride)
 {
     Script script = CompileOk("SendObjectMessages create-controller\n  position linear-vector\n  3 3\nEnd\n");
@@ -275,6 +311,12 @@ TEST(TsbcCompile, ErrorsNameFileLineAndTheFault)
         {"CreateScene \"abc", "t.tss:1: unterminated string"},
         {"CreateScene \"a\\qb\"", "t.tss:1: unknown escape \\q"},
         {"CreateScene \"a\\x00\"", "t.tss:1: a string cannot hold a NUL byte"},
+        {std::string("CreateScene \"a\0b\"", 17), "t.tss:1: a string cannot hold a NUL byte"},
+        {std::string("\nCreateScene 'a\0b'", 18), "t.tss:2: a string cannot hold a NUL byte"},
+        {"Data @a \"xyz\"\nSendObjectMessage hide @a-1", "t.tss:2: data offset @a-1 is -1, outside 0 .. 4294967295"},
+        {"Data @a \"xyz\"\nData @b \"y\"\nSendObjectMessage hide @b+4294967295",
+         "t.tss:3: data offset @b+4294967295 is 4294967299, outside 0 .. 4294967295"},
+        {"SendObjectMessage hide @4294967295+1", "t.tss:1: data offset @4294967295+1 is 4294967296, outside"},
         {"CreateScene intro", "t.tss:1: expected a string in quotes, found 'intro'"},
         {"SetSceneAmbient #12345", "t.tss:1: bad colour '#12345'"},
         {"SetSceneAmbient 1,2,300", "colour component '300' is not a byte"},
@@ -306,6 +348,32 @@ TEST(TsbcCompile, ErrorsNameFileLineAndTheFault)
         EXPECT_TRUE(result.bytes.empty());
         EXPECT_THAT(result.errors.front(), HasSubstr(c.error));
     }
+}
+
+TEST(TsbcCompile, MessagesQuoteLongWordsShortAndEscapeWhatIsNotText)
+{
+    const std::string word61 = "W" + std::string(60, 'x');
+    const std::string huge(10'000'000, 'z'); // compared with no name: its length rules every one out
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {word61 + " 1", "t.tss:1: unknown command '" + word61.substr(0, 60) + "... (61 bytes)'"},
+        {"Create" + huge, "t.tss:1: unknown command 'Create" + huge.substr(0, 54) + "... (10000006 bytes)'"},
+        {"AddObject " + huge + " \"x\"",
+         "t.tss:1: unknown object type '" + huge.substr(0, 60) + "... (10000000 bytes)'"},
+        {"SetSceneStart 1" + huge, "t.tss:1: bad number '1" + huge.substr(0, 59) + "... (10000001 bytes)'"},
+        {"CreateScene \x01", "t.tss:1: unexpected character '\\x01'"},
+        {"CreateScene \xFF", "t.tss:1: unexpected character '\\xFF'"},
+        {"CreateScene \"a\\\x1B\"", "t.tss:1: unknown escape \\\\x1B"},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(error.substr(0, 80));
+        tsbc::CompileResult result = tsbc::Compile(text, "t.tss");
+        ASSERT_FALSE(result.Ok());
+        EXPECT_EQ(result.errors.front().substr(0, error.size()), error);
+        EXPECT_LT(result.errors.front().size(), 200u);
+    }
+    const tsbc::CompileResult named = tsbc::Compile("Bogus", "t\x1B[2J.tss");
+    ASSERT_FALSE(named.Ok());
+    EXPECT_EQ(named.errors.front(), "t\\x1B[2J.tss:1: unknown command 'Bogus'");
 }
 
 TEST(TsbcCompile, EveryFaultyLineOfAFileIsReportedInLineOrder)

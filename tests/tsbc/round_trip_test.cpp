@@ -48,6 +48,7 @@ Keys opacity
     0 1
     100 0.25
 End
+SendObjectMessage create-controller scale linear-rotation
 Descend
 AddObject emitter "sparks"
 SetObjectString emitter.particle-mesh "spark"
@@ -117,6 +118,8 @@ TEST(TsbcRoundTrip, TsbcScriptsComeBackAsPlainCommandsAndTheSameBytes)
     EXPECT_THAT(text, HasSubstr("    400 0.5 0 0 0 0 10 -10 2.5\nEnd\n"));
     EXPECT_THAT(text, HasSubstr("Keys opacity step-float\n    # time value\n    0 1\n    100 0.25\nEnd\n"));
     EXPECT_THAT(text, HasSubstr("DeleteController emitter.speed\n"));
+    // A controller larger than its slot stays a raw message, which compiles.
+    EXPECT_THAT(text, HasSubstr("SendObjectMessage create-controller scale linear-rotation\n"));
     EXPECT_THAT(text, HasSubstr("SendObjectMessages create-controller\n    rotation linear-rotation\n"));
     EXPECT_THAT(text, HasSubstr("SetObjectFloat:33 camera.far 100\n"));
     EXPECT_THAT(text, HasSubstr("SetObjectZ 0x7FC00001\n"));
@@ -239,6 +242,40 @@ TEST(TsbcRoundTrip, HandMadeFilesWithOddLayoutsCompileBackToTheSameBytes)
         const std::string text = DecompileOk(file.bytes);
         EXPECT_EQ(CompileOk(text), file.bytes) << text;
         for (const std::string& part : file.shows) EXPECT_THAT(text, HasSubstr(part));
+    }
+}
+
+TEST(TsbcRoundTrip, DataNamedOftenIsWrittenOnceWhateverItHolds)
+{
+    const Bytes end = Encode({27, {}});
+    Layout layout;
+    {
+        // Three scenes named by offsets into 64 bytes without a NUL: no
+        // string ends, so they come back as references into raw bytes.
+        const Bytes data(64, 'A');
+        const Bytes code = Concat({Encode({4, {0}}), Encode({4, {10}}), Encode({4, {63}}), end});
+        layout.dataOffset = static_cast<uint32_t>(code.size());
+        layout.bodySize = static_cast<uint32_t>(code.size() + data.size());
+        const Bytes file = Assemble(layout, code, data);
+        const std::string text = DecompileOk(file);
+        EXPECT_EQ(CompileOk(text), file) << text;
+        EXPECT_THAT(text, HasSubstr("CreateScene @d10\nCreateScene @d63\n"));
+    }
+    {
+        // A record of 300 words named by two messages is written once, under
+        // its label, not once inline for each of them.
+        Bytes data;
+        for (uint32_t i = 0; i < 300; ++i) Put32(data, 1000 + i);
+        const Bytes code = Concat({Encode({12, {77, 0}}), Encode({12, {77, 0}}), end});
+        layout.dataOffset = static_cast<uint32_t>(code.size());
+        layout.bodySize = static_cast<uint32_t>(code.size() + data.size());
+        const Bytes file = Assemble(layout, code, data);
+        const std::string text = DecompileOk(file);
+        EXPECT_EQ(CompileOk(text), file) << text;
+        size_t count = 0;
+        for (size_t at = text.find("1299"); at != std::string::npos; at = text.find("1299", at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << text;
+        EXPECT_THAT(text, HasSubstr("SendObjectMessage 77 @d0\n"));
     }
 }
 

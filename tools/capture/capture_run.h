@@ -5,6 +5,8 @@
 // Main thread only; the render window (with its context current) exists.
 #pragma once
 
+#include "frame_ticks.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,23 +20,11 @@
 // script's target scene is primed after it.
 void RunCaptureScripts(const std::vector<std::string>& scripts);
 
-// The clock values of the frames from 0 to `tick`: 0, then every 200/fps
-// ticks (rounded down), and a last one at exactly `tick`.
-std::vector<int32_t> FrameTicks(int32_t tick, int32_t fps);
-
-// The clock values of the frames for stills at `requested`: 0, then every
-// 200/fps ticks (rounded down) up to the last requested tick, and each
-// requested tick; sorted, each once. The same requests give the same frames.
-std::vector<int32_t> StillTicks(const std::vector<int32_t>& requested, int32_t fps);
-
 // Called after a frame was advanced and rendered, before it is presented;
 // `drawn` is false when no main scene held the clock (nothing was drawn).
 using BeforePresent = std::function<void(int32_t tick, bool drawn)>;
 
-// Plays the timeline (active, from a fresh selection) through the frames at
+// Plays the timeline (active, from a fresh selection) through the frames of
 // `ticks`, in order, each one advanced, rendered and presented by the frame
 // step's own code.
-void PlayTimeline(const std::vector<int32_t>& ticks, const BeforePresent& beforePresent = {});
-
-// PlayTimeline through the frames of FrameTicks.
-void PlayTimelineTo(int32_t tick, int32_t fps);
+void PlayTimeline(FrameTicks ticks, const BeforePresent& beforePresent = {});

@@ -5,7 +5,9 @@
 #include "app_settings.h"
 #include "capture_options.h"
 #include "capture_run.h"
+#include "file_identity.h"
 #include "kel_base.h"
+#include "message_text.h"
 #include "platform_window.h"
 #include "png_still.h"
 #include "render_window.h"
@@ -49,25 +51,29 @@ std::FILE* SeparateLibraryOutput()
 
 int Fail(const std::string& text)
 {
-    std::fprintf(stderr, "tolvex-capture: %s\n", text.c_str());
+    std::fprintf(stderr, "tolvex-capture: %s\n", EscapeForMessage(text).c_str());
     return 1;
 }
 
 // Plays the timeline through the frames of the stills and writes each
 // requested one; a tick at which no scene is drawn gives a black still.
 // Empty on success, else the first failure.
+std::string StillPath(const std::filesystem::path& outDir, int32_t tick)
+{
+    return (outDir / ("tick-" + std::to_string(tick) + ".png")).string();
+}
+
 std::string SaveStills(const CaptureOptions& options, const std::filesystem::path& outDir)
 {
     std::string failure;
     const std::vector<int32_t>& wanted = options.stillTicks;
-    PlayTimeline(StillTicks(wanted, options.fps), [&](int32_t tick, bool drawn) {
+    PlayTimeline(FrameTicks(wanted, options.fps), [&](int32_t tick, bool drawn) {
         if (!failure.empty() || std::find(wanted.begin(), wanted.end(), tick) == wanted.end()) return;
         if (!drawn) {
             glClearColor(0, 0, 0, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
-        const std::string path = (outDir / ("tick-" + std::to_string(tick) + ".png")).string();
-        failure = WritePngFile(path, ReadBackBuffer(options.width, options.height));
+        failure = WritePngFile(StillPath(outDir, tick), ReadBackBuffer(options.width, options.height));
     });
     return failure;
 }
@@ -109,6 +115,17 @@ int main(int argc, char** argv)
         if (AddResFile(archive.c_str()) != 1) return Fail("cannot open \"" + archive + "\"");
     }
 
+    // A still never replaces the archive or a script it is made from.
+    std::vector<std::string> inputs = {"tolvex.rpk"};
+    for (std::string script : options.scripts) {
+        std::replace(script.begin(), script.end(), '\\', '/');
+        inputs.push_back(script);
+    }
+    for (int32_t tick : options.stillTicks) {
+        const std::string same = tool_files::OutputOverInput(StillPath(outDir, tick), inputs);
+        if (!same.empty()) return Fail(same);
+    }
+
     if (!InitVideo()) return Fail(std::string("no video driver: ") + VideoDriverName());
     appSettings.hiddenWindow = 1;
     appSettings.timelineActive = 0;
@@ -122,11 +139,8 @@ int main(int argc, char** argv)
         const std::string failure = SaveStills(options, outDir);
         if (!failure.empty()) return Fail(failure);
     } else {
-        if (options.dumpAt) PlayTimelineTo(options.dumpTick, options.fps);
-        const std::string dump = DumpSceneLists();
-        if (std::fwrite(dump.data(), 1, dump.size(), out) != dump.size() || std::fflush(out) != 0) {
-            return Fail("cannot write the scene dump");
-        }
+        if (options.dumpAt) PlayTimeline(FrameTicks({options.dumpTick}, options.fps));
+        if (!WriteSceneLists(out)) return Fail("cannot write the scene dump");
     }
 
     ResetScenes();

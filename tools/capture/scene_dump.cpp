@@ -2,81 +2,70 @@
 
 #include "kel_base.h"
 
-#include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
-void Append(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void Append(std::string* out, const char* format, ...)
+void WriteName(std::FILE* out, const std::string& name)
 {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    if (length > 0) {
-        std::vector<char> text(static_cast<size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        out->append(text.data(), static_cast<size_t>(length));
-    }
-    va_end(again);
-}
-
-void AppendName(std::string* out, const std::string& name)
-{
-    out->push_back('"');
+    std::fputc('"', out);
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
-            out->push_back('\\');
-            out->push_back(c);
+            std::fputc('\\', out);
+            std::fputc(c, out);
         } else if (byte < 0x20 || byte == 0x7F) {
-            Append(out, "\\x%02X", byte);
+            std::fprintf(out, "\\x%02X", byte);
         } else {
-            out->push_back(c);
+            std::fputc(c, out);
         }
     }
-    out->push_back('"');
+    std::fputc('"', out);
 }
 
-void AppendObject(std::string* out, const SceneObject& object, int depth)
+// `depth` counts the top level as 1.
+void WriteObject(std::FILE* out, const SceneObject& object, size_t depth)
 {
-    out->append(static_cast<size_t>(2 * (depth + 1)), ' ');
-    Append(out, "%u ", static_cast<unsigned>(object.GetType()));
-    AppendName(out, object.name);
+    static const std::string indentation(2 * kDumpIndentedDepth, ' ');
+    if (depth <= kDumpIndentedDepth) {
+        std::fwrite(indentation.data(), 1, 2 * depth, out);
+    } else {
+        std::fwrite(indentation.data(), 1, indentation.size(), out);
+        std::fprintf(out, "depth=%zu ", depth);
+    }
+    std::fprintf(out, "%u ", static_cast<unsigned>(object.GetType()));
+    WriteName(out, object.name);
     const Float3& p = object.position;
     const Quat4& r = object.rotation;
     const Float3& s = object.scale;
-    Append(out, " pos=%g,%g,%g rot=%g,%g,%g,%g scale=%g,%g,%g pass=%d visible=%d", double{p.x}, double{p.y},
-           double{p.z}, double{r.w}, double{r.x}, double{r.y}, double{r.z}, double{s.x}, double{s.y}, double{s.z},
-           object.pass, object.visible);
+    std::fprintf(out, " pos=%g,%g,%g rot=%g,%g,%g,%g scale=%g,%g,%g pass=%d visible=%d", double{p.x}, double{p.y},
+        double{p.z}, double{r.w}, double{r.x}, double{r.y}, double{r.z}, double{s.x}, double{s.y}, double{s.z},
+        object.pass, object.visible);
     if (object.GetType() == kObjectTypeLight) {
-        Append(out, " kind=%d", static_cast<const Light&>(object).kind);
+        std::fprintf(out, " kind=%d", static_cast<const Light&>(object).kind);
     } else if (object.GetType() == kObjectTypeCamera) {
         const auto& camera = static_cast<const Camera&>(object);
-        Append(out, " fov=%g aspect=%g near=%g far=%g", double{camera.fovY}, double{camera.aspect}, double{camera.near},
-               double{camera.far});
+        std::fprintf(out, " fov=%g aspect=%g near=%g far=%g", double{camera.fovY}, double{camera.aspect},
+            double{camera.near}, double{camera.far});
     }
-    out->push_back('\n');
+    std::fputc('\n', out);
 }
 
 // Pre-order without recursion: a tree may be deep.
-void AppendTree(std::string* out, const SceneObject* root)
+void WriteTree(std::FILE* out, const SceneObject* root)
 {
     struct Entry {
         const SceneObject* object;
-        int depth;
+        size_t depth;
     };
     std::vector<Entry> pending;
-    if (root != nullptr) pending.push_back({root, 0});
+    if (root != nullptr) pending.push_back({root, 1});
     while (!pending.empty()) {
         const Entry entry = pending.back();
         pending.pop_back();
-        AppendObject(out, *entry.object, entry.depth);
+        WriteObject(out, *entry.object, entry.depth);
         // The sibling waits until the children have been written.
         if (entry.object->nextSibling != nullptr) pending.push_back({entry.object->nextSibling, entry.depth});
         if (entry.object->firstChild != nullptr) pending.push_back({entry.object->firstChild, entry.depth + 1});
@@ -85,27 +74,27 @@ void AppendTree(std::string* out, const SceneObject* root)
 
 } // namespace
 
-std::string DumpScene(const Scene& scene, bool overlay)
+bool WriteSceneDump(std::FILE* out, const Scene& scene, bool overlay)
 {
-    std::string out = "scene ";
-    AppendName(&out, scene.name);
+    std::fputs("scene ", out);
+    WriteName(out, scene.name);
     const Color4& a = scene.ambient;
-    Append(&out, " list=%s start=%d end=%d ambient=%g,%g,%g,%g camera=", overlay ? "overlay" : "main", scene.start,
-           scene.end, double{a.r}, double{a.g}, double{a.b}, double{a.a});
+    std::fprintf(out, " list=%s start=%d end=%d ambient=%g,%g,%g,%g camera=", overlay ? "overlay" : "main",
+        scene.start, scene.end, double{a.r}, double{a.g}, double{a.b}, double{a.a});
     if (scene.camera != nullptr) {
-        AppendName(&out, scene.camera->name);
+        WriteName(out, scene.camera->name);
     } else {
-        out.push_back('-');
+        std::fputc('-', out);
     }
-    out.push_back('\n');
-    AppendTree(&out, scene.root);
-    return out;
+    std::fputc('\n', out);
+    WriteTree(out, scene.root);
+    return std::ferror(out) == 0;
 }
 
-std::string DumpSceneLists()
+bool WriteSceneLists(std::FILE* out)
 {
-    std::string out;
-    for (const Scene* s = mainScenes; s != nullptr; s = s->next) out += DumpScene(*s, false);
-    for (const Scene* s = overlayScenes; s != nullptr; s = s->next) out += DumpScene(*s, true);
-    return out;
+    bool ok = true;
+    for (const Scene* s = mainScenes; s != nullptr && ok; s = s->next) ok = WriteSceneDump(out, *s, false);
+    for (const Scene* s = overlayScenes; s != nullptr && ok; s = s->next) ok = WriteSceneDump(out, *s, true);
+    return ok && std::fflush(out) == 0;
 }

@@ -1,50 +1,222 @@
 #include "atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <optional>
 
 namespace tool_files {
 
-std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
+namespace {
+
+// The temporary file of the write in progress, for the signal handler: the
+// name is stored before the handler may look at it, so the handler only has
+// to unlink it (async-signal-safe) and let the signal take its course.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+constexpr size_t kSignalCount = sizeof kCleanupSignals / sizeof kCleanupSignals[0];
+char g_pendingTemp[PATH_MAX + 32];
+std::atomic<bool> g_pendingArmed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void RemovePendingTempAndReraise(int signal)
 {
-    std::vector<char> temp(path.begin(), path.end());
-    static constexpr char kSuffix[] = ".tmp-XXXXXX";
-    temp.insert(temp.end(), kSuffix, kSuffix + sizeof kSuffix);
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return "cannot create a file beside " + path + ": " + std::strerror(errno);
-    auto fail = [&](const char* what) {
-        std::string message = std::string(what) + " " + path + ": " + std::strerror(errno);
-        close(fd);
-        unlink(temp.data());
-        return message;
+    if (g_pendingArmed.exchange(false)) {
+        unlink(g_pendingTemp);
+    }
+    // Blocked while this handler runs, the signal is delivered with its
+    // default action as soon as the handler returns.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+// Holds the cleanup handlers for the lifetime of one temporary file, and
+// blocks the signals around the moments the temporary appears and goes.
+class PendingTemp {
+public:
+    PendingTemp()
+    {
+        struct sigaction ours {};
+        ours.sa_handler = RemovePendingTempAndReraise;
+        sigemptyset(&ours.sa_mask);
+        for (int signal : kCleanupSignals) sigaddset(&ours.sa_mask, signal);
+        for (size_t i = 0; i < kSignalCount; ++i) {
+            sigaction(kCleanupSignals[i], nullptr, &previous_[i]);
+            installed_[i] = previous_[i].sa_handler != SIG_IGN;
+            if (installed_[i]) sigaction(kCleanupSignals[i], &ours, nullptr);
+        }
+    }
+    ~PendingTemp()
+    {
+        g_pendingArmed = false;
+        for (size_t i = 0; i < kSignalCount; ++i) {
+            if (installed_[i]) sigaction(kCleanupSignals[i], &previous_[i], nullptr);
+        }
+    }
+    PendingTemp(const PendingTemp&) = delete;
+    PendingTemp& operator=(const PendingTemp&) = delete;
+
+    // mkstemp beside the target, with the signals held back until the name
+    // is armed for the handler. The name is in g_pendingTemp.
+    int Create(const std::string& templateName)
+    {
+        if (templateName.size() >= sizeof g_pendingTemp) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        Blocked blocked;
+        std::memcpy(g_pendingTemp, templateName.c_str(), templateName.size() + 1);
+        int fd = mkstemp(g_pendingTemp);
+        g_pendingArmed = fd >= 0;
+        return fd;
+    }
+    // Renames the temporary onto `target`; a signal meets either the
+    // temporary or the finished file, never a name left behind.
+    bool RenameOnto(const std::string& target)
+    {
+        Blocked blocked;
+        bool ok = std::rename(g_pendingTemp, target.c_str()) == 0;
+        if (ok) g_pendingArmed = false;
+        return ok;
+    }
+    void Remove()
+    {
+        int saved = errno;
+        if (g_pendingArmed.exchange(false)) unlink(g_pendingTemp);
+        errno = saved;
+    }
+
+private:
+    struct Blocked {
+        sigset_t saved;
+        Blocked()
+        {
+            sigset_t set;
+            sigemptyset(&set);
+            for (int signal : kCleanupSignals) sigaddset(&set, signal);
+            pthread_sigmask(SIG_BLOCK, &set, &saved);
+        }
+        ~Blocked() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
     };
+    struct sigaction previous_[kSignalCount] {};
+    bool installed_[kSignalCount] {};
+};
+
+std::string Reason(const std::string& path)
+{
+    return "cannot write " + path + ": " + std::strerror(errno);
+}
+
+// The file that `path` finally names once every symbolic link on the way is
+// followed (a link's relative target counts from the link's folder). Trailing
+// slashes are dropped, so the temporary lands beside the target, not in it.
+std::optional<std::string> FinalTarget(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        std::string link(PATH_MAX, '\0');
+        ssize_t length = readlink(path.c_str(), link.data(), link.size());
+        if (length < 0) return std::nullopt;
+        if (static_cast<size_t>(length) >= link.size()) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
+        link.resize(static_cast<size_t>(length));
+        size_t slash = path.rfind('/');
+        if (link.empty() || link[0] == '/' || slash == std::string::npos) {
+            path = link;
+        } else {
+            path = path.substr(0, slash + 1) + link;
+        }
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes)
+{
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail("cannot write");
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    // mkstemp makes the file private; give it the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0 || fsync(fd) != 0) return fail("cannot write");
+    return true;
+}
+
+// A device or FIFO: its bytes go straight to it; nothing can be renamed.
+std::string WriteInPlace(const std::string& path, const std::string& target, std::span<const uint8_t> bytes)
+{
+    int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Reason(path);
+    bool written = WriteAll(fd, bytes);
+    std::string error = written ? std::string() : Reason(path);
+    if (close(fd) != 0 && error.empty()) error = Reason(path);
+    return error;
+}
+
+} // namespace
+
+std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
+{
+    const std::optional<std::string> resolved = FinalTarget(path);
+    if (!resolved) return Reason(path);
+    const std::string& target = *resolved;
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+        return WriteInPlace(path, target, bytes);
+    }
+
+    // The temporary's name: the target's, shortened so that the suffix still
+    // fits a file name.
+    static constexpr char kSuffix[] = ".tmp-XXXXXX";
+    const size_t slash = target.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t nameRoom = NAME_MAX - (sizeof kSuffix - 1);
+    const std::string base = target.substr(0, nameStart + std::min(target.size() - nameStart, nameRoom));
+
+    PendingTemp temp;
+    int fd = temp.Create(base + kSuffix);
+    if (fd < 0) return "cannot create a file beside " + path + ": " + std::strerror(errno);
+    auto fail = [&] {
+        std::string message = Reason(path);
+        close(fd);
+        temp.Remove();
+        return message;
+    };
+    if (!WriteAll(fd, bytes)) return fail();
+    // mkstemp makes the file private: give it the permissions of the file it
+    // replaces, or the usual ones for a new file.
+    mode_t mode = existing.st_mode & 07777;
+    if (!exists || S_ISDIR(existing.st_mode)) {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return fail();
     if (close(fd) != 0) {
-        std::string message = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(temp.data());
+        std::string message = Reason(path);
+        temp.Remove();
         return message;
     }
-    if (std::rename(temp.data(), path.c_str()) != 0) {
-        std::string message = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(temp.data());
+    if (!temp.RenameOnto(target)) {
+        std::string message = Reason(path);
+        temp.Remove();
         return message;
     }
     return {};

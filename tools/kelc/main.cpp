@@ -19,9 +19,11 @@
 // Errors go to standard error with exit status 1; a wrong command line exits
 // with status 2.
 #include "atomic_file.h"
+#include "file_identity.h"
 #include "read_file.h"
 #include "material_command.h"
 #include "mesh_dump.h"
+#include "message_text.h"
 #include "obj_import.h"
 #include "texture_command.h"
 #include "primitives.h"
@@ -48,13 +50,13 @@ const char kUsage[] =
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "kelc: %s\n%s", EscapeForMessage(problem).c_str(), kUsage);
     return 2;
 }
 
 int Fail(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\n", problem.c_str());
+    std::fprintf(stderr, "kelc: %s\n", EscapeForMessage(problem).c_str());
     return 1;
 }
 
@@ -164,6 +166,10 @@ int Mesh(const std::vector<std::string>& args)
     }
     if (!havePrimitive && !params.empty()) {
         return Usage("shape parameters need --primitive");
+    }
+
+    if (const std::string same = tool_files::OutputOverInput(output, {input}); !havePrimitive && !same.empty()) {
+        return Fail(same);
     }
 
     MeshFileData mesh;

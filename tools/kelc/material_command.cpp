@@ -2,10 +2,12 @@
 #include "material_command.h"
 
 #include "atomic_file.h"
+#include "file_identity.h"
 #include "file_names.h"
 #include "read_file.h"
 #include "material_description.h"
 #include "material_dump.h"
+#include "message_text.h"
 #include "mtl_import.h"
 
 #include <cstdio>
@@ -14,13 +16,13 @@ namespace {
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\nusage: kelc material IN -o OUT [--name NEWMTL]\n", problem.c_str());
+    std::fprintf(stderr, "kelc: %s\nusage: kelc material IN -o OUT [--name NEWMTL]\n", EscapeForMessage(problem).c_str());
     return 2;
 }
 
 int Fail(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\n", problem.c_str());
+    std::fprintf(stderr, "kelc: %s\n", EscapeForMessage(problem).c_str());
     return 1;
 }
 
@@ -58,6 +60,10 @@ int MaterialCommand(const std::vector<std::string>& args)
     }
     if (haveName && name.empty()) {
         return Usage("--name needs a material name");
+    }
+
+    if (const std::string same = tool_files::OutputOverInput(output, {input}); !same.empty()) {
+        return Fail(same);
     }
 
     MaterialFileData material;

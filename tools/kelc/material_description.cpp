@@ -49,8 +49,25 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
         } else if (c == '"') {
             Token token{"", true};
             ++i;
+            // \\ and \" stand for themselves; any other escape is refused
+            // rather than dropping its backslash from a Windows-style name.
             while (i < line.size() && line[i] != '"') {
-                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                if (line[i] == '\0') {
+                    *error = "a quoted name cannot hold a NUL byte";
+                    return false;
+                }
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    const char escaped = line[i + 1];
+                    if (escaped != '\\' && escaped != '"') {
+                        *error = std::string("unknown escape \\") + escaped +
+                            " in the quoted name (write \\\\ for a backslash)";
+                        return false;
+                    }
+                    ++i;
+                } else if (line[i] == '\\') {
+                    i = line.size(); // a backslash at the end: no closing quote
+                    break;
+                }
                 token.text += line[i++];
             }
             if (i >= line.size()) {

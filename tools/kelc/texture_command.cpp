@@ -2,11 +2,13 @@
 #include "texture_command.h"
 
 #include "atomic_file.h"
+#include "file_identity.h"
 #include "file_names.h"
 #include "image_import.h"
 #include "read_file.h"
 #include "texture_dump.h"
 #include "materials/texture_file.h"
+#include "message_text.h"
 
 #include <squish.h>
 
@@ -29,13 +31,13 @@ const char kTextureUsage[] =
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\n%s", problem.c_str(), kTextureUsage);
+    std::fprintf(stderr, "kelc: %s\n%s", EscapeForMessage(problem).c_str(), kTextureUsage);
     return 2;
 }
 
 int Fail(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\n", problem.c_str());
+    std::fprintf(stderr, "kelc: %s\n", EscapeForMessage(problem).c_str());
     return 1;
 }
 
@@ -312,11 +314,8 @@ int TextureCommand(const std::vector<std::string>& args)
     if (!problem.empty()) {
         return Usage(problem);
     }
-    for (const std::string& input : options.images) {
-        std::error_code ignored;
-        if (std::filesystem::equivalent(input, options.output, ignored)) {
-            return Fail("the output " + options.output + " would replace the input " + input);
-        }
+    if (const std::string same = tool_files::OutputOverInput(options.output, options.images); !same.empty()) {
+        return Fail(same);
     }
     TextureFileData texture;
     std::string error;

@@ -8,8 +8,10 @@
 #include "archive_format.h"
 #include "archive_writer.h"
 #include "atomic_file.h"
+#include "file_identity.h"
 #include "read_file.h"
 #include "lzhuf.h"
+#include "message_text.h"
 #include "rpk.h"
 #include "win32_stream.h"
 
@@ -17,7 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -41,7 +45,7 @@ int Usage()
 
 int Fail(const std::string& what, const std::string& why)
 {
-    std::fprintf(stderr, "rpk: %s: %s\n", what.c_str(), why.c_str());
+    std::fprintf(stderr, "rpk: %s: %s\n", EscapeForMessage(what).c_str(), EscapeForMessage(why).c_str());
     return 1;
 }
 
@@ -63,8 +67,14 @@ struct Listed {
     EntryRecord record;
 };
 
-// The archive's directory, with every left-out record reported on stderr.
-std::optional<std::vector<Listed>> ListArchive(const std::string& path)
+struct ArchiveListing {
+    std::vector<Listed> entries;
+    uint32_t leftOut = 0; // used records the header counts that could not be listed
+};
+
+// The archive's directory, with every left-out record reported on stderr and
+// a count of them at the end.
+std::optional<ArchiveListing> ListArchive(const std::string& path)
 {
     Win32Stream stream;
     ArchiveHeader header;
@@ -76,53 +86,63 @@ std::optional<std::vector<Listed>> ListArchive(const std::string& path)
         Fail(path, "not an archive (header too short)");
         return std::nullopt;
     }
-    std::vector<Listed> listed;
+    ArchiveListing listing;
     ArchiveListener listener;
-    listener.entry = [&](const EntryRecord& record, const char* name) { listed.push_back({name, record}); };
+    listener.entry = [&](const EntryRecord& record, const char* name) { listing.entries.push_back({name, record}); };
     listener.fault = [&](uint32_t offset, ArchiveFault fault) {
         bool endsChain = fault == ArchiveFault::RecordOutside || fault == ArchiveFault::ChainLoop;
-        std::fprintf(stderr, "rpk: %s: %s at offset %u: %s\n", path.c_str(),
+        std::fprintf(stderr, "rpk: %s: %s at offset %u: %s\n", EscapeForMessage(path).c_str(),
                      endsChain ? "directory ends" : "record left out", offset, ArchiveFaultText(fault));
     };
     ReadArchiveDirectory(stream, header, listener);
-    return listed;
+    listing.leftOut = header.usedCount - static_cast<uint32_t>(listing.entries.size());
+    if (listing.leftOut > 0) {
+        std::fprintf(stderr, "rpk: %s: damaged: %u of %u records left out\n", EscapeForMessage(path).c_str(), listing.leftOut,
+                     header.usedCount);
+    }
+    return listing;
 }
 
 int List(const std::string& archive)
 {
-    auto listed = ListArchive(archive);
-    if (!listed) {
+    auto listing = ListArchive(archive);
+    if (!listing) {
         return 1;
     }
-    for (const Listed& entry : *listed) {
+    for (const Listed& entry : listing->entries) {
         std::fprintf(g_out, "%s\t%u\t%u\t%s\n", entry.name.c_str(), entry.record.size, entry.record.storedSize,
                      entry.record.Packed() ? "packed" : "plain");
     }
-    return 0;
+    if (std::fflush(g_out) != 0) {
+        return Fail("standard output", std::strerror(errno));
+    }
+    return listing->leftOut > 0 ? 1 : 0;
 }
 
-// The resource's bytes as GetRes delivers them, written to `out`.
-bool CopyResource(const std::string& name, std::FILE* out)
+// Hands the resource's bytes, as GetRes delivers them, to `use`; false when
+// the library cannot deliver them.
+template <typename Use>
+bool WithResource(const std::string& name, Use use)
 {
     uint32_t size = 0;
     const void* data = GetRes(name.c_str(), &size);
     if (data == nullptr) {
         return false;
     }
-    bool ok = std::fwrite(data, 1, size, out) == size;
+    bool ok = use(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
     ReleaseRes(name.c_str());
     return ok;
 }
 
 int Cat(const std::string& archive, const std::string& name)
 {
-    auto listed = ListArchive(archive);
-    if (!listed) {
+    auto listing = ListArchive(archive);
+    if (!listing) {
         return 1;
     }
     // Only entries of this archive: GetRes alone would fall back to loose files.
     bool present = false;
-    for (const Listed& entry : *listed) {
+    for (const Listed& entry : listing->entries) {
         present = present || CompareResourceNames(entry.name.c_str(), name.c_str()) == 0;
     }
     if (!present) {
@@ -131,10 +151,25 @@ int Cat(const std::string& archive, const std::string& name)
     if (!AddResFile(archive.c_str())) {
         return Fail(archive, "cannot be opened");
     }
-    if (!CopyResource(name, g_out)) {
+    bool read = WithResource(name, [](std::span<const uint8_t> bytes) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), g_out) == bytes.size();
+    });
+    if (!read) {
         return Fail(name, "cannot be read");
     }
     return std::fflush(g_out) == 0 ? 0 : Fail("standard output", std::strerror(errno));
+}
+
+// A name as the library compares it: A-Z folded to a-z, nothing else.
+std::string FoldedName(const std::string& name)
+{
+    std::string folded = name;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
 }
 
 // An entry name as a path below the extraction folder: Windows or POSIX
@@ -164,68 +199,109 @@ std::optional<fs::path> ExtractionPath(const std::string& name)
     return relative;
 }
 
+// Every entry into `folder`, written as the demo reads it. Two entries that
+// the demo cannot tell apart (names differing in letter case only) have one
+// set of bytes between them: the first is extracted with them and the others
+// are refused, as is an entry whose name leads to a file already extracted.
 int Extract(const std::string& archive, const std::string& folder)
 {
-    auto listed = ListArchive(archive);
-    if (!listed) {
+    auto listing = ListArchive(archive);
+    if (!listing) {
         return 1;
     }
     if (!AddResFile(archive.c_str())) {
         return Fail(archive, "cannot be opened");
     }
-    int status = 0;
-    for (const Listed& entry : *listed) {
+    int status = listing->leftOut > 0 ? 1 : 0;
+    std::map<std::string, std::string> byFoldedName; // folded name -> first entry
+    std::map<fs::path, std::string> byPath;           // extraction path -> its entry
+    for (const Listed& entry : listing->entries) {
         auto relative = ExtractionPath(entry.name);
         if (!relative) {
             status = Fail(entry.name, "refused: the name leads outside " + folder);
             continue;
         }
-        fs::path target = fs::path(folder) / *relative;
-        std::error_code error;
-        fs::create_directories(target.parent_path(), error);
-        std::FILE* out = std::fopen(target.c_str(), "wb");
-        if (out == nullptr) {
-            status = Fail(target.string(), std::strerror(errno));
+        auto [sameName, firstOfName] = byFoldedName.try_emplace(FoldedName(entry.name), entry.name);
+        if (!firstOfName) {
+            status = Fail(entry.name, "refused: the demo cannot tell it from \"" + sameName->second +
+                                          "\", which is extracted with the bytes it reads under both names");
             continue;
         }
-        bool copied = CopyResource(entry.name, out);
-        if (std::fclose(out) != 0 || !copied) {
-            status = Fail(target.string(), "cannot be written from " + entry.name);
+        auto [samePath, firstOfPath] = byPath.try_emplace(*relative, entry.name);
+        if (!firstOfPath) {
+            status = Fail(entry.name, "refused: \"" + samePath->second + "\" is extracted to the same file");
+            continue;
+        }
+        const std::string target = (fs::path(folder) / *relative).string();
+        if (const std::string same = tool_files::OutputOverInput(target, {archive}); !same.empty()) {
+            status = Fail(entry.name, same);
+            continue;
+        }
+        std::error_code error;
+        fs::create_directories(fs::path(target).parent_path(), error);
+        std::string writeError;
+        const bool read = WithResource(entry.name, [&](std::span<const uint8_t> bytes) {
+            writeError = tool_files::WriteFileAtomically(target, bytes);
+            return true;
+        });
+        if (!read) {
+            status = Fail(entry.name, "cannot be read from " + archive);
+        } else if (!writeError.empty()) {
+            status = Fail(entry.name, writeError);
         }
     }
     return status;
 }
 
+// Names the library compares into a fixed buffer: longer ones are never found.
+constexpr size_t kLongestServedName = 259;
+
 int Pack(bool packed, const std::string& output, const std::vector<std::string>& sources)
 {
-    std::vector<ArchiveInput> inputs;
+    std::vector<std::string> files, names;
+    std::map<std::string, std::string> byFoldedName;
     for (const std::string& source : sources) {
         // FILE=NAME, unless the whole argument names a file.
         std::string file = source;
         std::string name;
         size_t split = source.find('=');
-        if (split != std::string::npos && !fs::exists(source)) {
+        std::error_code missing;
+        if (split != std::string::npos && !fs::exists(source, missing)) {
             file = source.substr(0, split);
             name = source.substr(split + 1);
         }
         if (name.empty()) {
             name = fs::path(file).filename().string();
         }
-        auto bytes = tool_files::ReadWholeFile(file);
+        if (name.size() > kLongestServedName) {
+            return Fail(name.substr(0, 40) + "...", "the entry name is " + std::to_string(name.size()) +
+                                                       " bytes; the demo finds names of up to 259");
+        }
+        auto [same, first] = byFoldedName.try_emplace(FoldedName(name), name);
+        if (!first) {
+            return Fail(name, "the demo cannot tell it from \"" + same->second + "\"; give one of them another name");
+        }
+        files.push_back(file);
+        names.push_back(name);
+    }
+    if (const std::string same = tool_files::OutputOverInput(output, files); !same.empty()) {
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(same).c_str());
+        return 1;
+    }
+    std::vector<ArchiveInput> inputs;
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto bytes = tool_files::ReadWholeFile(files[i]);
         if (!bytes) {
-            return Fail(file, std::strerror(errno));
+            return Fail(files[i], std::strerror(errno));
         }
-        if (name.size() + 1 > kMaxEntryNameLength) {
-            return Fail(name, "entry name longer than 1023 bytes");
-        }
-        inputs.push_back({name, std::move(*bytes)});
+        inputs.push_back({names[i], std::move(*bytes)});
     }
     auto image = BuildArchive(inputs, packed);
     if (!image) {
         return Fail(output, "archive would exceed 4 GiB");
     }
     if (const std::string error = tool_files::WriteFileAtomically(output, *image); !error.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", error.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(error).c_str());
         return 1;
     }
     return 0;
@@ -233,6 +309,10 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
 
 int Lzhuf(const std::string& direction, const std::string& inPath, const std::string& outPath)
 {
+    if (const std::string same = tool_files::OutputOverInput(outPath, {inPath}); !same.empty()) {
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(same).c_str());
+        return 1;
+    }
     auto bytes = tool_files::ReadWholeFile(inPath);
     if (!bytes) {
         return Fail(inPath, std::strerror(errno));
@@ -261,7 +341,7 @@ int Lzhuf(const std::string& direction, const std::string& inPath, const std::st
         return Usage();
     }
     if (const std::string error = tool_files::WriteFileAtomically(outPath, result); !error.empty()) {
-        std::fprintf(stderr, "rpk: %s\n", error.c_str());
+        std::fprintf(stderr, "rpk: %s\n", EscapeForMessage(error).c_str());
         return 1;
     }
     return 0;

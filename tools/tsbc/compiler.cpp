@@ -10,6 +10,7 @@
 #include "names.h"
 #include "tsbc.h"
 
+#include "message_text.h"
 #include "opcode_table.h"
 
 #include <algorithm>
@@ -17,6 +18,17 @@
 #include <optional>
 
 namespace tsbc {
+
+namespace {
+
+// A word of the text as a message quotes it: escaped, and cut short when long.
+std::string Shown(std::string_view word)
+{
+    return "'" + ExcerptForMessage(word) + "'";
+}
+
+} // namespace
+
 
 namespace {
 
@@ -240,7 +252,7 @@ std::optional<uint32_t> Compiler::Number(NameContext context, const std::string&
     if (token.type == TokenType::kNumber) {
         auto value = ParseIntLiteral(token.text);
         if (!value) {
-            Fail("bad number '" + token.text + "' for " + what + " (an integer is expected)");
+            Fail("bad number " + Shown(token.text) + " for " + what + " (an integer is expected)");
             return std::nullopt;
         }
         ++pos;
@@ -252,12 +264,12 @@ std::optional<uint32_t> Compiler::Number(NameContext context, const std::string&
             ++pos;
             return value;
         }
-        std::string message = "unknown " + std::string(ContextNoun(context)) + " '" + token.text + "'";
+        std::string message = "unknown " + std::string(ContextNoun(context)) + " " + Shown(token.text);
         std::string suggestion = Suggest(token.text, NamesOf(*table));
         Fail(message + (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
         return std::nullopt;
     }
-    Fail("expected " + what + ", found '" + token.text + "'");
+    Fail("expected " + what + ", found " + Shown(token.text));
     return std::nullopt;
 }
 
@@ -274,7 +286,7 @@ std::optional<uint32_t> Compiler::FloatOperand(const std::string& what)
             return bits;
         }
     }
-    Fail("bad number '" + token.text + "' for " + what + " (a float is expected)");
+    Fail("bad number " + Shown(token.text) + " for " + what + " (a float is expected)");
     return std::nullopt;
 }
 
@@ -299,7 +311,7 @@ std::optional<uint32_t> Compiler::ColorOperand(uint32_t defaultAlpha)
             }
             auto byte = ParseIntLiteral(Peek().text);
             if (!byte || *byte > 255) {
-                Fail("colour component '" + Peek().text + "' is not a byte (0 to 255)");
+                Fail("colour component " + Shown(Peek().text) + " is not a byte (0 to 255)");
                 return std::nullopt;
             }
             value |= *byte << (8 * i);
@@ -357,7 +369,7 @@ std::optional<WordExpr> Compiler::StringRef()
         ++pos;
         return WordExpr{WordExpr::Kind::kLabel, 0, token.text, token.addend, 0, lineNo};
     }
-    Fail("expected a string in quotes, found '" + token.text + "'");
+    Fail("expected a string in quotes, found " + Shown(token.text));
     return std::nullopt;
 }
 
@@ -368,7 +380,7 @@ std::optional<WordExpr> Compiler::GenericWord(NameContext context)
     case TokenType::kNumber: {
         auto value = LooksLikeFloat(token.text) ? ParseFloatLiteral(token.text) : ParseIntLiteral(token.text);
         if (!value) {
-            Fail("bad number '" + token.text + "'");
+            Fail("bad number " + Shown(token.text));
             return std::nullopt;
         }
         ++pos;
@@ -390,11 +402,11 @@ std::optional<WordExpr> Compiler::GenericWord(NameContext context)
             if (!value) return std::nullopt;
             return Literal(*value);
         }
-        Fail("unexpected name '" + token.text + "' where a number is expected");
+        Fail("unexpected name " + Shown(token.text) + " where a number is expected");
         return std::nullopt;
     }
     default:
-        Fail("unexpected '" + token.text + "'");
+        Fail("unexpected " + Shown(token.text));
         return std::nullopt;
     }
 }
@@ -430,7 +442,7 @@ std::optional<uint32_t> Compiler::ParamCode(ParamKind kind, const std::string& c
     }
     if (param) {
         static constexpr std::string_view kSetter[] = {"SetObjectInt", "SetObjectFloat", "SetObjectString"};
-        Fail("'" + token.text + "' is set with " + std::string(kSetter[static_cast<int>(param->kind)]) +
+        Fail(Shown(token.text) + " is set with " + std::string(kSetter[static_cast<int>(param->kind)]) +
              ", not " + command);
         return std::nullopt;
     }
@@ -439,7 +451,8 @@ std::optional<uint32_t> Compiler::ParamCode(ParamKind kind, const std::string& c
         if (p.kind == kind) names.push_back(p.name);
     }
     std::string suggestion = Suggest(token.text, names);
-    Fail("unknown parameter '" + token.text + "'" + (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
+    Fail("unknown parameter " + Shown(token.text) +
+         (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
     return std::nullopt;
 }
 
@@ -452,7 +465,7 @@ std::optional<uint32_t> Compiler::IntValueFor(const ParamName* param)
             return value;
         }
         std::string suggestion = Suggest(Peek().text, NamesOf(*param->values));
-        Fail("unknown value '" + Peek().text + "' for " + std::string(param->name) +
+        Fail("unknown value " + Shown(Peek().text) + " for " + std::string(param->name) +
              (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
         return std::nullopt;
     }
@@ -470,7 +483,7 @@ void Compiler::Emit(uint16_t opcode, std::vector<WordExpr> words)
 void Compiler::ExpectEnd(const std::string& what)
 {
     if (!AtEnd() && !lineFailed) {
-        Fail("too many arguments for " + what + " (unexpected '" + Peek().text + "')");
+        Fail("too many arguments for " + what + " (unexpected " + Shown(Peek().text) + ")");
     }
 }
 
@@ -614,7 +627,7 @@ void Compiler::Instruction(uint16_t opcode, const OpcodeInfo& info, const std::s
         return;
     }
     if (!AtEnd()) {
-        Fail(shown + " takes " + argumentsHint + ": unexpected '" + Peek().text + "'");
+        Fail(shown + " takes " + argumentsHint + ": unexpected " + Shown(Peek().text));
         return;
     }
     Emit(opcode, std::move(words));
@@ -630,7 +643,7 @@ std::optional<std::vector<uint8_t>> Compiler::HexBytes()
         bool hex = (token.type == TokenType::kNumber || token.type == TokenType::kWord) && digits.size() % 2 == 0 &&
                    std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
         if (!hex) {
-            Fail("bad hex bytes '" + token.text + "' (pairs of hex digits expected)");
+            Fail("bad hex bytes " + Shown(token.text) + " (pairs of hex digits expected)");
             return std::nullopt;
         }
         for (size_t i = 0; i < digits.size(); i += 2) {
@@ -663,7 +676,7 @@ void Compiler::HeaderStatement(bool layout)
         else if (layout && key == "dataOffset") dataOffset = *value;
         else if (layout && key == "size") bodySize = *value;
         else {
-            Fail("unknown " + std::string(layout ? "Layout" : "Header") + " field '" + key + "' (" +
+            Fail("unknown " + std::string(layout ? "Layout" : "Header") + " field " + Shown(key) + " (" +
                  (layout ? "codeOffset, dataOffset, size" : "signature, version, reserved, workSize, dataExtra") + ")");
             return;
         }
@@ -766,7 +779,7 @@ std::optional<uint32_t> Compiler::KeyRow(uint32_t type, std::vector<uint8_t>& ou
             value = intColumn ? ParseIntLiteral(token.text) : ParseFloatLiteral(token.text);
         }
         if (!value) {
-            Fail("bad number '" + token.text + "' in key row (column " + std::to_string(c + 1) + " takes " +
+            Fail("bad number " + Shown(token.text) + " in key row (column " + std::to_string(c + 1) + " takes " +
                  (intColumn ? "an integer" : "a float") + ")");
             return std::nullopt;
         }
@@ -865,6 +878,7 @@ void Compiler::Statement(const std::string& command)
         if (command == "Controller") {
             auto type = Number(NameContext::kControllerType, "controller type");
             if (!type) return;
+            if (std::string misfit = ControllerMisfit(*slot, *type); !misfit.empty()) return Fail(misfit);
             words.push_back(Literal(*type));
             slotTypes[*slot] = *type;
         }
@@ -910,7 +924,7 @@ void Compiler::Statement(const std::string& command)
         name.resize(colon);
         auto info = number && *number <= 0xFFFF ? FindOpcode(static_cast<uint16_t>(*number)) : std::nullopt;
         if (!info || info->command != name) {
-            return Fail("'" + command + "': opcode after ':' must be one that calls " + name);
+            return Fail(Shown(command) + ": opcode after ':' must be one that calls " + name);
         }
         opcode = static_cast<uint16_t>(*number);
     } else {
@@ -918,7 +932,8 @@ void Compiler::Statement(const std::string& command)
     }
     if (!opcode) {
         std::string suggestion = Suggest(command, CommandNames());
-        return Fail("unknown command '" + command + "'" + (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
+        return Fail("unknown command " + Shown(command) +
+                    (suggestion.empty() ? "" : " (did you mean '" + suggestion + "'?)"));
     }
     Instruction(*opcode, *FindOpcode(*opcode), command);
 }
@@ -954,7 +969,7 @@ CompileResult Compiler::Run(std::string_view text)
                     BlockRow();
                 }
             } else if (first.type != TokenType::kWord) {
-                Fail("a line starts with a command, not '" + first.text + "'");
+                Fail("a line starts with a command, not " + Shown(first.text));
             } else {
                 pos = 1;
                 Statement(first.text);
@@ -1015,7 +1030,14 @@ CompileResult Compiler::Finish()
                                      (suggestion.empty() ? "" : " (did you mean '@" + suggestion + "'?)"));
                 return 0;
             }
-            return static_cast<uint32_t>(base + static_cast<uint64_t>(word.addend));
+            const int64_t offset = static_cast<int64_t>(base) + word.addend;
+            if (offset < 0 || offset > static_cast<int64_t>(UINT32_MAX)) {
+                Error(word.line, "data offset @" + word.label + (word.addend < 0 ? "" : "+") +
+                                     std::to_string(word.addend) + " is " + std::to_string(offset) +
+                                     ", outside 0 .. 4294967295");
+                return 0;
+            }
+            return static_cast<uint32_t>(offset);
         }
         }
         return 0;
@@ -1101,7 +1123,7 @@ CompileResult Compiler::Finish()
     }
     std::stable_sort(errors.begin(), errors.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [line, message] : errors) {
-        result.errors.push_back(file + ":" + std::to_string(line) + ": " + message);
+        result.errors.push_back(EscapeForMessage(file) + ":" + std::to_string(line) + ": " + message);
     }
     if (!result.errors.empty()) result.bytes.clear();
     return result;

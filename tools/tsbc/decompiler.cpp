@@ -30,6 +30,8 @@ namespace {
 constexpr uint32_t kMsgCreate = 2000;
 constexpr uint32_t kMsgLoad = 2001;
 constexpr uint32_t kMsgDelete = 2002;
+// Bytes of a string or record that may be written inline more than once.
+constexpr uint32_t kLongestRepeatedInline = 1024;
 
 uint32_t ReadU32(std::span<const uint8_t> bytes, uint64_t at)
 {
@@ -90,12 +92,18 @@ private:
     std::optional<std::string> Render(bool inlineData);
     std::optional<std::string> RenderInstruction(const Instr& instr, bool inlineData, size_t index);
     std::string RefText(uint32_t offset) const;
+    // Whether the item at [offset, end) is long and named by more than one
+    // instruction: written inline it would be repeated for each, so the text
+    // could grow with the square of the file (the layout form labels it once).
+    bool RepeatsLongItem(uint32_t offset, uint32_t end) const;
     std::optional<std::string> InlineString(uint32_t offset) const;
     std::optional<std::vector<uint32_t>> InlineRecord(uint32_t offset) const;
     std::string KeyRows(uint32_t at, uint32_t count, uint32_t type) const;
     void RenderData(std::string& out) const;
 
     uint32_t DataWord(uint64_t offset) const { return ReadU32(data, offset); }
+    // The offset of the first NUL at or after `from` in the data, or dataSize.
+    uint32_t NextNul(uint32_t from) const;
 
     std::span<const uint8_t> bytes;
     std::span<const uint8_t> code, data;
@@ -103,8 +111,10 @@ private:
              dataOffset = 0;
     std::vector<Instr> instrs;
     std::vector<uint8_t> trailingCode;
+    std::vector<uint32_t> nuls; // offsets of the data's NUL bytes, found once
 
     std::set<uint32_t> stringRefs, recordRefs, points;
+    std::map<uint32_t, uint32_t> refUses;              // data offset -> instructions naming it
     std::map<uint32_t, uint32_t> knownLength;           // record offset -> bytes
     std::map<uint32_t, uint32_t> keyBlockType;          // 2001 record offset -> controller type
     std::vector<std::optional<uint32_t>> instrKeyType;  // per instruction: type of its 2001 block
@@ -140,7 +150,18 @@ std::string Decompiler::ReadHeader()
     }
     code = bytes.subspan(kScriptHeaderSize + codeOffset, codeSize);
     data = bytes.subspan(kScriptHeaderSize + dataOffset, dataSize);
+    // Every string reference looks for its end: one pass finds them all, so
+    // references into data without a NUL do not scan it again each time.
+    for (uint32_t at = 0; at < dataSize; ++at) {
+        if (data[at] == 0) nuls.push_back(at);
+    }
     return {};
+}
+
+uint32_t Decompiler::NextNul(uint32_t from) const
+{
+    auto it = std::lower_bound(nuls.begin(), nuls.end(), from);
+    return it == nuls.end() ? dataSize : *it;
 }
 
 void Decompiler::DecodeCode()
@@ -175,6 +196,7 @@ void Decompiler::FindReferences()
             if (!IsDataRef(kind)) continue;
             uint32_t offset = instr.words[i];
             (kind == ArgKind::kString ? stringRefs : recordRefs).insert(offset);
+            ++refUses[offset];
             if (offset < dataSize) points.insert(offset);
         }
         if (!instr.info) continue;
@@ -220,11 +242,10 @@ void Decompiler::Partition()
         const bool point = points.count(p) != 0;
         const uint32_t next = nextPoint(p);
         if (point && stringRefs.count(p)) {
-            auto nul = std::find(data.begin() + p, data.end(), 0);
-            if (nul != data.end()) {
-                uint32_t end = static_cast<uint32_t>(nul - data.begin()) + 1;
-                items.push_back({p, end, ItemKind::kString});
-                p = end;
+            const uint32_t nul = NextNul(p);
+            if (nul < dataSize) {
+                items.push_back({p, nul + 1, ItemKind::kString});
+                p = nul + 1;
                 continue;
             }
         }
@@ -245,15 +266,13 @@ void Decompiler::Partition()
             continue;
         }
         // Bytes no instruction refers to: strings where they read as text.
-        auto nul = std::find(data.begin() + p, data.begin() + next, 0);
-        if (nul != data.begin() + next && nul != data.begin() + p &&
-            std::all_of(data.begin() + p, nul, printable)) {
-            uint32_t end = static_cast<uint32_t>(nul - data.begin()) + 1;
-            items.push_back({p, end, ItemKind::kString});
-            p = end;
+        const uint32_t nul = std::min(NextNul(p), next);
+        if (nul != next && nul != p && std::all_of(data.begin() + p, data.begin() + nul, printable)) {
+            items.push_back({p, nul + 1, ItemKind::kString});
+            p = nul + 1;
             continue;
         }
-        uint32_t end = nul == data.begin() + next ? next : static_cast<uint32_t>(nul - data.begin()) + 1;
+        uint32_t end = nul == next ? next : nul + 1;
         if (!items.empty() && items.back().kind == ItemKind::kBytes && items.back().end == p && !point) {
             items.back().end = end;
         } else {
@@ -277,12 +296,18 @@ std::string Decompiler::RefText(uint32_t offset) const
     return text;
 }
 
+bool Decompiler::RepeatsLongItem(uint32_t offset, uint32_t end) const
+{
+    auto uses = refUses.find(offset);
+    return end - offset > kLongestRepeatedInline && uses != refUses.end() && uses->second > 1;
+}
+
 std::optional<std::string> Decompiler::InlineString(uint32_t offset) const
 {
     if (offset >= dataSize) return std::nullopt;
-    auto nul = std::find(data.begin() + offset, data.end(), 0);
-    if (nul == data.end()) return std::nullopt;
-    return QuoteString(std::string(data.begin() + offset, nul));
+    const uint32_t nul = NextNul(offset);
+    if (nul == dataSize || RepeatsLongItem(offset, nul)) return std::nullopt;
+    return QuoteString(std::string(data.begin() + offset, data.begin() + nul));
 }
 
 std::optional<std::vector<uint32_t>> Decompiler::InlineRecord(uint32_t offset) const
@@ -290,7 +315,7 @@ std::optional<std::vector<uint32_t>> Decompiler::InlineRecord(uint32_t offset) c
     if (offset > dataSize) return std::nullopt;
     auto it = points.upper_bound(offset);
     uint32_t end = it == points.end() ? dataSize : *it;
-    if ((end - offset) % 4 != 0) return std::nullopt;
+    if ((end - offset) % 4 != 0 || RepeatsLongItem(offset, end)) return std::nullopt;
     std::vector<uint32_t> words;
     for (uint32_t at = offset; at < end; at += 4) words.push_back(DataWord(at));
     return words;
@@ -365,7 +390,7 @@ std::optional<std::string> Decompiler::RenderInstruction(const Instr& instr, boo
         if (!inlineData) return out + " " + RefText(w[codeAt + 1]) + "\n";
         auto record = InlineRecord(w[codeAt + 1]);
         if (!record) return std::nullopt;
-        if (op == 12 && message == kMsgCreate && record->size() == 2) {
+        if (op == 12 && message == kMsgCreate && record->size() == 2 && ControllerMisfit((*record)[0], (*record)[1]).empty()) {
             return "Controller " + NamedOr(ControllerSlotNames(), (*record)[0]) + " " +
                    NamedOr(ControllerTypeNames(), (*record)[1]) + "\n";
         }

@@ -1,5 +1,7 @@
 #include "lexer.h"
 
+#include "message_text.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -114,11 +116,12 @@ LexedLine LexLine(std::string_view line)
                         break;
                     }
                     default:
-                        fail(std::string("unknown escape \\") + e +
+                        fail("unknown escape \\" + EscapeForMessage(std::string_view(&e, 1)) +
                              " (use \\\\ for a backslash, or a '...' string for text taken literally)");
                     }
                     continue;
                 }
+                if (d == '\0') fail("a string cannot hold a NUL byte"); // the stored name would end there
                 bytes += d;
                 ++j;
             }
@@ -158,7 +161,7 @@ LexedLine LexLine(std::string_view line)
             out.tokens.push_back({TokenType::kNumber, std::string(line.substr(i, j - i))});
             i = j;
         } else {
-            fail(std::string("unexpected character '") + c + "'");
+            fail("unexpected character '" + EscapeForMessage(line.substr(i, 1)) + "'");
             ++i;
         }
     }

@@ -7,6 +7,7 @@
 // Exit status 0 on success; 1 with the errors on standard error otherwise,
 // in which case no output file is written or changed.
 #include "atomic_file.h"
+#include "file_identity.h"
 #include "read_file.h"
 #include "tsbc.h"
 
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
     }
     if (input.empty()) return Fail("no input file\n" + std::string(kUsage));
 
+    if (!decompile && output.empty()) output = std::filesystem::path(input).replace_extension(".TSB").string();
+    if (const std::string same = tool_files::OutputOverInput(output, {input}); !same.empty()) return Fail(same);
+
     auto bytes = tool_files::ReadWholeFile(input);
     if (!bytes) return Fail("cannot read " + input + ": " + std::strerror(errno));
 
@@ -80,8 +84,6 @@ int main(int argc, char** argv)
         for (const std::string& error : result.errors) std::cerr << error << "\n";
         return 1;
     }
-    if (output.empty()) output = std::filesystem::path(input).replace_extension(".TSB").string();
-    if (output == input) return Fail("the output would replace the input " + input + "; give -o");
     std::string error = tool_files::WriteFileAtomically(output, result.bytes);
     return error.empty() ? 0 : Fail(error);
 }

@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include "animation/controller_factory.h"
 #include "animation/script_keys.h"
 #include "objects/camera.h"
 #include "objects/light.h"
@@ -230,15 +231,21 @@ std::string Suggest(std::string_view name, const std::vector<std::string_view>& 
 {
     std::string_view best;
     size_t bestDistance = 0;
+    // Only near misses are offered, at most a third of the name's length
+    // apart (2 edits for short names). A candidate whose length differs by
+    // more cannot be one, so it costs no distance: a huge word is compared
+    // with nothing.
+    const size_t limit = std::max<size_t>(2, name.size() / 3);
     for (std::string_view candidate : candidates) {
+        const size_t apart =
+            name.size() > candidate.size() ? name.size() - candidate.size() : candidate.size() - name.size();
+        if (apart > limit) continue;
         size_t d = EditDistance(name, candidate);
         if (best.empty() || d < bestDistance) {
             best = candidate;
             bestDistance = d;
         }
     }
-    // Only near misses: a third of the name's length, at least 2 edits.
-    size_t limit = std::max<size_t>(2, name.size() / 3);
     if (best.empty() || bestDistance > limit) return {};
     return std::string(best);
 }
@@ -248,6 +255,31 @@ std::vector<std::string_view> NamesOf(const NameTable& table)
     std::vector<std::string_view> names;
     for (const NamedValue& entry : table) names.push_back(entry.name);
     return names;
+}
+
+uint32_t ControllerSlotSize(uint32_t slot)
+{
+    switch (slot) {
+    case kSlotPosition: return sizeof(SceneObject::position);
+    case kSlotRotation: return sizeof(SceneObject::rotation);
+    case kSlotScale: return sizeof(SceneObject::scale);
+    case kSlotOpacity: return sizeof(SceneObject::opacity);
+    default:
+        // Every emitter slot animates a 32-bit field (a flag, a count of
+        // ticks or a float).
+        return slot >= 1000 && slot <= 1013 ? 4 : 0;
+    }
+}
+
+std::string ControllerMisfit(uint32_t slot, uint32_t type)
+{
+    const uint32_t room = ControllerSlotSize(slot);
+    const uint32_t size = ControllerValueSize(static_cast<int32_t>(type));
+    if (room == 0 || size <= room) return {};
+    const std::string_view slotName = NameOf(ControllerSlotNames(), slot);
+    return "controller type " + std::string(NameOf(ControllerTypeNames(), type)) + " writes " + std::to_string(size) +
+           " bytes, but slot " + (slotName.empty() ? std::to_string(slot) : std::string(slotName)) + " holds " +
+           std::to_string(room);
 }
 
 uint32_t KeyRecordSize(uint32_t controllerType)

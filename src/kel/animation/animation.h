@@ -25,11 +25,14 @@
 //      available is refused with the result 0 and changes nothing.
 //   3. Prepare derives the TCB tangents and controls; it runs after every
 //      LoadKeys and at no other time.
-//   4. Evaluate (localTime, &property) while the object lives.
+//   4. Evaluate (localTime, &property, size of the property) while the
+//      object lives; it writes no more than that size, whatever the value
+//      kind (objects/controller_slot.h gives each slot's size).
 //
 // What it does not do: it does not know scene objects or their controller
-// slots, check that a controller's value kind fits the property it writes,
-// or normalise rotations. Nothing allocates during Evaluate.
+// slots, refuse a value kind that does not fit the property (it only cuts
+// the write to the property's size), or normalise rotations. Nothing
+// allocates during Evaluate.
 //
 // Threads: none of this is thread-safe; a controller is used by the one
 // thread that owns its object.

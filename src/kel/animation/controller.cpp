@@ -2,7 +2,7 @@
 
 Controller::~Controller() = default;
 
-void Controller::Evaluate(int32_t, void*) const
+void Controller::Evaluate(int32_t, void*, uint32_t) const
 {
 }
 

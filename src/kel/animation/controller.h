@@ -4,7 +4,8 @@
 // A controller holds time-sorted keys and, asked for a time t (the scene's
 // local time in 5 ms ticks), writes the value for t through a pointer to the
 // property: 4 bytes (int32 or float), 12 (Float3) or 16 (Quat4) by the
-// controller's value kind. With keys, every controller writes
+// controller's value kind, and never more than the caller says the property
+// holds. With keys, every controller writes
 //   - the first key's value before the first key,
 //   - the last key's value at or after the last key,
 //   - a key's value exactly at that key's time,
@@ -39,8 +40,11 @@ public:
     virtual int32_t GetControllerType() const = 0;
     virtual ~Controller();
 
-    // Writes the value for `time` into `value`; writes nothing without keys.
-    virtual void Evaluate(int32_t time, void* value) const;
+    // Writes the value for `time` into `value`, at most `valueSize` bytes of
+    // it: a value larger than the property (a rotation on a float) gives its
+    // leading bytes, a smaller one (a float on a Float3) writes only its own
+    // (the x). Writes nothing without keys.
+    virtual void Evaluate(int32_t time, void* value, uint32_t valueSize) const;
     // The time of the last key; 0 without keys.
     virtual int32_t GetEndTime() const;
     // Inserts a copy of `key` carrying `time` in time order; returns the new

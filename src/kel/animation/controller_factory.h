@@ -28,3 +28,15 @@
 inline constexpr const char* kWrongControllerType = "Wrong controller type";
 
 std::unique_ptr<Controller> CreateController(int32_t type);
+
+// The bytes of the value a controller of `type` writes: 4, 12 (Float3) or 16
+// (Quat4); 0 for a code that names no controller. Header-only, for the tools.
+constexpr uint32_t ControllerValueSize(int32_t type)
+{
+    switch (type) {
+    case 0: case 3: case 6: case 7: case 8: case 9: return 4;
+    case 1: case 4: case 10: return 12;
+    case 2: case 5: case 11: return 16;
+    default: return 0;
+    }
+}

@@ -24,7 +24,7 @@
 
 template <typename Key> class KeyedController : public Controller {
 public:
-    void Evaluate(int32_t time, void* value) const override;
+    void Evaluate(int32_t time, void* value, uint32_t valueSize) const override;
     int32_t GetEndTime() const override;
     int32_t AddKey(int32_t time, const void* key) override;
     void GetKey(int32_t index, void* key) const override;
@@ -37,7 +37,8 @@ public:
     const KeyArray<Key>& Keys() const { return keys_; }
 
 protected:
-    // Writes the value between keys `from` and `to` at fraction s, 0 < s < 1.
+    // Writes the value between keys `from` and `to` at fraction s, 0 < s < 1,
+    // into `value`, which holds one whole value of the key's kind.
     virtual void Interpolate(const Key& from, const Key& to, float s, void* value) const = 0;
 
     bool Contains(int32_t index) const { return index >= 0 && index < keys_.Count(); }
@@ -45,21 +46,25 @@ protected:
     KeyArray<Key> keys_;
 
 private:
-    static void WriteValue(const Key& key, void* value) { std::memcpy(value, &key.value, sizeof key.value); }
+    using Value = decltype(Key::value);
+    static void WriteValue(const Value& v, void* value, uint32_t valueSize)
+    {
+        std::memcpy(value, &v, valueSize < sizeof v ? valueSize : sizeof v);
+    }
 };
 
-template <typename Key> void KeyedController<Key>::Evaluate(int32_t time, void* value) const
+template <typename Key> void KeyedController<Key>::Evaluate(int32_t time, void* value, uint32_t valueSize) const
 {
     const int32_t n = keys_.Count();
     if (n == 0)
         return;
     const KeySearch found = keys_.Search(time);
     if (found.index == n - 1) {
-        WriteValue(keys_.At(n - 1), value);
+        WriteValue(keys_.At(n - 1).value, value, valueSize);
     } else if (found.exact) {
-        WriteValue(keys_.At(found.index), value);
+        WriteValue(keys_.At(found.index).value, value, valueSize);
     } else if (found.index == -1) {
-        WriteValue(keys_.At(0), value);
+        WriteValue(keys_.At(0).value, value, valueSize);
     } else {
         const Key& from = keys_.At(found.index);
         const Key& to = keys_.At(found.index + 1);
@@ -67,7 +72,9 @@ template <typename Key> void KeyedController<Key>::Evaluate(int32_t time, void* 
         // an int32 holds.
         const double elapsed = static_cast<double>(static_cast<int64_t>(time) - from.time);
         const double span = static_cast<double>(static_cast<int64_t>(to.time) - from.time);
-        Interpolate(from, to, static_cast<float>(elapsed / span), value);
+        Value between;
+        Interpolate(from, to, static_cast<float>(elapsed / span), &between);
+        WriteValue(between, value, valueSize);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "materials/material_table.h"
 #include "rpk.h"
 
+#include <algorithm>
 #include <cstring>
 
 void MeshFileFault(const char* fileName, const char* fault)
@@ -44,22 +45,32 @@ void Weld(MeshGeometry& geometry, float tolerance)
 }
 
 // After the normals are final, every corner that will be drawn with a normal
-// must name one inside the array.
-void CheckNormalIndices(const MeshGeometry& geometry, const char* fileName)
+// must name one inside the array. Indices inside the file's own tables (below
+// its vertex or normal count) may lie past the normals the loader computed:
+// vertex normals after a weld removed vertices, with corner normal indices
+// equal to the vertex indices. Those normals are zero vectors; an index past
+// the file's tables is a fault.
+void CheckNormalIndices(MeshGeometry& geometry, const MeshFileLayout& file, const char* fileName)
 {
     const uint32_t normals = geometry.normals.Count();
     if (normals == 0) {
         return;
     }
+    const uint32_t limit = std::max({normals, file.Vertices(), file.Normals()});
+    uint32_t needed = normals;
     for (uint32_t f = 0; f < geometry.faces.Count(); ++f) {
         for (const MeshCorner& corner : geometry.faces[f].corners) {
-            if (static_cast<uint32_t>(corner.normal) >= normals) {
+            const auto index = static_cast<uint32_t>(corner.normal);
+            if (index >= limit) {
                 char fault[mesh_file::kFaultSize];
-                std::snprintf(fault, sizeof fault, "face %u names normal %u of %u", f,
-                    static_cast<uint32_t>(corner.normal), normals);
+                std::snprintf(fault, sizeof fault, "face %u names normal %u of %u", f, index, limit);
                 MeshFileFault(fileName, fault);
             }
+            needed = std::max(needed, index + 1);
         }
+    }
+    for (uint32_t k = normals; k < needed; ++k) {
+        geometry.normals.At(k) = Float3{0, 0, 0};
     }
 }
 
@@ -153,7 +164,7 @@ void IndexedMesh::Load(const char* fileName)
             }
         }
     }
-    CheckNormalIndices(g, fileName);
-    ComputeBounds(g, bounds);
+    CheckNormalIndices(g, file, fileName);
+    ComputeBounds(g, file.boxMin, file.boxMax, bounds);
     ReleaseRes(fileName);
 }

@@ -692,23 +692,12 @@ void ComputeVertexNormals(MeshGeometry& geometry)
     }
 }
 
-void ComputeBounds(const MeshGeometry& geometry, Bounds& bounds)
+void ComputeBounds(const MeshGeometry& geometry, Float3 boxMin, Float3 boxMax, Bounds& bounds)
 {
     const uint32_t count = geometry.vertices.Count();
-    if (count == 0) {
-        bounds.boxMin = bounds.boxMax = bounds.center = Float3{0, 0, 0};
-        bounds.radius = bounds.radiusSquared = 0;
-        return;
-    }
-    Float3 lo = geometry.vertices[0], hi = geometry.vertices[0];
-    for (uint32_t k = 1; k < count; ++k) {
-        const Float3& v = geometry.vertices[k];
-        lo = Float3{std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
-        hi = Float3{std::fmax(hi.x, v.x), std::fmax(hi.y, v.y), std::fmax(hi.z, v.z)};
-    }
-    bounds.boxMin = lo;
-    bounds.boxMax = hi;
-    bounds.center = Float3{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    bounds.boxMin = boxMin;
+    bounds.boxMax = boxMax;
+    bounds.center = Float3{(boxMin.x + boxMax.x) / 2, (boxMin.y + boxMax.y) / 2, (boxMin.z + boxMax.z) / 2};
     float farthest = 0;
     for (uint32_t k = 0; k < count; ++k) {
         farthest = std::fmax(farthest, SquaredDistance(bounds.center, geometry.vertices[k]));

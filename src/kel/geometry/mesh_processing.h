@@ -56,10 +56,10 @@ void ComputeFaceNormals(MeshGeometry& geometry);
 // vertex, not normalised.
 void ComputeVertexNormals(MeshGeometry& geometry);
 
-// boxMin/boxMax over the vertices, center their midpoint, radius the distance
-// from center to the farthest vertex. No vertices: all five zero. The world
-// members are left as they are.
-void ComputeBounds(const MeshGeometry& geometry, Bounds& bounds);
+// The box as the mesh file stores it, center its midpoint, radius the
+// distance from center to the farthest vertex (0 without vertices). The
+// world members are left as they are.
+void ComputeBounds(const MeshGeometry& geometry, Float3 boxMin, Float3 boxMax, Bounds& bounds);
 
 // A flat mirror's plane: the normalised sum of the face normals (zero when
 // the sum is zero), and the rectangle's corners in triangle-strip order:

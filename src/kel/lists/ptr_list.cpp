@@ -1,5 +1,6 @@
 #include "ptr_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 PtrList::~PtrList()
@@ -9,13 +10,21 @@ PtrList::~PtrList()
 
 void PtrList::Reserve(uint32_t newCapacity)
 {
-    void** grown = new void*[newCapacity];
+    capacity_ = newCapacity;
+    if (newCapacity <= allocated_) {
+        return;
+    }
+    // The storage beneath the capacity at least doubles, so n appends copy
+    // O(n) pointers in all rather than n / growth whole arrays.
+    const uint64_t doubled = 2 * static_cast<uint64_t>(allocated_);
+    const auto slots = static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(newCapacity, doubled), UINT32_MAX));
+    void** grown = new void*[slots];
     if (count_ > 0) {
         std::memcpy(grown, items_, count_ * sizeof(void*));
     }
     delete[] items_;
     items_ = grown;
-    capacity_ = newCapacity;
+    allocated_ = slots;
 }
 
 void PtrList::Grow()
@@ -46,6 +55,7 @@ void PtrList::Clear()
     delete[] items_;
     items_ = nullptr;
     capacity_ = 0;
+    allocated_ = 0;
     count_ = 0;
 }
 

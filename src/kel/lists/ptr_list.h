@@ -2,10 +2,12 @@
 // its ordered form found by binary search.
 //
 // The lists never own their elements: they hold pointers that belong to
-// someone else and never delete them. Storage grows by a fixed number of
-// slots (`growth`: 128 for object lists and sorted lists in general, 8 for a
-// scene's lights), copying into a new array; RemoveAt and ClearCount keep
-// the capacity, Clear frees it.
+// someone else and never delete them. The capacity grows by a fixed number
+// of slots (`growth`: 128 for object lists and sorted lists in general, 8 for
+// a scene's lights); the array beneath it is replaced only when the capacity
+// outgrows it, by one at least twice as large, so appending stays linear
+// however long the list. RemoveAt and ClearCount keep the capacity, Clear
+// frees the array.
 //
 // A sorted list orders its elements by Compare (element, key), which the
 // concrete list defines: NameList (objects by name), RenderList (objects of
@@ -28,7 +30,9 @@ public:
     PtrList(const PtrList&) = delete;
     PtrList& operator=(const PtrList&) = delete;
 
-    // A new array of `newCapacity` slots holding the first `count` pointers.
+    // Room for `newCapacity` slots holding the first `count` pointers: a new
+    // array (of at least twice the old one's slots) when the present one is
+    // too small.
     virtual void Reserve(uint32_t newCapacity);
 
     // Appends; returns the new element's index.
@@ -53,6 +57,7 @@ protected:
     uint32_t capacity_ = 0;
     uint32_t growth_;
     uint32_t count_ = 0;
+    uint32_t allocated_ = 0; // slots of `items_`, at least `capacity_`
 };
 
 class SortedList : public PtrList {

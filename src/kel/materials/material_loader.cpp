@@ -26,9 +26,12 @@ namespace {
     FatalError(message);
 }
 
-[[noreturn]] void MaterialFileMissing()
+[[noreturn]] void MaterialFileMissing(const char* fileName)
 {
-    static const std::string message = "Material file not found";
+    static std::string message;
+    message = "Material file not found: \"";
+    message += fileName;
+    message += '"';
     FatalError(message);
 }
 
@@ -49,7 +52,7 @@ int32_t LoadMaterial(const char* name)
     uint32_t size = 0;
     const auto* bytes = static_cast<const uint8_t*>(GetRes(fileName, &size));
     if (bytes == nullptr) {
-        MaterialFileMissing();
+        MaterialFileMissing(fileName);
     }
     uint32_t textureOffset = 0;
     char fault[kFaultSize];

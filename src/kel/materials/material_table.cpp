@@ -40,7 +40,7 @@ int32_t MaterialTable::Append(const Material& record)
     const int32_t index = storage_->count.load(std::memory_order_relaxed);
     const int32_t blockIndex = index / kBlockRecords;
     if (blockIndex >= kMaxBlocks) {
-        FatalError("Too many materials");
+        FatalError("Too many materials: the material table holds " + std::to_string(kMaxBlocks * kBlockRecords));
     }
     Material* block = storage_->blocks[blockIndex].load(std::memory_order_relaxed);
     if (block == nullptr) {

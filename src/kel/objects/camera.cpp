@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 Camera::Camera()
@@ -182,12 +183,14 @@ void Camera::CopySettings(const Camera& other)
     viewportWidth = other.viewportWidth;
 }
 
-bool Camera::IsSeenBy(const SceneObject& object, const SceneObject& camera)
+namespace {
+
+// The up-cone test: it holds unless the whole sphere lies within the angle
+// limit around the camera's local -Z axis, its up direction. It keeps
+// everything behind the camera (an emitter there goes on emitting), but on its
+// own it would skip large or near objects high in the picture.
+bool ClearOfUpCone(const SceneObject& object, const Camera& k)
 {
-    if (camera.GetType() != kObjectTypeCamera) {
-        return false;
-    }
-    const auto& k = static_cast<const Camera&>(camera);
     const float product = k.fovY * k.aspect;
     const float limit = product >= k.fovY ? product : k.fovY;
     const float d = std::sqrt(SquaredDistanceFromSquares(object.bounds.worldCenter, k.bounds.worldCenter,
@@ -201,4 +204,44 @@ bool Camera::IsSeenBy(const SceneObject& object, const SceneObject& camera)
     const float angle = std::acos(CosAngle(axis, toward));
     const float spread = std::atan2(object.bounds.radius / d, 1.0f);
     return angle - spread >= limit;
+}
+
+// Whether the sphere reaches into the viewing cone: the cone around the view
+// direction (local -Y) whose half-angle reaches the picture's corners. The
+// sphere subtends asin(r / d) around the direction to its centre, so the two
+// cones meet when the angle between their axes is below the sum of their
+// half-angles. Worked in double, so that a sphere just touching the cone is
+// judged by the geometry rather than by rounding.
+bool ReachesViewCone(const SceneObject& object, const Camera& k)
+{
+    Float3 viewDirection{0, -1, 0};
+    viewDirection.TransformDirection(k.world);
+    const double ax = viewDirection.x, ay = viewDirection.y, az = viewDirection.z;
+    const double tx = static_cast<double>(object.bounds.worldCenter.x) - k.bounds.worldCenter.x;
+    const double ty = static_cast<double>(object.bounds.worldCenter.y) - k.bounds.worldCenter.y;
+    const double tz = static_cast<double>(object.bounds.worldCenter.z) - k.bounds.worldCenter.z;
+    const double d = std::sqrt(tx * tx + ty * ty + tz * tz);
+    const double axisLength = std::sqrt(ax * ax + ay * ay + az * az);
+    const double radius = object.bounds.radius;
+    if (d <= radius) {
+        return radius > 0; // the camera is inside or on the sphere
+    }
+    if (axisLength == 0) {
+        return false; // a camera scaled to nothing looks nowhere
+    }
+    const double halfHeight = std::tan(static_cast<double>(k.fovY) / 2);
+    const double halfAngle = std::atan(halfHeight * std::sqrt(1 + static_cast<double>(k.aspect) * k.aspect));
+    const double cosAngle = std::clamp((ax * tx + ay * ty + az * tz) / (axisLength * d), -1.0, 1.0);
+    return std::acos(cosAngle) - std::asin(radius / d) < halfAngle;
+}
+
+} // namespace
+
+bool Camera::IsSeenBy(const SceneObject& object, const SceneObject& camera)
+{
+    if (camera.GetType() != kObjectTypeCamera) {
+        return false;
+    }
+    const auto& k = static_cast<const Camera&>(camera);
+    return ClearOfUpCone(object, k) || ReachesViewCone(object, k);
 }

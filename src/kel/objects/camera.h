@@ -49,9 +49,14 @@ public:
     Matrix44 ProjectionMatrix() const;
     // fovY, aspect, clearColor, near, far and the viewport size.
     void CopySettings(const Camera& other);
-    // The visibility test of `object` against camera `camera`: it keeps every
-    // object but those whose whole sphere lies within the angle limit around
-    // the camera's local -Z axis.
+    // The visibility test of `object` against camera `camera` (false when
+    // `camera` is no camera). It holds when the object's sphere does not lie
+    // wholly within the angle limit (fovY x aspect, at least fovY) around the
+    // camera's local -Z axis, or when the sphere reaches into the viewing
+    // cone: the cone around local -Y whose half-angle reaches the corners of
+    // the picture. So everything on screen is seen, and so is everything
+    // behind the camera; a camera aimed at a target keeps its own -Y as the
+    // axis of that cone.
     static bool IsSeenBy(const SceneObject& object, const SceneObject& camera);
 
     float fovY = 0.7853981f;
@@ -65,4 +70,6 @@ public:
     int32_t viewportWidth;
     int32_t viewportHeight;
     Matrix44 view = Matrix44::Identity();
+    // The scene's updateCount when UpdateVisibility last ran for this camera.
+    uint32_t visibilityUpdate = 0;
 };

@@ -54,9 +54,7 @@ void SceneObject::Render()
     glMultMatrixf(world.m);
 
     if (colored != 0) {
-        if (opacityController != nullptr) {
-            opacityController->Evaluate(scene != nullptr ? scene->localTime : 0, &opacity);
-        }
+        SceneObject::GetControllerSlot(kSlotOpacity).Evaluate(scene != nullptr ? scene->localTime : 0);
         UseMaterial(material, opacity);
         const float o = std::clamp(opacity, 0.0f, 1.0f);
         if (material == -1) {

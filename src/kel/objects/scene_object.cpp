@@ -27,6 +27,48 @@ void RemoveFromScene(SceneObject* object)
     }
 }
 
+SceneObject* LastChild(const SceneObject& object)
+{
+    SceneObject* child = object.firstChild;
+    while (child != nullptr && child->nextSibling != nullptr) {
+        child = child->nextSibling;
+    }
+    return child;
+}
+
+// Destroys every descendant of `top`: the children from the last to the
+// first (the predecessor of a child is taken before that child goes), each
+// taken out of its scene, then its own children the same way, then the
+// child itself, so children always go before their parent. The walk keeps
+// its own stack, so a tree of any depth is torn down in constant stack: an
+// object is deleted only once it has no children left, and its destructor
+// then has nothing to descend into.
+void DestroyDescendants(SceneObject* top)
+{
+    struct Open {
+        SceneObject* object;
+        SceneObject* next; // the child of `object` to destroy next
+    };
+    std::vector<Open> open{{top, LastChild(*top)}};
+    while (!open.empty()) {
+        Open& entry = open.back();
+        SceneObject* child = entry.next;
+        if (child == nullptr) {
+            SceneObject* done = entry.object;
+            open.pop_back();
+            if (done != top) {
+                delete done;
+            }
+            continue;
+        }
+        entry.next = child->prevSibling;
+        if (child->scene != nullptr) {
+            child->scene->TakeOutObject(child);
+        }
+        open.push_back({child, LastChild(*child)});
+    }
+}
+
 // The pre-order walk behind SendToAll and SendToType: an object, then its
 // first child's walk, then its next sibling's walk. Each link is read at the
 // moment the recursive form would read it, so handlers see the same tree.
@@ -72,19 +114,19 @@ SceneObject::SceneObject(SceneObject* parentObject) : parent(parentObject)
     }
 }
 
-std::unique_ptr<Controller>* SceneObject::GetControllerSlot(uint32_t code)
+ControllerSlot SceneObject::GetControllerSlot(uint32_t code)
 {
     switch (code) {
     case kSlotPosition:
-        return &positionController;
+        return SlotFor(positionController, position);
     case kSlotRotation:
-        return &rotationController;
+        return SlotFor(rotationController, rotation);
     case kSlotScale:
-        return &scaleController;
+        return SlotFor(scaleController, scale);
     case kSlotOpacity:
-        return &opacityController;
+        return SlotFor(opacityController, opacity);
     default:
-        return nullptr;
+        return ControllerSlot{};
     }
 }
 
@@ -166,16 +208,16 @@ bool SceneObject::HandleMessage(int16_t code, MessageArgs args)
             return false;
         }
         const uint32_t slotCode = args.Word(0);
-        std::unique_ptr<Controller>* slot = GetControllerSlot(slotCode);
-        if (slot == nullptr) {
+        const ControllerSlot slot = GetControllerSlot(slotCode);
+        if (!slot.Exists()) {
             return true;
         }
         std::unique_ptr<Controller> controller = CreateController(static_cast<int32_t>(args.Word(1)));
         if (controller == nullptr) {
-            FatalError(kWrongControllerType);
+            FatalError(std::string(kWrongControllerType) + ": " + std::to_string(static_cast<int32_t>(args.Word(1))));
         }
         // The new controller takes the slot; the earlier one is destroyed.
-        *slot = std::move(controller);
+        *slot.controller = std::move(controller);
         if (slotCode == kSlotOpacity) {
             pass = 3;
         }
@@ -185,24 +227,25 @@ bool SceneObject::HandleMessage(int16_t code, MessageArgs args)
         if (!args.Has(1)) {
             return false;
         }
-        std::unique_ptr<Controller>* slot = GetControllerSlot(args.Word(0));
-        if (slot == nullptr || *slot == nullptr) {
+        const ControllerSlot slot = GetControllerSlot(args.Word(0));
+        if (!slot.Exists() || *slot.controller == nullptr) {
             return true;
         }
+        Controller& controller = **slot.controller;
         const MessageArgs block = args.From(1);
-        if ((*slot)->LoadKeys(block.data, block.size) == 0) {
+        if (controller.LoadKeys(block.data, block.size) == 0) {
             return false;
         }
-        (*slot)->Prepare();
+        controller.Prepare();
         return true;
     }
     case kMsgDeleteController: {
         if (!args.Has(1)) {
             return false;
         }
-        std::unique_ptr<Controller>* slot = GetControllerSlot(args.Word(0));
-        if (slot != nullptr) {
-            slot->reset();
+        const ControllerSlot slot = GetControllerSlot(args.Word(0));
+        if (slot.Exists()) {
+            slot.controller->reset();
         }
         return true;
     }
@@ -226,14 +269,8 @@ bool SceneObject::SendToAll(int16_t code, MessageArgs args)
 SceneObject::~SceneObject()
 {
     // Children from the last to the first; each unlinks itself from us.
-    SceneObject* child = firstChild;
-    while (child != nullptr && child->nextSibling != nullptr) {
-        child = child->nextSibling;
-    }
-    while (child != nullptr) {
-        SceneObject* previous = child->prevSibling;
-        RemoveFromScene(child);
-        child = previous;
+    if (firstChild != nullptr) {
+        DestroyDescendants(this);
     }
 
     if (nextSibling != nullptr) {
@@ -352,15 +389,9 @@ void SceneObject::EvaluateControllers()
         return;
     }
     const int32_t t = scene != nullptr ? scene->localTime : 0;
-    if (positionController != nullptr) {
-        positionController->Evaluate(t, &position);
-    }
-    if (rotationController != nullptr) {
-        rotationController->Evaluate(t, &rotation);
-    }
-    if (scaleController != nullptr) {
-        scaleController->Evaluate(t, &scale);
-    }
+    SceneObject::GetControllerSlot(kSlotPosition).Evaluate(t);
+    SceneObject::GetControllerSlot(kSlotRotation).Evaluate(t);
+    SceneObject::GetControllerSlot(kSlotScale).Evaluate(t);
     if (positionController != nullptr || rotationController != nullptr || scaleController != nullptr) {
         dirty = 1;
         if (firstChild != nullptr) {
@@ -436,6 +467,7 @@ bool SceneObject::UpdateSelf()
         }
     }
 
+    worldChanged = dirty != 0 ? 1 : 0;
     if (dirty != 0) {
         Matrix44 local = ComposeTRS(position, scale, rotation);
         if (parent != nullptr) {

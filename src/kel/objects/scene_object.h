@@ -20,6 +20,7 @@
 #pragma once
 
 #include "animation/controller.h"
+#include "objects/controller_slot.h"
 #include "lists/value_list.h"
 #include "math/kel_math.h"
 #include "objects/message_args.h"
@@ -103,8 +104,10 @@ public:
 
     // ---- virtual operations, in their slot order ----
 
-    // The slot of a controller slot code, or null for a code this class lacks.
-    virtual std::unique_ptr<Controller>* GetControllerSlot(uint32_t code);
+    // The slot of a controller slot code (its controller, the field it
+    // writes and the field's size), or a slot that does not exist for a code
+    // this class lacks.
+    virtual ControllerSlot GetControllerSlot(uint32_t code);
     virtual uint16_t GetType() const;
     virtual void SetString(int32_t code, const char* text);
     virtual void SetFloat(int32_t code, float value);
@@ -214,6 +217,9 @@ public:
     int32_t birthTime = 0;
     int32_t lifeTicks = 0;
     float fadeRate = 0;
+    // Set by each update to whether it recomputed `world`, so that the scene
+    // can test a moved object against the cameras that did not move.
+    int32_t worldChanged = 0;
 
 private:
     // Motion, life, fade and world matrix of this object alone; false when

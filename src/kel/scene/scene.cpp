@@ -46,7 +46,8 @@ SceneObject* Scene::CreateObject(int32_t type, const char* objectName)
     // Particle emitters (4) join here with their own object class; until
     // then they are an unknown type.
     default:
-        FatalError("CreateObject: undefined object type");
+        FatalError("CreateObject: undefined object type: " + std::to_string(type) + ", object \"" +
+                   (objectName != nullptr ? objectName : "") + "\"");
     }
     object->SetName(objectName);
     return object;
@@ -186,12 +187,17 @@ void Scene::RemoveObject(SceneObject* object)
     if (object == nullptr) {
         return;
     }
+    TakeOutObject(object);
+    delete object;
+}
+
+void Scene::TakeOutObject(SceneObject* object)
+{
     const int32_t index = IndexOf(object);
     if (index >= 0) {
         objects.RemoveAt(index);
     }
     Forget(object);
-    delete object;
 }
 
 int32_t Scene::RegisterLight(Light* light)
@@ -241,10 +247,54 @@ void Scene::UpdateTick()
     if (root == nullptr) {
         return;
     }
+    ++updateCount;
     root->SendToAll(kMsgEvaluateControllers, MessageArgs::None());
     root->UpdateTree();
     for (uint32_t i = 0; i < objects.Count(); ++i) {
         static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)))->FinishUpdate();
+    }
+    RetestMovedObjects();
+}
+
+void Scene::RetestMovedObjects()
+{
+    // A moved object lost all its cameras; those that recomputed their sight
+    // in this tick have tested it already. A hidden camera tests nothing and
+    // keeps what it had.
+    auto isStill = [this](const Camera& viewer) {
+        return viewer.visible != 0 && viewer.visibilityUpdate != updateCount;
+    };
+    bool anyStill = false;
+    for (uint32_t c = 0; c < cameraObjects.Count() && !anyStill; ++c) {
+        anyStill = isStill(*static_cast<const Camera*>(cameraObjects.At(static_cast<int32_t>(c))));
+    }
+    if (!anyStill) {
+        return;
+    }
+    bool retested = false;
+    for (uint32_t i = 0; i < objects.Count(); ++i) {
+        auto* object = static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)));
+        if (object->worldChanged == 0) {
+            continue;
+        }
+        for (uint32_t c = 0; c < cameraObjects.Count(); ++c) {
+            auto* viewer = static_cast<Camera*>(cameraObjects.At(static_cast<int32_t>(c)));
+            if (!isStill(*viewer)) {
+                continue;
+            }
+            retested = true;
+            if (object->cameras.Find(viewer) < 0 && Camera::IsSeenBy(*object, *viewer)) {
+                object->cameras.InsertSorted(viewer, viewer);
+            }
+        }
+    }
+    if (retested) {
+        visibleCount = 0;
+        for (uint32_t i = 0; i < objects.Count(); ++i) {
+            if (static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)))->cameras.Count() > 0) {
+                ++visibleCount;
+            }
+        }
     }
 }
 
@@ -345,6 +395,7 @@ void Scene::RenderPasses(Camera* renderCamera)
 
 void Scene::UpdateVisibility(Camera* viewer)
 {
+    viewer->visibilityUpdate = updateCount;
     visibleCount = 0;
     for (uint32_t i = 0; i < objects.Count(); ++i) {
         auto* object = static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)));

@@ -51,6 +51,10 @@ public:
     SceneObject* FindObjectByValue(int32_t v);
     // Takes the object (null: `current`) out of `objects` and destroys it.
     void RemoveObject(SceneObject* object);
+    // RemoveObject without the destruction: the object leaves `objects` and
+    // every pointer of the scene to it is cleared. A parent's destruction
+    // calls this on each descendant before destroying it.
+    void TakeOutObject(SceneObject* object);
     // The light's index in `lights`, appended first when absent.
     int32_t RegisterLight(Light* light);
     // RelightFor (light) on every object of `objects`.
@@ -61,7 +65,10 @@ public:
     // GL state for this scene, the camera's projection, colour and depth cleared.
     void Activate();
     void PrepareFrame();
-    // One 5 ms update: controllers, tree update, FinishUpdate of every object.
+    // One 5 ms update: controllers, tree update, FinishUpdate of every object,
+    // then every object whose world changed is tested again against each
+    // visible camera that did not recompute its sight in this tick (a still
+    // camera), so that moving objects stay in the picture.
     void UpdateTick();
     // The camera's projection, textures refreshed, RenderPasses (camera).
     void Render();
@@ -88,13 +95,19 @@ public:
     int32_t localTime = 0;
     int32_t loop = 0;
     PtrList lights{8};
-    // Objects whose camera set was non-empty after the last UpdateVisibility.
+    // Objects whose camera set was non-empty after the last UpdateVisibility
+    // (or the retest of moved objects that ends a tick).
     int32_t visibleCount = 0;
+    // Ticks updated so far; a camera notes it when its sight is recomputed.
+    uint32_t updateCount = 0;
     // Every camera added to the scene, so that removing an object can clear
     // the camera targets that point to it.
     PtrList cameraObjects{8};
 
 private:
+    // Tests the objects whose world changed in this tick against every
+    // visible camera whose sight was not recomputed in it.
+    void RetestMovedObjects();
     // The index of `object` in `objects`, or -1.
     int32_t IndexOf(const SceneObject* object);
     // Clears every pointer of the scene, its cameras and its objects that

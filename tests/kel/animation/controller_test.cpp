@@ -39,8 +39,8 @@ TEST(Controller, WithoutKeysEvaluateWritesNothing)
         controller->Prepare(); // nothing to prepare either
         unsigned char value[16];
         std::memset(value, 0xAB, sizeof value);
-        controller->Evaluate(0, value);
-        controller->Evaluate(-100, value);
+        controller->Evaluate(0, value, sizeof value);
+        controller->Evaluate(-100, value, sizeof value);
         for (unsigned char byte : value)
             ASSERT_EQ(byte, 0xAB);
         controller->RemoveKey(0);
@@ -86,9 +86,53 @@ TEST(Controller, ASingleKeyHoldsItsValueAtEveryTime)
         for (int32_t time : { -100, 9, 10, 11, 100000 }) {
             SCOPED_TRACE(time);
             uint32_t value[4] = { 0, 0, 0, 0 };
-            controller->Evaluate(time, value);
+            controller->Evaluate(time, value, sizeof value);
             for (int32_t i = 0; i < 4; ++i)
                 EXPECT_EQ(value[i], i < c.valueBytes / 4 ? bits : 0u) << "word " << i;
+        }
+    }
+}
+
+// Evaluate writes at most the room it is given: the leading bytes of the
+// value when the value is larger (a rotation on a float), the whole value and
+// nothing after it when it is smaller. Checked for every type and room, at a
+// key, between keys and after the last key, against the value written into
+// room enough for any kind.
+TEST(Controller, EvaluateWritesNoMoreThanItsRoom)
+{
+    // The 32-bit fields after the time in each type's script key record.
+    const uint32_t recordFields[12] = { 6, 8, 9, 1, 3, 4, 1, 6, 1, 1, 3, 4 };
+    for (int32_t type = 0; type <= 11; ++type) {
+        const uint32_t kind = ControllerValueSize(type);
+        ASSERT_NE(kind, 0u) << type;
+        // Three keys whose every field after the time holds 1, 2 and 4 (as
+        // floats, or as integers for the integer types).
+        const uint32_t fields = recordFields[type];
+        std::vector<uint32_t> block = { 3 };
+        for (int32_t k = 0; k < 3; ++k) {
+            block.push_back(static_cast<uint32_t>(10 * k));
+            float v = static_cast<float>(1 << k);
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            block.insert(block.end(), fields, type == 6 || type == 7 || type == 8 ? uint32_t(1 << k) : bits);
+        }
+        const std::unique_ptr<Controller> controller = CreateController(type);
+        const auto size = static_cast<uint32_t>(block.size() * 4);
+        ASSERT_EQ(controller->LoadKeys(reinterpret_cast<const uint8_t*>(block.data()), size), int32_t(size));
+        controller->Prepare();
+        for (uint32_t room : { 4u, 12u, 16u }) {
+            for (int32_t time : { 10, 15, 99 }) {
+                SCOPED_TRACE(::testing::Message() << "type " << type << " room " << room << " time " << time);
+                unsigned char full[16] = {};
+                controller->Evaluate(time, full, sizeof full);
+                unsigned char value[20];
+                std::memset(value, 0xAB, sizeof value);
+                controller->Evaluate(time, value, room);
+                const uint32_t written = room < kind ? room : kind;
+                EXPECT_EQ(std::memcmp(value, full, written), 0);
+                for (uint32_t b = written; b < sizeof value; ++b)
+                    ASSERT_EQ(value[b], 0xAB) << "byte " << b;
+            }
         }
     }
 }
@@ -118,7 +162,7 @@ TEST(Controller, KeyOperations)
     EXPECT_EQ(out.time, 10);
     EXPECT_EQ(out.value.asFloat, 7.0f);
     float value = 0.0f;
-    controller->Evaluate(10, &value);
+    controller->Evaluate(10, &value, sizeof value);
     EXPECT_EQ(value, 7.0f);
 
     controller->RemoveKey(2);

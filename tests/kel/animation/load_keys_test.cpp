@@ -169,7 +169,7 @@ TEST(LoadKeys, ReplacesEveryEarlierKey)
     ASSERT_EQ(controller->LoadKeys(second.bytes.data(), second.Size()), 12);
     ASSERT_EQ(controller->GetKeyCount(), 1);
     float value = 0.0f;
-    controller->Evaluate(20, &value);
+    controller->Evaluate(20, &value, sizeof value);
     EXPECT_EQ(value, 9.0f);
 
     // A count of 0 or less is an empty block of 4 bytes: it empties the
@@ -192,7 +192,7 @@ TEST(LoadKeys, ReadsABlockAtAnyAlignment)
     const std::unique_ptr<Controller> controller = CreateController(3);
     ASSERT_EQ(controller->LoadKeys(block.bytes.data() + 1, block.Size() - 1), 20);
     float value = 0.0f;
-    controller->Evaluate(25, &value);
+    controller->Evaluate(25, &value, sizeof value);
     EXPECT_FLOAT_EQ(value, 12.5f);
 }
 

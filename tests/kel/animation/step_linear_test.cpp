@@ -36,7 +36,7 @@ float ScalarAt(const Controller& controller, int32_t time)
 {
     ScalarValue value;
     value.asInt = 0x7FBADBAD;
-    controller.Evaluate(time, &value);
+    controller.Evaluate(time, &value, sizeof value);
     if (IsIntType(controller.GetControllerType()))
         return static_cast<float>(value.asInt);
     return value.asFloat;
@@ -153,7 +153,7 @@ TEST(StepLinear, VectorControllers)
         key.value = { 4, 5, 6 };
         controller->AddKey(50, &key);
         Float3 value { NAN, NAN, NAN };
-        controller->Evaluate(c.time, &value);
+        controller->Evaluate(c.time, &value, sizeof value);
         EXPECT_FLOAT_EQ(value.x, c.expected.x);
         EXPECT_FLOAT_EQ(value.y, c.expected.y);
         EXPECT_FLOAT_EQ(value.z, c.expected.z);
@@ -198,7 +198,7 @@ TEST(StepLinear, RotationControllers)
         key.value = c.second;
         controller->AddKey(100, &key);
         Quat4 value { NAN, NAN, NAN, NAN };
-        controller->Evaluate(c.time, &value);
+        controller->Evaluate(c.time, &value, sizeof value);
         EXPECT_NEAR(value.w, c.expected.w, 1e-6f);
         EXPECT_NEAR(value.x, c.expected.x, 1e-6f);
         EXPECT_NEAR(value.y, c.expected.y, 1e-6f);
@@ -216,12 +216,12 @@ TEST(StepLinear, IntegerControllersStayDefinedAtTheInt32Limits)
     controller->SetKey(0, &key);
     controller->SetKey(1, &key);
     int32_t value = 0;
-    controller->Evaluate(5, &value);
+    controller->Evaluate(5, &value, sizeof value);
     EXPECT_EQ(value, INT32_MAX);
     key.value.asInt = INT32_MIN;
     controller->SetKey(0, &key);
     controller->SetKey(1, &key);
-    controller->Evaluate(5, &value);
+    controller->Evaluate(5, &value, sizeof value);
     EXPECT_EQ(value, INT32_MIN);
 }
 

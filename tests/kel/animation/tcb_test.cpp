@@ -93,14 +93,14 @@ std::unique_ptr<Controller> TcbScalar(int32_t type, const std::vector<ScalarKeyD
 float FloatAt(const Controller& controller, int32_t time)
 {
     float value = NAN;
-    controller.Evaluate(time, &value);
+    controller.Evaluate(time, &value, sizeof value);
     return value;
 }
 
 int32_t IntAt(const Controller& controller, int32_t time)
 {
     int32_t value = INT32_MIN;
-    controller.Evaluate(time, &value);
+    controller.Evaluate(time, &value, sizeof value);
     return value;
 }
 
@@ -261,7 +261,7 @@ TEST(TcbVector, Evaluation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Float3 value { NAN, NAN, NAN };
-        TcbVector(c.keys)->Evaluate(c.time, &value);
+        TcbVector(c.keys)->Evaluate(c.time, &value, sizeof value);
         EXPECT_NEAR(value.x, c.expected.x, 1e-5f);
         EXPECT_NEAR(value.y, c.expected.y, 1e-5f);
         EXPECT_NEAR(value.z, c.expected.z, 1e-5f);
@@ -355,7 +355,7 @@ TEST(TcbRotation, Evaluation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Quat4 value { NAN, NAN, NAN, NAN };
-        TcbRotation(c.keys)->Evaluate(c.time, &value);
+        TcbRotation(c.keys)->Evaluate(c.time, &value, sizeof value);
         ExpectQuat(value, AboutZ(c.expectedAngle));
     }
 }
@@ -402,7 +402,7 @@ TEST(TcbRotation, OneRotationEverywhereIsWrittenEverywhere)
     for (int32_t time : { -5, 0, 1, 3, 7, 12, 29, 30, 40 }) {
         SCOPED_TRACE(time);
         Quat4 value { NAN, NAN, NAN, NAN };
-        controller->Evaluate(time, &value);
+        controller->Evaluate(time, &value, sizeof value);
         ExpectQuat(value, q);
     }
 }

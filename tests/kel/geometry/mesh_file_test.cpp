@@ -10,6 +10,8 @@ TEST(MeshFile, WhatIsWrittenReadsBack)
     d.weld = true;
     d.weldTolerance = 0.125f;
     d.computeVertexNormals = true;
+    d.boxMin = {-1, -2, -3};
+    d.boxMax = {4, 100, 6};
     std::vector<uint8_t> bytes = Encode(d);
     EXPECT_EQ(bytes[mesh_file::kTypeOffset], 1);
     EXPECT_EQ(FieldU32(bytes, mesh_file::kVertexOffsetOffset), mesh_file::kHeaderSize);
@@ -32,6 +34,7 @@ TEST(MeshFile, WhatIsWrittenReadsBack)
     EXPECT_FALSE(back.computeFaceNormals);
     EXPECT_TRUE(back.computeVertexNormals);
     EXPECT_EQ(back.color[1], 128);
+    EXPECT_EQ(back.boxMin.z, -3.0f);
     EXPECT_EQ(back.boxMax.y, 100.0f);
     std::vector<uint8_t> again = Encode(back);
     EXPECT_EQ(again, bytes);

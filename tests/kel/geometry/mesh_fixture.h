@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,7 +19,7 @@
 
 // A tetrahedron with every table: 4 vertices, 4 normals, 4 faces with corner
 // normal indices, face normals and texture coordinates, material "steel",
-// colour (255, 128, 0) and a stored box that is wrong on purpose.
+// colour (255, 128, 0) and the box of its vertices.
 inline MeshFileData Tetrahedron()
 {
     MeshFileData d;
@@ -37,19 +38,27 @@ inline MeshFileData Tetrahedron()
     d.color[0] = 255;
     d.color[1] = 128;
     d.color[2] = 0;
-    d.boxMin = {-100, -100, -100};
-    d.boxMax = {100, 100, 100};
+    d.boxMin = {0, 0, 0};
+    d.boxMax = {1, 1, 1};
     return d;
 }
 
 // Only vertices and faces: no normals, no corner normal indices, no face
-// normals, no texture coordinates, no material.
+// normals, no texture coordinates, no material. The stored box is the
+// vertices' box, as kelc writes it.
 inline MeshFileData Bare(std::vector<Float3> vertices, std::vector<uint32_t> cornerVertices)
 {
     MeshFileData d;
     d.vertices = std::move(vertices);
     for (uint32_t v : cornerVertices) {
         d.corners.push_back({v, 0});
+    }
+    if (!d.vertices.empty()) {
+        d.boxMin = d.boxMax = d.vertices[0];
+        for (const Float3& v : d.vertices) {
+            d.boxMin = Float3{std::min(d.boxMin.x, v.x), std::min(d.boxMin.y, v.y), std::min(d.boxMin.z, v.z)};
+            d.boxMax = Float3{std::max(d.boxMax.x, v.x), std::max(d.boxMax.y, v.y), std::max(d.boxMax.z, v.z)};
+        }
     }
     return d;
 }

@@ -167,21 +167,65 @@ TEST_F(MeshTest, WeldThenVertexNormalsServeCornersWithoutNormalIndices)
     }
 }
 
-TEST_F(MeshTest, BoundsComeFromTheVerticesNotFromTheStoredBox)
+TEST_F(MeshTest, BoundsTakeTheStoredBoxAndTheFarthestVertex)
 {
-    // The tetrahedron's file box is [-100, 100]^3.
-    auto& mesh = Load<IndexedMesh>(Put("tetra.mesh", Tetrahedron()));
-    ExpectFloat3(mesh.bounds.boxMin, {0, 0, 0});
-    ExpectFloat3(mesh.bounds.boxMax, {1, 1, 1});
-    ExpectFloat3(mesh.bounds.center, {0.5f, 0.5f, 0.5f});
-    EXPECT_FLOAT_EQ(mesh.bounds.radiusSquared, 0.75f);
-    // A diamond: its box corners lie sqrt(2) from the centre, its vertices 1.
-    MeshFileData diamond = Bare({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {0, 1, 2, 1, 0, 3});
-    auto& flat = Load<IndexedMesh>(Put("diamond.mesh", diamond));
-    ExpectFloat3(flat.bounds.center, {0, 0, 0});
-    EXPECT_FLOAT_EQ(flat.bounds.radiusSquared, 1.0f);
-    EXPECT_FLOAT_EQ(flat.bounds.radius, 1.0f);
-    ExpectFloat3(flat.bounds.worldCenter, {0, 0, 0});
+    struct Case {
+        const char* what;
+        uint8_t type;
+        std::vector<Float3> vertices;
+        Float3 boxMin, boxMax;
+        Float3 center;
+        float radiusSquared;
+        Float3 c1, c2; // a flat mirror's second and third corners
+    };
+    const Case cases[] = {
+        // The tetrahedron's vertex box: centre (0.5, 0.5, 0.5), the farthest
+        // vertex is the origin, 0.75 away squared (not a box corner's).
+        {"the vertices' own box", mesh_file::kTypeIndexed, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0},
+            {1, 1, 1}, {0.5f, 0.5f, 0.5f}, 0.75f, {}, {}},
+        // A box wider than the vertices keeps its centre; the radius still
+        // reaches the farthest vertex: (1, 0, 0) from (0, 0, 0).
+        {"a box wider than the vertices", mesh_file::kTypeIndexed, {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+            {-10, -10, -10}, {10, 10, 10}, {0, 0, 0}, 1.0f, {}, {}},
+        // A box beside the vertices: centre (5, 0, 0), the vertex (-1, 0, 0)
+        // lies 6 away, so 36.
+        {"a box offset from the vertices", mesh_file::kTypeIndexed, {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+            {4, -1, -1}, {6, 1, 1}, {5, 0, 0}, 36.0f, {}, {}},
+        {"a box without vertices", mesh_file::kTypeIndexed, {}, {-2, -2, -2}, {4, 2, 0}, {1, 0, -1}, 0.0f, {}, {}},
+        // Flat mirrors take their corners from the stored box, which here
+        // is larger than the triangle: C0 = max, C3 = min.
+        {"a mirror flat in x", mesh_file::kTypeFlatMirror, {{5, 0, 0}, {5, 1, 0}, {5, 0, 1}}, {5, -1, -2},
+            {5, 1, 2}, {5, 0, 0}, 1.0f, {5, 1, -2}, {5, -1, 2}},
+        {"a mirror flat in y", mesh_file::kTypeFlatMirror, {{0, 2, 0}, {1, 2, 0}, {0, 2, 1}}, {-1, 2, -3},
+            {1, 2, 3}, {0, 2, 0}, 1.0f, {-1, 2, 3}, {1, 2, -3}},
+        {"a mirror flat in z", mesh_file::kTypeFlatMirror, {{0, 0, 7}, {1, 0, 7}, {0, 1, 7}}, {-1, -2, 7},
+            {1, 2, 7}, {0, 0, 7}, 1.0f, {-1, 2, 7}, {1, -2, 7}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshFileData d = Bare(c.vertices, c.vertices.empty() ? std::vector<uint32_t>{} : std::vector<uint32_t>{0, 1, 2});
+        d.type = c.type;
+        d.computeFaceNormals = !c.vertices.empty();
+        d.boxMin = c.boxMin;
+        d.boxMax = c.boxMax;
+        const std::string name = "box" + std::to_string(n++) + ".mesh";
+        Put(name.c_str(), d);
+        const Mesh& mesh = GetMesh(FindOrLoadMesh(name.c_str()));
+        ExpectFloat3(mesh.bounds.boxMin, c.boxMin);
+        ExpectFloat3(mesh.bounds.boxMax, c.boxMax);
+        ExpectFloat3(mesh.bounds.center, c.center);
+        EXPECT_FLOAT_EQ(mesh.bounds.radiusSquared, c.radiusSquared);
+        EXPECT_FLOAT_EQ(mesh.bounds.radius, std::sqrt(c.radiusSquared));
+        if (c.type == mesh_file::kTypeFlatMirror) {
+            ASSERT_EQ(mesh.Kind(), 2);
+            const auto& mirror = static_cast<const FlatMirrorMesh&>(mesh);
+            ExpectFloat3(mirror.corners[0], c.boxMax);
+            ExpectFloat3(mirror.corners[1], c.c1);
+            ExpectFloat3(mirror.corners[2], c.c2);
+            ExpectFloat3(mirror.corners[3], c.boxMin);
+        }
+    }
 }
 
 TEST_F(MeshTest, ReloadingASmallerFileLeavesNoStaleTriangles)
@@ -311,6 +355,62 @@ TEST_F(MeshTest, NormalIndexOutsideTheComputedNormalsIsAFault)
     Put("normals.mesh", d);
     EXPECT_EXIT(FindOrLoadMesh("normals.mesh"), ExitedWithCode(1),
         "Bad mesh file \"normals.mesh\": face 0 names normal 50 of 3");
+}
+
+TEST_F(MeshTest, NormalIndicesInsideTheFileButPastTheComputedNormalsGetZeroNormals)
+{
+    struct Case {
+        const char* what;
+        uint32_t fileNormals;      // normals stored in the file (0: none)
+        bool weld;
+        uint32_t normalCount;      // after loading
+        uint32_t zeroFrom;         // normals from here on are zero vectors
+    };
+    // Two triangles sharing an edge through duplicated vertices 3 and 5;
+    // corner k names vertex k and normal k. The weld leaves four vertices,
+    // so the vertex normals number four while corners name normals up to 5.
+    const Case cases[] = {
+        {"vertex normals after a weld", 0, true, 6, 4},
+        {"vertex normals without a weld", 0, false, 6, 6},
+        // Eight stored normals are replaced by four vertex normals; indices
+        // below eight stay inside the file's own table.
+        {"stored normals replaced after a weld", 8, true, 6, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshFileData d = Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, 4, 5});
+        for (uint32_t k = 0; k < 6; ++k) {
+            d.corners[k].normal = k;
+        }
+        d.hasCornerNormals = true;
+        d.normals.assign(c.fileNormals, Float3{9, 9, 9});
+        d.weld = c.weld;
+        d.weldTolerance = 0.001f;
+        d.computeFaceNormals = true;
+        d.computeVertexNormals = true;
+        const std::string name = std::string(c.what) + ".mesh";
+        auto& mesh = Load<IndexedMesh>(Put(name.c_str(), d));
+        const MeshGeometry& g = mesh.geometry;
+        ASSERT_EQ(g.normals.Count(), c.normalCount);
+        for (uint32_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(g.faces[k / 3].corners[k % 3].normal, static_cast<int32_t>(k));
+        }
+        // Face normals (0, 0, 1) summed per vertex: the welded edge sums two.
+        ExpectFloat3(g.normals[1], {0, 0, c.weld ? 2.0f : 1.0f});
+        for (uint32_t k = c.zeroFrom; k < c.normalCount; ++k) {
+            ExpectFloat3(g.normals[k], {0, 0, 0});
+        }
+    }
+    // Past the file's own tables is still a fault: 6 vertices, no normals.
+    MeshFileData d = Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, 4, 5});
+    d.hasCornerNormals = true;
+    d.corners[5].normal = 6;
+    d.weld = true;
+    d.weldTolerance = 0.001f;
+    d.computeFaceNormals = true;
+    d.computeVertexNormals = true;
+    Put("past.mesh", d);
+    EXPECT_EXIT(FindOrLoadMesh("past.mesh"), ExitedWithCode(1), "Bad mesh file \"past.mesh\": face 1 names normal 6 of 6");
 }
 
 // The material a mesh names is the one of that name in the table, else the

@@ -45,6 +45,36 @@ TEST(PtrList, GrowsByItsGrowthKeepingItsElements)
     EXPECT_EQ(PtrList().Growth(), 128u);
 }
 
+// Exposes the array beneath the list.
+class ArrayWatcher : public PtrList {
+public:
+    using PtrList::PtrList;
+    const void* Array() const { return items_; }
+};
+
+TEST(PtrList, LongListsReplaceTheirArrayOnlyAsItDoubles)
+{
+    // 100,000 appends step the capacity 782 times by 128; the array beneath
+    // is replaced once per doubling (128, 256, 512, ...), 11 times in all,
+    // so the copies add up to less than twice the final size.
+    ArrayWatcher list;
+    int value = 0;
+    int replaced = 0;
+    const void* array = nullptr;
+    for (int i = 0; i < 100000; ++i) {
+        list.Add(&value);
+        if (list.Array() != array) {
+            ++replaced;
+            array = list.Array();
+        }
+    }
+    EXPECT_EQ(list.Capacity(), 782u * 128u);
+    EXPECT_EQ(replaced, 11);
+    list.Clear();
+    list.Add(&value);
+    EXPECT_EQ(list.Capacity(), 128u);
+}
+
 TEST(PtrList, RemovingAndClearing)
 {
     char a[] = "a", b[] = "b", c[] = "c";

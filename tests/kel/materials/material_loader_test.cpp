@@ -267,7 +267,7 @@ TEST_F(MaterialFileTest, BrokenFilesEndTheProgramNamingFileAndFault)
 
 TEST_F(MaterialFileTest, MissingFileEndsTheProgram)
 {
-    EXPECT_EXIT(LoadMaterial("nowhere"), ExitedWithCode(1), "^Material file not found\n$");
+    EXPECT_EXIT(LoadMaterial("nowhere"), ExitedWithCode(1), "^Material file not found: \"nowhere\"\n$");
     EXPECT_EXIT(FindOrLoadMaterial("nowhere"), ExitedWithCode(1), "Material file not found");
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <array>
+#include <functional>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -167,6 +170,65 @@ TEST_F(SceneObjectTest, ControllerMessagesWithMissingWordsOrUnknownSlots)
     // A slot code the class does not know: nothing, not even the type check.
     EXPECT_TRUE(o.HandleMessage(kMsgCreateController, Words().Int(9).Int(99).Args()));
     EXPECT_TRUE(o.HandleMessage(kMsgDeleteController, Words().Int(9).Args()));
+}
+
+TEST_F(SceneObjectTest, ControllerSlotsReportTheirFieldAndItsSize)
+{
+    SceneObject o;
+    struct SlotCase {
+        uint32_t code;
+        std::unique_ptr<Controller>* controller;
+        void* value;
+        uint32_t size;
+    };
+    const SlotCase cases[] = {
+        {kSlotPosition, &o.positionController, &o.position, 12},
+        {kSlotRotation, &o.rotationController, &o.rotation, 16},
+        {kSlotScale, &o.scaleController, &o.scale, 12},
+        {kSlotOpacity, &o.opacityController, &o.opacity, 4},
+        {4, nullptr, nullptr, 0},
+        {1000, nullptr, nullptr, 0},
+    };
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        const ControllerSlot slot = o.GetControllerSlot(c.code);
+        EXPECT_EQ(slot.Exists(), c.controller != nullptr);
+        EXPECT_EQ(slot.controller, c.controller);
+        EXPECT_EQ(slot.value, c.value);
+        EXPECT_EQ(slot.valueSize, c.size);
+    }
+}
+
+// A controller whose value is larger than its slot fills the slot and leaves
+// the fields after it alone; a smaller one writes its own size.
+TEST_F(SceneObjectTest, ControllersWriteNoMoreThanTheirSlot)
+{
+    SceneObject o;
+    o.position = Float3{1, 2, 3};
+    // Step rotations (type 11) on opacity and on scale, one key (w, x, y, z).
+    const Words rotationKey = Words().Int(1).Int(0).Float(0.25f).Float(0.5f).Float(0.75f).Float(9);
+    for (uint32_t slot : {kSlotOpacity, kSlotScale}) {
+        ASSERT_TRUE(o.HandleMessage(kMsgCreateController, Words().Int(slot).Int(11).Args()));
+        ASSERT_TRUE(o.HandleMessage(kMsgLoadController, Words().Int(slot).Append(rotationKey).Args()));
+    }
+    // A linear float (type 3) on position: x only.
+    ASSERT_TRUE(o.HandleMessage(kMsgCreateController, Words().Int(kSlotPosition).Int(3).Args()));
+    ASSERT_TRUE(o.HandleMessage(kMsgLoadController, Words().Int(kSlotPosition).Int(1).Int(0).Float(7).Args()));
+
+    o.HandleMessage(kMsgEvaluateControllers, MessageArgs::None());
+    o.GetControllerSlot(kSlotOpacity).Evaluate(0);
+    EXPECT_EQ(o.position.x, 7.0f);
+    EXPECT_EQ(o.position.y, 2.0f);
+    EXPECT_EQ(o.position.z, 3.0f);
+    EXPECT_EQ(o.scale.x, 0.25f);
+    EXPECT_EQ(o.scale.y, 0.5f);
+    EXPECT_EQ(o.scale.z, 0.75f);
+    EXPECT_EQ(o.rotationController, nullptr); // the field after scale
+    EXPECT_EQ(o.opacity, 0.25f);
+    EXPECT_EQ(o.lit, 0); // the fields after opacity
+    for (int i = 0; i < SceneObject::kLightSlots; ++i) {
+        EXPECT_EQ(o.lights[i], nullptr) << i;
+    }
 }
 
 TEST_F(SceneObjectTest, UnknownControllerTypeIsFatal)
@@ -492,6 +554,62 @@ TEST_F(SceneObjectTest, DestructionUnlinksAndDestroysChildrenLastToFirst)
     EXPECT_EQ(journal, (std::vector<std::string>{"~k3", "~k1"}));
     EXPECT_EQ(scene->objects.Count(), 0u);
     EXPECT_EQ(scene->root, nullptr);
+}
+
+TEST_F(SceneObjectTest, DestructionReachesEveryDescendantChildrenFirst)
+{
+    // A:(A1, A2:(A2a)): the object being deleted runs its own destructor
+    // first; below it each child goes from the last to the first, and a
+    // child's children go before it.
+    Forest f;
+    f.a2a->AddChild(new Recorder("A2a1"));
+    SceneObject* b = f.b;
+    delete f.a;
+    f.a = nullptr;
+    EXPECT_EQ(journal, (std::vector<std::string>{"~A", "~A2a1", "~A2a", "~A2", "~A1"}));
+    EXPECT_EQ(b->prevSibling, nullptr);
+    f.a = static_cast<Recorder*>(b); // the fixture deletes what is left
+    f.b = nullptr;
+}
+
+// Runs `work` on a thread with a stack of `bytes`.
+void RunOnSmallStack(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* job) -> void* {
+        (*static_cast<const std::function<void()>*>(job))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+TEST_F(SceneObjectTest, ADeepTreeIsTornDownWithoutExhaustingASmallStack)
+{
+    // A chain 100,000 levels deep under a root with a sibling, in a scene,
+    // each level holding a material reference. Destroyed through the scene
+    // on a 256 KB stack, where one frame per level would overflow it.
+    constexpr int kDepth = 100000;
+    const int32_t held = CreateMaterial("held");
+    Scene* scene = CreateScene("deep");
+    char name[16];
+    for (int i = 0; i < kDepth; ++i) {
+        std::snprintf(name, sizeof name, "n%06d", i);
+        scene->addAsChild = i > 0 ? 1 : 0;
+        scene->AddObject(0, name)->SetMaterial(held);
+    }
+    SceneObject* sibling = scene->root->nextSibling = new Recorder("top");
+    sibling->prevSibling = scene->root;
+    sibling->scene = scene;
+    ASSERT_EQ(GetMaterial(held).userCount, kDepth);
+    RunOnSmallStack(256 * 1024, [] { DeleteScene("deep"); });
+    EXPECT_EQ(FindScene("deep"), nullptr);
+    EXPECT_EQ(GetMaterial(held).userCount, 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"~top"}));
 }
 
 TEST_F(SceneObjectTest, MaterialReferenceMovesAndIsReleased)
