@@ -175,6 +175,20 @@ void PNGImageIO::DestroyStructures()
     lib->rows = nullptr;
 }
 
+bool PNGImageIO::CreateStructures(bool writing)
+{
+    Library& l = *lib;
+    l.writing = writing;
+    l.png = writing ? png_create_write_struct(PNG_LIBPNG_VER_STRING, &l, LeaveLibrary, IgnoreWarning)
+                    : png_create_read_struct(PNG_LIBPNG_VER_STRING, &l, LeaveLibrary, IgnoreWarning);
+    l.info = l.png != nullptr ? png_create_info_struct(l.png) : nullptr;
+    if (l.info == nullptr) {
+        DestroyStructures();
+        return false;
+    }
+    return true;
+}
+
 void PNGImageIO::Close()
 {
     DestroyStructures();
@@ -187,14 +201,7 @@ bool PNGImageIO::OpenReader(const void* source, int32_t fromMemory, uint32_t siz
         return false;
     }
     Library& l = *lib;
-    l.writing = false;
-    l.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &l, LeaveLibrary, IgnoreWarning);
-    if (l.png == nullptr) {
-        return false;
-    }
-    l.info = png_create_info_struct(l.png);
-    if (l.info == nullptr) {
-        DestroyStructures();
+    if (!CreateStructures(false)) {
         return false;
     }
     if (setjmp(png_jmpbuf(l.png)) != 0) {
@@ -270,14 +277,7 @@ bool PNGImageIO::OpenWriter(void* target, int32_t fromMemory, uint32_t size)
         return false;
     }
     Library& l = *lib;
-    l.writing = true;
-    l.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &l, LeaveLibrary, IgnoreWarning);
-    if (l.png == nullptr) {
-        return false;
-    }
-    l.info = png_create_info_struct(l.png);
-    if (l.info == nullptr) {
-        DestroyStructures();
+    if (!CreateStructures(true)) {
         return false;
     }
     png_set_write_fn(l.png, &l, WriteData, FlushNothing);

@@ -43,6 +43,9 @@ public:
     struct Library; // libpng's state, kept out of this header
 
 private:
+    // The read or write structure and its info structure; false (with
+    // nothing left over) when libpng cannot make them.
+    bool CreateStructures(bool writing);
     void DestroyStructures();
 
     std::unique_ptr<Library> lib;
