@@ -47,9 +47,9 @@ Decoded Decode(const Bytes& bytes)
     return d;
 }
 
-PngSpec Png(uint32_t w, uint32_t h, int type, int depth, Pixels rows)
+PngFixture Png(uint32_t w, uint32_t h, int type, int depth, Pixels rows)
 {
-    PngSpec s;
+    PngFixture s;
     s.width = w;
     s.height = h;
     s.colorType = type;
@@ -76,13 +76,13 @@ struct ReadCase {
     int tolerance; // per channel; 0 for lossless files
 };
 
-const PngSpec kInterlaced = [] {
+const PngFixture kInterlaced = [] {
     // 5 x 3 so that every Adam7 pass that exists has pixels.
     Pixels rows;
     for (int i = 0; i < 15; ++i) {
         rows.insert(rows.end(), {static_cast<uint8_t>(i * 10), static_cast<uint8_t>(200 - i), static_cast<uint8_t>(i)});
     }
-    PngSpec s = Png(5, 3, PNG_COLOR_TYPE_RGB, 8, rows);
+    PngFixture s = Png(5, 3, PNG_COLOR_TYPE_RGB, 8, rows);
     s.interlaced = true;
     return s;
 }();
@@ -111,7 +111,7 @@ const ReadCase kReadCases[] = {
      "png", 1, 1, 3, {0x12, 0xAB, 0xFF}, 0},
     {"png_palette_with_trns",
      [] {
-         PngSpec s = Png(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
+         PngFixture s = Png(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
          s.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
          s.paletteAlpha = {0, 128}; // the third entry has no tRNS value: opaque
          return MakePng(s);
@@ -119,14 +119,14 @@ const ReadCase kReadCases[] = {
      "png", 3, 1, 4, {255, 0, 0, 0, 0, 255, 0, 128, 0, 0, 255, 255}, 0},
     {"png_palette_without_trns",
      [] {
-         PngSpec s = Png(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0});
+         PngFixture s = Png(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0});
          s.palette = {10, 20, 30, 40, 50, 60};
          return MakePng(s);
      },
      "png", 2, 1, 3, {40, 50, 60, 10, 20, 30}, 0},
     {"png_rgb_with_trns_colour",
      [] {
-         PngSpec s = Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
+         PngFixture s = Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
          s.hasTransparentColor = true;
          s.transparentColor.red = 4;
          s.transparentColor.green = 5;
@@ -242,7 +242,7 @@ TEST(ImageReadEdges, CodecResultsForModesAndFormats)
 TEST(ImageReadEdges, ImagesOverTheCapsFailBeforeAllocating)
 {
     // A header is enough: the readers must refuse before the pixel data.
-    PngSpec wide = Png(kMaxImageSide + 1, 1, PNG_COLOR_TYPE_GRAY, 1, Pixels((kMaxImageSide + 8) / 8, 0));
+    PngFixture wide = Png(kMaxImageSide + 1, 1, PNG_COLOR_TYPE_GRAY, 1, Pixels((kMaxImageSide + 8) / 8, 0));
     const Bytes widePng = MakePng(wide);
     EXPECT_EQ(OpenImageReader(widePng.data(), 1, static_cast<uint32_t>(widePng.size())), nullptr);
     const Bytes wideJpeg = MakeJpeg(kMaxImageSide + 1, 1, Pixels((kMaxImageSide + 1) * 3, 9), 50);

@@ -17,7 +17,7 @@
 // bit depth store them (16-bit samples big-endian), with an optional palette
 // (R, G, B triples) and tRNS entries (palette alphas, or for grey and RGB
 // the one transparent colour as 16-bit values).
-struct PngSpec {
+struct PngFixture {
     uint32_t width = 1;
     uint32_t height = 1;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -30,7 +30,7 @@ struct PngSpec {
     png_color_16 transparentColor{};
 };
 
-inline std::vector<uint8_t> MakePng(const PngSpec& spec)
+inline std::vector<uint8_t> MakePng(const PngFixture& fixture)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -46,27 +46,27 @@ inline std::vector<uint8_t> MakePng(const PngSpec& spec)
             bytes->insert(bytes->end(), data, data + n);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bitDepth, fixture.colorType,
+                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-        palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < fixture.palette.size(); i += 3) {
+        palette.push_back(png_color{fixture.palette[i], fixture.palette[i + 1], fixture.palette[i + 2]});
     }
     if (!palette.empty()) {
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
-    if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
-    } else if (spec.hasTransparentColor) {
-        png_set_tRNS(png, info, nullptr, 0, &spec.transparentColor);
+    if (!fixture.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, fixture.paletteAlpha.data(), static_cast<int>(fixture.paletteAlpha.size()), nullptr);
+    } else if (fixture.hasTransparentColor) {
+        png_set_tRNS(png, info, nullptr, 0, &fixture.transparentColor);
     }
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass) {
-        for (uint32_t y = 0; y < spec.height; ++y) {
-            png_write_row(png, spec.rows.data() + rowBytes * y);
+        for (uint32_t y = 0; y < fixture.height; ++y) {
+            png_write_row(png, fixture.rows.data() + rowBytes * y);
         }
     }
     png_write_end(png, info);

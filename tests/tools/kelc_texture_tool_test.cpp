@@ -27,7 +27,7 @@ std::vector<uint8_t> Repeat(const std::vector<uint8_t>& pixel, uint32_t count)
 
 Bytes MakePngOf(const std::vector<uint8_t>& pixel, uint32_t w = 4, uint32_t h = 4)
 {
-    PngSpec s;
+    PngFixture s;
     s.width = w;
     s.height = h;
     s.colorType = pixel.size() == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
@@ -60,9 +60,9 @@ protected:
 };
 
 // A 100 x 60 gradient whose every pixel differs.
-PngSpec Gradient()
+PngFixture Gradient()
 {
-    PngSpec s;
+    PngFixture s;
     s.width = 100;
     s.height = 60;
     for (uint32_t y = 0; y < 60; ++y) {
