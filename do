@@ -11,8 +11,9 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libpng-dev libjpeg62-turbo-dev libsquish-dev
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+    libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth xdotool imagemagick
 )
 
 deps() {
@@ -64,28 +65,32 @@ test_all() {
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_SANITIZE=ON -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 900
+    echo "== threaded loading with ThreadSanitizer (build-tsan/)"
+    # Only what the loading test needs, to keep the build short.
+    if [ ! -f build-tsan/build.ninja ]; then
+        cmake -S "$top" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_SANITIZE_THREAD=ON \
+            -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF >/dev/null
+    fi
+    cmake --build build-tsan -j "$jobs" --target loading_tests rpk_tool tsbc kelc
+    TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/bin/loading_tests
 }
 
 run() {
     build
-    cat <<'TEXT'
-
-Built into build/bin:
-  rpk          the archive tool: build/bin/rpk list|cat|extract|pack [-z]|lzhuf encode|decode
-  librpk.so    the resource library (seven C exports, see src/rpk/rpk.h)
-  tsbc         the scene-script compiler: build/bin/tsbc IN.tss -o OUT.TSB, --decompile IN.TSB
-  kelc         the content compiler: build/bin/kelc mesh IN.obj|--primitive NAME -o OUT, material IN -o OUT, texture IMAGE -o OUT, dump FILE
-  tolvex-capture  scripts run headless: --script X.TSB --dump-scenes | --dump-at TICK | --at TICK --out DIR
-The demo itself is not built yet; ./do run will start it once it is.
-TEXT
+    # Until the demo's own content is built, it runs on the small stand-in
+    # that the end-to-end tests use.
+    tests/data/sample_demo/make_archive.sh build/bin build/sample
+    echo "tolvex on the sample content (build/sample/tolvex.rpk: a loading scene and five two-second scenes)"
+    cd build/sample
+    exec ../bin/tolvex
 }
 
 bench() {
     build
-    ensure_display # draw_bench renders through a real GL context
+    ensure_display # draw_bench and emitter_bench render through a real GL context
     local out=build/bench-results
     mkdir -p "$out"
-    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench tsbc_bench image_bench; do
+    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench emitter_bench tsbc_bench shell_bench image_bench; do
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done
@@ -93,7 +98,7 @@ bench() {
 
 # fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
 fuzz() {
-    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz image_fuzz texture_file_fuzz obj_import_fuzz)}
+    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz image_fuzz texture_file_fuzz)}
     local seconds=${2:-60}
     deps
     CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

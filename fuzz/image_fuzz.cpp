@@ -22,7 +22,10 @@
 #endif
 #endif
 #ifdef TOLVEX_MALLOC_HOOKS
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook interface (gcc and clang both provide it;
+// gcc ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
 #endif
 
 #include <cstdio>

@@ -15,6 +15,19 @@ namespace {
 // running must not meet a joinable thread in a static destructor.
 PeriodicTimer* timer = nullptr;
 
+bool endHeld = false;
+int32_t heldEnd = 0;
+
+// The largest end of the main scenes, 0 when there are none.
+int32_t LastMainSceneEnd()
+{
+    int32_t lastEnd = 0;
+    for (const Scene* s = mainScenes; s != nullptr; s = s->next) {
+        if (s == mainScenes || s->end > lastEnd) lastEnd = s->end;
+    }
+    return lastEnd;
+}
+
 } // namespace
 
 void StartTimer()
@@ -51,10 +64,13 @@ void SetClock(int32_t value, bool relative)
     // Added in 64 bits: a relative step must not wrap around.
     int64_t next = relative ? int64_t{appSettings.clock.load()} + value : value;
     next = std::max<int64_t>(next, 0);
-    int32_t lastEnd = 0;
-    for (const Scene* s = mainScenes; s != nullptr; s = s->next) {
-        if (s == mainScenes || s->end > lastEnd) lastEnd = s->end;
-    }
+    const int32_t lastEnd = endHeld ? heldEnd : LastMainSceneEnd();
     if (next >= lastEnd) next = lastEnd;
     appSettings.clock = static_cast<int32_t>(next);
+}
+
+void HoldTimelineEnd(bool hold)
+{
+    endHeld = hold;
+    if (hold) heldEnd = LastMainSceneEnd();
 }

@@ -29,3 +29,7 @@ int32_t IsClockRunning();
 // Stops the clock and sets it to `value` (added to it when `relative`),
 // kept within 0 and the largest end of the main scenes (0 when none).
 void SetClock(int32_t value, bool relative);
+// While held, SetClock takes the largest end from the main scenes as they
+// stood when the hold began, without reading the list. The loading phase
+// holds it while the loader thread adds scenes to the list.
+void HoldTimelineEnd(bool hold);

@@ -1,5 +1,5 @@
-// demo_scripts.h: the demo's own scripts, in the order they run, and the
-// loading scene that the first one builds.
+// demo_scripts.h: the demo's own scripts, in the order they run, the
+// loading scene that the first one builds, and the music.
 #pragma once
 
 inline constexpr const char* kLoadingScript = ".\\tolvex_load.TSB";
@@ -12,3 +12,5 @@ inline constexpr const char* kContentScripts[5] = {
 inline constexpr const char* kOverlayScripts[5] = {
     ".\\tolvex_a_ovr.TSB", ".\\tolvex_b_ovr.TSB", ".\\tolvex_c_ovr.TSB", ".\\tolvex_d_ovr.TSB", ".\\tolvex_e_ovr.TSB",
 };
+// The music of the playing phase (a module).
+inline constexpr const char* kMusicName = ".\\z_Velmar.it";

@@ -3,6 +3,7 @@
 
 #include "app_settings.h"
 #include "clock.h"
+#include "music.h"
 #include "render_window.h"
 #include "window_messages.h"
 
@@ -104,12 +105,6 @@ int32_t AdvanceTimeline(FrameDraw draw, int32_t* updatesRun)
     return 1;
 }
 
-void PresentFrame()
-{
-    glFlush();
-    if (appSettings.dc != nullptr) SwapWindow(appSettings.dc);
-}
-
 int32_t FrameStep()
 {
     if (PumpOneMessage() != 0) return 1;
@@ -130,10 +125,16 @@ int32_t ShellKeyProc(PlatformWindow*, const WindowMessage& message)
     if (message.key == kKeyEscape) {
         PostQuitMessage();
     } else if (message.key == kKeySpace) {
+        // Clock and music pause and resume together.
         if (IsClockRunning() != 0) {
             PauseClock();
         } else {
             StartClock();
+        }
+        if (IsMusicPlaying()) {
+            PauseMusic();
+        } else {
+            ResumeMusic();
         }
     }
     return 0;

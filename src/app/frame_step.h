@@ -12,7 +12,8 @@
 // A scene picked by the timeline without a camera is fatal ("no camera in
 // scene").
 //
-// Tools reuse the pieces: PumpOneMessage, AdvanceTimeline, PresentFrame.
+// Tools reuse the pieces: PumpOneMessage, AdvanceTimeline and the render
+// window's PresentFrame.
 // Main thread only.
 #pragma once
 
@@ -43,14 +44,12 @@ enum class FrameDraw {
 // number of updates n of this frame.
 int32_t AdvanceTimeline(FrameDraw draw, int32_t* updatesRun = nullptr);
 
-// Flushes GL and swaps the render window's buffers.
-void PresentFrame();
-
 // One frame: 1 when the quit message was received, else 0.
 int32_t FrameStep();
 // ResetTimeline, then FrameStep until it returns 1.
 void RunMainLoop();
 
 // The shell's user window procedure: Escape posts a quit message, Space
-// pauses or resumes the clock.
+// pauses or resumes the clock and then the music (paused when it plays,
+// else resumed).
 int32_t ShellKeyProc(PlatformWindow* window, const WindowMessage& message);

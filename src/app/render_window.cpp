@@ -5,32 +5,32 @@
 #include "clock.h"
 #include "geometry/mesh.h"
 #include "geometry/mesh_table.h"
+#include "kel_base.h"
 #include "materials/gl_entry_points.h"
 #include "platform_window.h"
+#include "render_target.h"
 
 #include <GL/gl.h>
 
-void CreateRenderWindow(int32_t width, int32_t height, int32_t colorBits, int32_t fullscreen, const char* title,
-                        WindowProc userWindowProc, int32_t iconId, int32_t refreshRate)
-{
-    appSettings.iconId = iconId;
-    TearDown();
-    appSettings.width = width;
-    appSettings.height = height;
-    appSettings.colorBits = colorBits;
-    appSettings.fullscreen = fullscreen != 0 ? 1 : 0;
-    appSettings.refreshRate = refreshRate;
-    appSettings.userWindowProc = userWindowProc;
-    appSettings.windowTitle = title != nullptr ? title : "";
+namespace {
 
+// A request from the window state in AppSettings.
+WindowRequest CurrentRequest()
+{
     WindowRequest request;
     request.title = appSettings.windowTitle.c_str();
-    request.width = width;
-    request.height = height;
-    request.colorBits = colorBits;
+    request.width = appSettings.width;
+    request.height = appSettings.height;
+    request.colorBits = appSettings.colorBits;
     request.fullscreen = appSettings.fullscreen != 0;
-    request.refreshRate = refreshRate;
-    PlatformWindow* window = CreatePlatformWindow(request);
+    return request;
+}
+
+// The window of AppSettings' mode, its main context current, the render
+// target of the mode's size bound and one cleared frame shown.
+void CreateWindowAndContext()
+{
+    PlatformWindow* window = CreatePlatformWindow(CurrentRequest());
     if (window == nullptr) return;
     appSettings.window = window;
     appSettings.dc = window;
@@ -41,20 +41,42 @@ void CreateRenderWindow(int32_t width, int32_t height, int32_t colorBits, int32_
     if (!MakeCurrent(window, context)) return;
     SetGLProcLookup(GlProcAddress);
     QueryGLEntryPoints();
+    // A fast machine need not present frames that no display shows.
+    SetVerticalSync(appSettings.hiddenWindow == 0);
+    CreateRenderTarget(appSettings.width, appSettings.height);
 
     if (appSettings.hiddenWindow == 0) ShowPlatformWindow(window);
     if (appSettings.fullscreen != 0) SetCursorVisible(false);
 
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFlush();
-    SwapWindow(window);
+    PresentFrame();
+}
+
+} // namespace
+
+void CreateRenderWindow(int32_t width, int32_t height, int32_t colorBits, int32_t fullscreen, const char* title,
+                        WindowProc userWindowProc, int32_t iconId, int32_t refreshRate)
+{
+    appSettings.iconId = iconId;
+    TearDown();
+    appSettings.width = width;
+    appSettings.height = height;
+    appSettings.colorBits = colorBits;
+    appSettings.fullscreen = fullscreen != 0 ? 1 : 0;
+    // Kept for the record: the display's own rate is never changed.
+    appSettings.refreshRate = refreshRate;
+    appSettings.userWindowProc = userWindowProc;
+    appSettings.windowTitle = title != nullptr ? title : "";
+    CreateWindowAndContext();
 }
 
 void TearDown()
 {
     if (appSettings.window == nullptr) return;
     if (appSettings.glContext != nullptr) {
+        // The target belongs to the context: it goes while that is current.
+        if (CurrentGlContext() == appSettings.glContext) DestroyRenderTarget();
         MakeCurrent(appSettings.window, nullptr);
         DeleteGlContext(appSettings.glContext);
         appSettings.glContext = nullptr;
@@ -86,10 +108,68 @@ bool CreateLoaderContext()
     return appSettings.loaderContext != nullptr;
 }
 
+void PresentFrame()
+{
+    if (appSettings.dc == nullptr) return;
+    int32_t w = 0;
+    int32_t h = 0;
+    GetDrawableSize(appSettings.dc, &w, &h);
+    DrawFinalPass(w, h);
+    glFlush();
+    SwapWindow(appSettings.dc);
+}
+
 void RebuildMeshLists()
 {
     for (int32_t i = 0; i < MeshCount(); ++i) GetMesh(i).Command(kMeshCommandReleaseList, nullptr);
     for (int32_t i = 0; i < MeshCount(); ++i) GetMesh(i).Command(kMeshCommandCompileList, nullptr);
+}
+
+void RebuildTextures()
+{
+    // Every texture's Release, then every texture's Reload, in table order,
+    // once the texture table holds textures of its own; until then its only
+    // entry is the default one, which has no GL object to rebuild.
+}
+
+void SwitchToFullscreen()
+{
+    if (appSettings.window == nullptr || appSettings.fullscreen != 0) return;
+    const bool contrast = PictureContrast();
+    TearDown();
+    appSettings.refreshRate = 0;
+    appSettings.fullscreen = 1;
+    CreateWindowAndContext();
+    if (appSettings.glContext == nullptr) return;
+    if (contrast) SetPictureContrast(true);
+
+    if (currentScene != nullptr) {
+        Scene* scene = currentScene;
+        scene->Activate();
+        if (currentScene == scene) {
+            RebuildTextures();
+            RebuildMeshLists();
+            scene->PrepareFrame();
+        }
+    }
+    if (targetScene != nullptr && targetScene->root != nullptr) {
+        targetScene->root->SendToAll(kMsgRegisterLight, MessageArgs::None());
+    }
+}
+
+namespace {
+
+bool fullscreenHeld = false;
+bool fullscreenWanted = false;
+
+} // namespace
+
+void HoldFullscreenSwitch(bool hold)
+{
+    fullscreenHeld = hold;
+    if (hold || !fullscreenWanted) return;
+    fullscreenWanted = false;
+    SwitchToFullscreen();
 }
 
 int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message)
@@ -100,7 +180,12 @@ int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message)
         PostQuitMessage();
         return 0;
     case MessageKind::kMaximize:
-        // The window cannot be resized, so a maximise request changes nothing.
+        if (appSettings.fullscreen != 0) return 0;
+        if (fullscreenHeld) {
+            fullscreenWanted = true;
+        } else {
+            SwitchToFullscreen();
+        }
         return 0;
     default:
         return appSettings.userWindowProc != nullptr ? appSettings.userWindowProc(window, message) : 0;

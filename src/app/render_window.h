@@ -3,20 +3,24 @@
 //
 // CreateRenderWindow records the mode in AppSettings (width, height,
 // colorBits, fullscreen, refreshRate, iconId, windowTitle, userWindowProc),
-// replaces any window that exists, creates the window (fullscreen: the
-// display switched to the closest mode; windowed: a client area of exactly
-// width x height, centred on the screen) and its main context, shows it and
-// presents one cleared frame. A context that cannot be created or made
-// current leaves the window hidden and `glContext` null; the program then
-// runs on without visible output. A context made current gets the GL
+// replaces any window that exists, creates the window (fullscreen: covering
+// the desktop at the display's own mode; windowed: a client area of exactly
+// width x height, centred on the screen) and its main context with the
+// render target of width x height (render_target.h) that every frame is
+// drawn into, shows it and presents one cleared frame. The display's mode,
+// rate and gamma are never changed. A context that cannot be created or
+// made current leaves the window hidden and `glContext` null; the program
+// then runs on without visible output. A context made current gets the GL
 // entry-point query (gl_entry_points.h) through the platform's lookup
-// before anything is drawn. AppSettings' `hiddenWindow` keeps the window
-// hidden in any case (tools).
+// before anything is drawn, and swaps that wait for the display's retrace
+// where the driver offers it. AppSettings' `hiddenWindow` keeps the window
+// hidden in any case (tools; their swaps never wait).
 //
 // States: no window -> window with context (CreateRenderWindow) -> no window
-// (TearDown, DestroyRenderWindow). Everything here runs on the main thread
-// except MakeMainContextCurrent and ReleaseCurrentContext, which act on the
-// calling thread.
+// (TearDown, DestroyRenderWindow). A windowed run becomes fullscreen once
+// when the user maximises it (SwitchToFullscreen); there is no way back.
+// Everything here runs on the main thread except MakeMainContextCurrent and
+// ReleaseCurrentContext, which act on the calling thread.
 #pragma once
 
 #include "window_messages.h"
@@ -44,13 +48,34 @@ void ReleaseCurrentContext();
 // current again afterwards. False when it could not be created.
 bool CreateLoaderContext();
 
+// The frame drawn into the render target shown in the window (the final
+// pass: scaled to fit, contrast when on), GL flushed, buffers swapped.
+void PresentFrame();
+
 // Sends every mesh of the mesh table Command 2 (release its display list),
 // then every mesh Command 1 (compile it again), in table order, reading the
 // table's count again after each call: a new context has no lists. Needs a
 // current context.
 void RebuildMeshLists();
 
+// Every texture of the texture table released, then reloaded, in table
+// order. The engine has no texture table yet; until it does this has
+// nothing to rebuild.
+void RebuildTextures();
+
+// A windowed run turned fullscreen at the same picture size: the window and
+// its main context are made anew (covering the desktop), the current scene
+// is activated again and, while it stays current, textures and display
+// lists are rebuilt and its frame prepared; the target scene's lights
+// register again. Nothing for a fullscreen run. The loader's context is not
+// made anew: the switch is meant for the playing phase.
+void SwitchToFullscreen();
+// While held, a maximise request is remembered instead of carried out; the
+// release carries out a remembered one. The loading phase holds it while
+// the loader thread has its context current on the window.
+void HoldFullscreenSwitch(bool hold);
+
 // The window's own procedure: close and quit post a quit message; maximise
-// is answered by the window itself; everything else goes to the user window
-// procedure given at creation.
+// switches a windowed run to fullscreen; everything else goes to the user
+// window procedure given at creation.
 int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message);

@@ -3,7 +3,7 @@
 
 #include "app_settings.h"
 #include "clock.h"
-#include "gamma.h"
+#include "loading.h"
 #include "message_box.h"
 #include "platform_window.h"
 
@@ -15,8 +15,6 @@
 namespace {
 
 ShellOptions shellOptions;
-GammaRamp savedRamp{};
-bool rampSaved = false;
 
 class ShellEngine final : public EngineShell {
 public:
@@ -24,6 +22,7 @@ public:
     int32_t WindowWidth() const override { return appSettings.width; }
     int32_t WindowHeight() const override { return appSettings.height; }
     int32_t GetClock() const override { return ::GetClock(); }
+    int32_t IsClockRunning() const override { return ::IsClockRunning(); }
 };
 
 ShellEngine shellEngine;
@@ -36,21 +35,13 @@ void InstallShellEngine(const ShellOptions& options)
     SetEngineShell(&shellEngine);
 }
 
-void RememberGammaRamp()
-{
-    if (rampSaved) return;
-    rampSaved = GetGammaRamp(appSettings.window, &savedRamp);
-}
-
-void RestoreDisplay()
-{
-    if (rampSaved) SetGammaRamp(appSettings.window, savedRamp);
-    LeaveFullscreen(appSettings.window);
-}
+void RestoreDisplay() { LeaveFullscreen(appSettings.window); }
 
 void ShellFatalError(const std::string& text)
 {
-    // The fullscreen mode goes first, so the box is seen on the desktop.
+    if (OnLoaderThread()) HandFatalErrorToMainThread(text);
+    StopLoaderBeforeExit();
+    // The fullscreen window steps back first, so the box is seen.
     RestoreDisplay();
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);

@@ -21,13 +21,10 @@ struct ShellOptions {
 void InstallShellEngine(const ShellOptions& options);
 
 // Shows the text in a message box titled "Error" (when enabled), writes it
-// to standard error, gives the display its mode and gamma ramp back and ends
-// the process with status 1; registered exit handlers run.
+// to standard error, takes a fullscreen window off the desktop and ends the
+// process with status 1; registered exit handlers run.
 [[noreturn]] void ShellFatalError(const std::string& text);
 
-// The gamma ramp to restore at the end: recorded once the shell changes the
-// ramp, restored by RestoreDisplay.
-void RememberGammaRamp();
-// Leaves fullscreen and sets the remembered gamma ramp again, if any; the
-// failures of both are silent.
+// Takes a fullscreen render window off the desktop (the display's mode and
+// gamma are never changed, so nothing else needs restoring).
 void RestoreDisplay();

@@ -173,10 +173,15 @@ void MoveObject(float dx, float dy, float dz)
 {
     SceneObject* object = Current();
     if (object == nullptr) return;
-    object->position.x += dx;
-    object->position.y += dy;
-    object->position.z += dz;
-    MarkMoved(*object);
+    MoveObjectBy(*object, dx, dy, dz);
+}
+
+void MoveObjectBy(SceneObject& object, float dx, float dy, float dz)
+{
+    object.position.x += dx;
+    object.position.y += dy;
+    object.position.z += dz;
+    MarkMoved(object);
 }
 
 void SetObjectScale(float x, float y, float z)

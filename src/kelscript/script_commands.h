@@ -32,6 +32,8 @@
 
 #include <cstdint>
 
+class SceneObject;
+
 namespace kelscript {
 
 // ---- scenes ----
@@ -82,6 +84,8 @@ void SetObjectX(float x);
 void SetObjectY(float y);
 void SetObjectZ(float z);
 void MoveObject(float dx, float dy, float dz);
+// MoveObject's step on a given object, for the shell's own moves.
+void MoveObjectBy(SceneObject& object, float dx, float dy, float dz);
 void SetObjectScale(float x, float y, float z);
 // Taken as given: not normalised.
 void SetObjectRotation(float w, float x, float y, float z);

@@ -9,13 +9,6 @@ namespace {
 
 SDL_Window* Sdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
 
-bool DisplayServerNamed()
-{
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 // The visual every context of the window gets: double-buffered RGBA without
 // alpha or stencil, 24-bit depth.
 void RequestVisual(int32_t colorBits)
@@ -30,29 +23,21 @@ void RequestVisual(int32_t colorBits)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-// Switches the window's display to the mode closest to the request; a mode
-// of 4 bytes per pixel counts as 32 bits. A failure leaves the display as it
-// was.
-void EnterFullscreen(SDL_Window* window, const WindowRequest& request)
-{
-    SDL_DisplayMode want{};
-    want.w = request.width;
-    want.h = request.height;
-    want.refresh_rate = request.refreshRate;
-    want.format = request.colorBits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-    SDL_DisplayMode mode{};
-    if (SDL_GetClosestDisplayMode(0, &want, &mode) != nullptr) {
-        SDL_SetWindowDisplayMode(window, &mode);
-    }
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
-}
-
 } // namespace
+
+bool HasDisplayServer()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
 
 bool InitVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    if (!DisplayServerNamed()) {
+    // SIGINT and SIGTERM are ours (quit_signals.h), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!HasDisplayServer()) {
         // A hint of default priority: SDL_VIDEODRIVER from the environment wins.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
@@ -64,6 +49,8 @@ void QuitVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+const char* LastPlatformError() { return SDL_GetError(); }
+
 const char* VideoDriverName()
 {
     const char* name = SDL_GetCurrentVideoDriver();
@@ -74,10 +61,12 @@ PlatformWindow* CreatePlatformWindow(const WindowRequest& request)
 {
     if (!InitVideo()) return nullptr;
     RequestVisual(request.colorBits);
+    // Fullscreen covers the desktop at its own mode; a window is resizable
+    // so that the window manager offers its maximise box.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
+                         (request.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
     SDL_Window* window = SDL_CreateWindow(request.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          request.width, request.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) return nullptr;
-    if (request.fullscreen) EnterFullscreen(window, request);
+                                          request.width, request.height, flags);
     return reinterpret_cast<PlatformWindow*>(window);
 }
 
@@ -158,6 +147,14 @@ bool MakeCurrent(PlatformWindow* window, GlContext* context)
 GlContext* CurrentGlContext() { return static_cast<GlContext*>(SDL_GL_GetCurrentContext()); }
 
 void SwapWindow(PlatformWindow* window) { SDL_GL_SwapWindow(Sdl(window)); }
+
+bool SetVerticalSync(bool on)
+{
+    if (!on) return SDL_GL_SetSwapInterval(0) == 0;
+    // Adaptive sync first: a late frame is shown at once instead of waiting
+    // for the next retrace.
+    return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+}
 
 void* GlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 

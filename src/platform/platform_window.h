@@ -3,9 +3,11 @@
 // One top-level window with a double-buffered RGBA visual and a 24-bit depth
 // buffer, OpenGL contexts on it (a second one may share display lists and
 // textures with the first), make-current and release for the calling thread,
-// and buffer swap. A fullscreen window switches the display to the closest
-// mode to the size, depth and rate asked for; leaving fullscreen (or
-// destroying the window) gives the desktop its own mode back.
+// and buffer swap. A fullscreen window covers the whole desktop at the
+// display's own mode: the display's mode and gamma are never changed, so a
+// program that is killed leaves the desktop as it was. The shell draws at
+// the chosen mode's size into a render target of its own and scales that
+// picture into whatever size the window has.
 //
 // SDL draws through the window itself, so the window also stands for the
 // device context that the shell keeps.
@@ -21,6 +23,8 @@
 struct PlatformWindow; // an SDL window
 struct GlContext;      // an SDL GL context
 
+// Whether a display server is named (DISPLAY or WAYLAND_DISPLAY is set).
+bool HasDisplayServer();
 // Starts SDL's video subsystem. Where no display server is named (neither
 // DISPLAY nor WAYLAND_DISPLAY is set) and no driver was chosen through
 // SDL_VIDEODRIVER, the "offscreen" driver is used, which renders through
@@ -28,6 +32,8 @@ struct GlContext;      // an SDL GL context
 bool InitVideo();
 // Stops the video subsystem started by InitVideo.
 void QuitVideo();
+// What the last failing window or context call reported.
+const char* LastPlatformError();
 // The name of the running video driver ("x11", "offscreen", ...), or "".
 const char* VideoDriverName();
 
@@ -37,18 +43,19 @@ struct WindowRequest {
     int32_t height = 480; // client area
     int32_t colorBits = 32;
     bool fullscreen = false;
-    int32_t refreshRate = 0; // 0: the display's default
 };
 
 // A new hidden window (ShowPlatformWindow shows it), centred on the primary
-// display, whose client area is the requested size; never resizable. A
-// fullscreen one has already switched the display. Null on failure.
+// display, whose client area is the requested size; resizable, so that the
+// window manager offers to maximise it. A fullscreen one covers the desktop
+// (the requested size is then the picture's, not the window's). Null on
+// failure.
 PlatformWindow* CreatePlatformWindow(const WindowRequest& request);
-// Leaves fullscreen (restoring the desktop mode) and destroys the window.
+// Leaves fullscreen and destroys the window.
 void DestroyPlatformWindow(PlatformWindow* window);
 void ShowPlatformWindow(PlatformWindow* window);
 bool IsPlatformWindowShown(PlatformWindow* window);
-// Gives the desktop its own mode back; the window stays.
+// Takes a fullscreen window off the desktop's top; the window stays.
 void LeaveFullscreen(PlatformWindow* window);
 // The window's id, and whether a window of that id still exists.
 uint32_t PlatformWindowId(PlatformWindow* window);
@@ -73,6 +80,10 @@ void DeleteGlContext(GlContext* context);
 bool MakeCurrent(PlatformWindow* window, GlContext* context);
 GlContext* CurrentGlContext();
 void SwapWindow(PlatformWindow* window);
+// Swaps wait for the display's retrace (adaptive where the driver offers
+// it) for the context current on the calling thread; false when the driver
+// offers no control over it.
+bool SetVerticalSync(bool on);
 // The address of a GL function of the loaded driver, or null when it has
 // none; valid for every context of the driver.
 void* GlProcAddress(const char* name);

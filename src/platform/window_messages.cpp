@@ -1,6 +1,8 @@
 // SDL events mapped to window messages.
 #include "window_messages.h"
 
+#include "quit_signals.h"
+
 #include <SDL.h>
 
 namespace {
@@ -43,6 +45,8 @@ bool ToMessage(const SDL_Event& event, WindowMessage* message)
 
 bool InitMessageQueue()
 {
+    // SIGINT and SIGTERM are ours (quit_signals.h), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
@@ -52,6 +56,10 @@ bool PeekWindowMessage(WindowMessage* message)
 {
     // Pump, then take events one by one; SDL_PollEvent would report an empty
     // queue once after each pump even with a posted message waiting.
+    if (TakeQuitSignal()) {
+        *message = {MessageKind::kQuit, 0};
+        return true;
+    }
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {

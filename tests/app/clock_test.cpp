@@ -3,8 +3,14 @@
 
 #include "timeline_fixture.h"
 
+#include "periodic_timer.h"
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,6 +82,60 @@ TEST_F(ClockTest, TheTimerAdvancesARunningClockAndStopsWithStopTimer)
     const int32_t stopped = GetClock();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(GetClock(), stopped);
+}
+
+// When each tick of a PeriodicTimer ran, on the steady clock.
+std::vector<std::chrono::steady_clock::time_point> tickTimes;
+std::atomic<size_t> ticksRun{0};
+
+void RecordTick()
+{
+    const size_t i = ticksRun.load(std::memory_order_relaxed);
+    if (i < tickTimes.size()) tickTimes[i] = std::chrono::steady_clock::now();
+    ticksRun.store(i + 1, std::memory_order_release);
+}
+
+// Ticks are due at absolute times: none runs early, late ones are caught
+// up, and lateness does not pile up. A timer that slept 5 ms after each tick
+// would fall behind by the time each tick takes, tens of ticks over 10 s.
+TEST(PeriodicTimerTest, TicksKeepTheirScheduleOverTenSeconds)
+{
+    using namespace std::chrono;
+    constexpr auto kPeriod = milliseconds(5);
+    tickTimes.assign(4000, {});
+    ticksRun = 0;
+    PeriodicTimer timer;
+    const auto before = steady_clock::now();
+    ASSERT_TRUE(timer.Start(kPeriod, RecordTick));
+    std::this_thread::sleep_until(before + seconds(10));
+    // Every tick due by now arrives, however busy the machine (a late tick
+    // is caught up, not dropped).
+    const auto mark = steady_clock::now();
+    const auto due = static_cast<size_t>((mark - before) / kPeriod);
+    const auto giveUp = mark + seconds(5);
+    while (ticksRun.load(std::memory_order_acquire) + 1 < due && steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    timer.Stop();
+    const size_t run = ticksRun.load(std::memory_order_acquire);
+    EXPECT_GE(run + 1, due) << "ticks were lost";
+
+    // Tick k (from 1) is due no earlier than `before` + k periods.
+    std::vector<double> lateness; // in periods
+    for (size_t k = 1; k <= std::min(run, tickTimes.size()); ++k) {
+        const auto at = tickTimes[k - 1];
+        ASSERT_GE(at, before + k * kPeriod) << "tick " << k << " ran early";
+        lateness.push_back(duration<double>(at - (before + k * kPeriod)) / kPeriod);
+    }
+    ASSERT_GE(lateness.size(), 1000u);
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double first = median({lateness.begin(), lateness.begin() + 200});
+    const double last = median({lateness.end() - 200, lateness.end()});
+    std::printf("median lateness: first 200 ticks %.3f, last 200 ticks %.3f periods\n", first, last);
+    EXPECT_LT(last - first, 0.5) << "the schedule drifted";
 }
 
 } // namespace

@@ -1,12 +1,20 @@
 // The frame step's message handling on SDL's event queue (no display).
 #include "clock.h"
+#include "kelscript.h"
+#include "loading.h"
+#include "quit_signals.h"
 #include "render_window.h"
 #include "window_messages.h"
 
+#include "../kelscript/script_builder.h"
+#include "temp_dir.h"
 #include "timeline_fixture.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +93,58 @@ TEST_F(ShellMessagesTest, SpaceTogglesTheClock)
     EXPECT_EQ(IsClockRunning(), 0);
     EXPECT_EQ(GetClock(), 42) << "pause and resume keep the tick";
     EXPECT_FALSE(QuitWaiting());
+}
+
+TEST_F(ShellMessagesTest, SigintAndSigtermAskToQuitAsEscapeDoes)
+{
+    InstallQuitSignals();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(std::raise(signal), 0) << "the process survives the signal";
+        EXPECT_EQ(FrameStep(), 1);
+        EXPECT_EQ(FrameStep(), 0) << "one signal, one quit";
+    }
+    // Two signals before the queue is read still make one quit.
+    std::raise(SIGINT);
+    std::raise(SIGTERM);
+    EXPECT_EQ(FrameStep(), 1);
+    EXPECT_EQ(FrameStep(), 0);
+}
+
+TEST(LoadingPumpTest, TwentyFourCallsGiveExactlyTwoFrameStepTurns)
+{
+    int32_t counter = 0;
+    std::vector<int> turns;
+    for (int call = 1; call <= 24; ++call) {
+        if (PumpTurnDue(&counter)) turns.push_back(call);
+    }
+    EXPECT_EQ(turns, (std::vector<int>{12, 24}));
+    EXPECT_EQ(counter, 0) << "the count starts again after a frame step";
+}
+
+TEST_F(ShellMessagesTest, AQuitMetByThePumpsFrameStepStopsTheScriptAfterItsTwelfthInstruction)
+{
+    // CreateScene, then SetSceneStart 2, 3, ... 30: the scene's start tells
+    // the last instruction that ran.
+    TempDir dir;
+    ScriptBuilder script;
+    script.Op(4, {script.String("counted")});
+    for (uint32_t k = 2; k <= 30; ++k) script.Op(5, {k});
+    script.Op(kOpcodeEnd);
+    PutFile(dir.Path("pump.TSB"), script.Build());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Root());
+
+    appSettings.pumpCounter = 0;
+    PostQuitMessage();
+    SetScriptPoll(LoadingPump);
+    const int32_t stopped = RunScript(".\\pump.TSB");
+    SetScriptPoll(nullptr);
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(stopped, 1);
+    ASSERT_NE(FindScene("counted"), nullptr);
+    EXPECT_EQ(FindScene("counted")->start, 12);
 }
 
 } // namespace

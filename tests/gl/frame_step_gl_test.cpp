@@ -2,6 +2,7 @@
 #include "app_settings.h"
 #include "frame_step.h"
 #include "platform_window.h"
+#include "render_target.h"
 #include "render_window.h"
 #include "shell_engine.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -50,13 +53,13 @@ protected:
         scene->camera->clearColor = color;
         return scene;
     }
-    // The pixel at the centre of the buffer the frame step draws into.
+    // The pixel at the centre of the picture the frame step draws into.
     static Pixel Drawn()
     {
-        unsigned char rgba[4] = {};
-        glReadBuffer(GL_BACK);
-        glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
+        std::vector<uint8_t> rgb(64 * 48 * 3);
+        ReadPicturePixels(64, 48, rgb.data());
+        const size_t at = (24 * 64 + 32) * 3;
+        return {rgb[at], rgb[at + 1], rgb[at + 2]};
     }
 };
 

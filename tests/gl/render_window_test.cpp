@@ -3,10 +3,12 @@
 #include "app_settings.h"
 #include "frame_step.h"
 #include "platform_window.h"
+#include "render_target.h"
 #include "render_window.h"
 #include "shell_engine.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -66,9 +68,16 @@ TEST_F(RenderWindowTest, AWindowedRunDrawsOnExactlyTheRequestedSizeCentred)
     EXPECT_GE(depthBits, 24);
     if (OnX11()) {
         // The offscreen driver renders into a single-buffered surface.
+        // Asked of the window's own framebuffer: the render target bound
+        // for drawing has a single buffer of its own.
+        using BindFramebuffer = void (*)(GLenum, GLuint);
+        const auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+        ASSERT_NE(bind, nullptr);
+        bind(0x8D40 /* GL_FRAMEBUFFER */, 0);
         GLboolean doubleBuffered = GL_FALSE;
         glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
         EXPECT_EQ(doubleBuffered, GL_TRUE);
+        BindRenderTarget();
 
         int32_t x = 0;
         int32_t y = 0;
@@ -81,14 +90,15 @@ TEST_F(RenderWindowTest, AWindowedRunDrawsOnExactlyTheRequestedSizeCentred)
     }
 }
 
-TEST_F(RenderWindowTest, TheFirstFrameIsClearedToBlackWithAClearedDepthBuffer)
+TEST_F(RenderWindowTest, TheFirstPictureIsClearedToBlackWithAClearedDepthBuffer)
 {
     Open(64, 48);
+    ASSERT_TRUE(HasRenderTarget());
     GLfloat clear[4] = {1, 1, 1, 1};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[0] + clear[1] + clear[2] + clear[3], 0.0f);
+    // Read from the render target, which stays bound between frames.
     std::vector<unsigned char> pixels(64 * 48 * 4, 0xAB);
-    glReadBuffer(GL_FRONT);
     glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // Fresh buffers hold zero depth; the clear leaves the far plane in them.
     std::vector<float> depth(64 * 48, -1.0f);
@@ -167,23 +177,32 @@ TEST_F(RenderWindowTest, TheLoaderContextSharesListsAndTexturesWithTheMainOne)
     EXPECT_EQ(glIsList(list + 100), GL_FALSE);
 }
 
-TEST_F(RenderWindowTest, AFullscreenWindowCoversTheDisplayUntilTearDown)
+TEST_F(RenderWindowTest, AFullscreenWindowCoversTheDesktopAtItsOwnModeUntilTearDown)
 {
-    if (!OnX11()) GTEST_SKIP() << "needs a display that has modes";
-    // The display's own mode is the one mode every server offers.
+    if (!OnX11()) GTEST_SKIP() << "needs a window system";
     Open(64, 64);
     int32_t screenW = 0;
     int32_t screenH = 0;
     GetDisplaySize(appSettings.window, &screenW, &screenH);
-    CreateRenderWindow(screenW, screenH, 32, 1, "fullscreen", ShellKeyProc, kShellIconId, 0);
+    CreateRenderWindow(640, 480, 32, 1, "fullscreen", ShellKeyProc, kShellIconId, 75);
     ASSERT_NE(appSettings.window, nullptr);
     EXPECT_EQ(appSettings.fullscreen, 1);
+    EXPECT_EQ(appSettings.refreshRate, 75);
     EXPECT_TRUE(IsFullscreen(appSettings.window));
     int32_t w = 0;
     int32_t h = 0;
     GetDrawableSize(appSettings.window, &w, &h);
     EXPECT_EQ(w, screenW);
     EXPECT_EQ(h, screenH);
+    int32_t nowW = 0;
+    int32_t nowH = 0;
+    GetDisplaySize(appSettings.window, &nowW, &nowH);
+    EXPECT_EQ(nowW, screenW) << "the display's mode is left alone";
+    EXPECT_EQ(nowH, screenH);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640) << "the picture keeps the chosen size";
+    EXPECT_EQ(viewport[3], 480);
     TearDown();
     EXPECT_EQ(appSettings.window, nullptr);
 }

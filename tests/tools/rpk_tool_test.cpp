@@ -31,7 +31,7 @@ TEST(RpkTool, PackThenCatGivesEveryFileBackUnchanged)
     files.push_back(dir.Write("noise.bin", RandomBytes(100000, 11)));
     files.push_back(dir.Write("Mixed Case.TXT", TextBytes("a line\n")));
 
-    for (const char* flag : {"", "-z "}) {
+    for (const char* flag : {"", "-z ", "--pack-if-smaller "}) {
         SCOPED_TRACE(flag);
         std::string arguments = std::string("pack ") + flag + Quote(dir.Path("out.rpk"));
         for (const auto& file : files) {
@@ -71,6 +71,28 @@ TEST(RpkTool, ListShowsNameSizesAndPacking)
     EXPECT_EQ(size, "1000");
     EXPECT_LT(std::stoi(stored), 100);
     EXPECT_EQ(kind, "packed");
+}
+
+TEST(RpkTool, PackIfSmallerPacksOnlyWhatShrinks)
+{
+    TempDir dir;
+    std::string text = dir.Write("text.txt", std::vector<uint8_t>(1000, 'q'));
+    std::string noise = dir.Write("noise.bin", RandomBytes(1000, 5));
+    std::string empty = dir.Write("empty.bin", {});
+    ToolRun pack = Rpk(dir, "pack --pack-if-smaller " + Quote(dir.Path("mixed.rpk")) + " " + Quote(text) + " " +
+                                Quote(noise) + " " + Quote(empty));
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    ToolRun list = Rpk(dir, "list " + Quote(dir.Path("mixed.rpk")));
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::istringstream lines(list.out);
+    std::string line;
+    std::vector<std::string> kinds;
+    while (std::getline(lines, line)) {
+        kinds.push_back(line.substr(line.rfind('\t') + 1));
+    }
+    // Noise and an empty file would grow by packing: they stay plain.
+    EXPECT_EQ(kinds, (std::vector<std::string>{"packed", "plain", "plain"})) << list.out;
+    EXPECT_NE(list.out.find("noise.bin\t1000\t1000\tplain"), std::string::npos) << list.out;
 }
 
 TEST(RpkTool, FailuresSayWhatAndExitWithOne)

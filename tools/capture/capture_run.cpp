@@ -2,49 +2,26 @@
 
 #include "app_settings.h"
 #include "clock.h"
-#include "demo_scripts.h"
 #include "frame_step.h"
 #include "kel_base.h"
 #include "kelscript.h"
+#include "loading.h"
 #include "prime_scene.h"
-#include "script_commands.h"
-
-
-namespace {
-
-void RunAndPrime(const char* script)
-{
-    RunScript(script);
-    PrimeTargetScene();
-}
-
-// A content script of the demo: run and primed, then the loading scene's
-// progress object moved on, which leaves the loading scene the target (a
-// later script that adds objects without creating a scene adds them there).
-void RunContentScript(const char* script)
-{
-    RunAndPrime(script);
-    kelscript::SelectScene(kLoadingSceneName);
-    kelscript::SelectObject("maker");
-    kelscript::MoveObject(16, 0, 0);
-}
-
-} // namespace
+#include "render_window.h"
 
 void RunCaptureScripts(const std::vector<std::string>& scripts)
 {
     addToOverlays = 0;
     if (!scripts.empty()) {
-        for (const std::string& script : scripts) RunAndPrime(script.c_str());
+        for (const std::string& script : scripts) {
+            RunScript(script.c_str());
+            PrimeTargetScene();
+        }
         return;
     }
-    RunScript(kLoadingScript);
-    if (targetScene != nullptr) targetScene->loop = 1;
-    PrimeTargetScene();
-    for (const char* script : kContentScripts) RunContentScript(script);
-    addToOverlays = 1;
-    for (const char* script : kOverlayScripts) RunContentScript(script);
-    DeleteScene(kLoadingSceneName);
+    RunLoadingScript();
+    LoadContent();
+    FinishLoading();
 }
 
 void PlayTimeline(FrameTicks ticks, const BeforePresent& beforePresent)

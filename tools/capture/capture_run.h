@@ -13,7 +13,7 @@
 #include <vector>
 
 // With no names, the demo's own scripts as its loading phase runs them
-// inline: the loading script (its scene set to loop), the content scripts,
+// inline, without a poll callback (loading.h): the loading script (its scene set to loop), the content scripts,
 // then the overlay scripts with addToOverlays set, each followed by a step
 // of the loading scene's "maker" object, and the loading scene deleted at
 // the end. Otherwise the named scripts in order, into the main list. Each

@@ -3,6 +3,7 @@
 // stand after playing the timeline to a given tick, or saves the frames
 // drawn at given ticks as PNG stills.
 #include "app_settings.h"
+#include "archive_location.h"
 #include "capture_options.h"
 #include "capture_run.h"
 #include "file_identity.h"
@@ -27,13 +28,6 @@
 #include <system_error>
 
 namespace {
-
-std::string ProgramFolder()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
-}
 
 // The dump's own stream; file descriptor 1 (where the resource library
 // prints its decoding times) is pointed at standard error.
@@ -110,8 +104,8 @@ int main(int argc, char** argv)
     std::error_code cdError;
     std::filesystem::current_path(dir, cdError);
     if (cdError) return Fail("cannot enter \"" + dir + "\": " + cdError.message());
-    if (std::filesystem::exists("tolvex.rpk")) {
-        const std::string archive = (std::filesystem::current_path() / "tolvex.rpk").string();
+    if (std::filesystem::exists(kArchiveName)) {
+        const std::string archive = (std::filesystem::current_path() / kArchiveName).string();
         if (AddResFile(archive.c_str()) != 1) return Fail("cannot open \"" + archive + "\"");
     }
 

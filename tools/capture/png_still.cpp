@@ -1,8 +1,8 @@
 #include "png_still.h"
 
 #include "atomic_file.h"
+#include "render_target.h"
 
-#include <GL/gl.h>
 #include <png.h>
 
 #include <cstring>
@@ -14,9 +14,7 @@ RgbImage ReadBackBuffer(int32_t width, int32_t height)
     image.height = height;
     const size_t row = static_cast<size_t>(width) * 3;
     std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    ReadPicturePixels(width, height, bottomUp.data());
     image.pixels.resize(bottomUp.size());
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(image.pixels.data() + row * static_cast<size_t>(y),

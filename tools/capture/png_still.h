@@ -4,9 +4,10 @@
 // memory through libpng; WritePngFile writes one atomically (a temporary
 // file beside the target, renamed over it), so a failed or interrupted run
 // never leaves a partial still. ReadBackBuffer reads the frame just drawn
-// from the back buffer (read before the swap: after it the back buffer is
-// undefined, and the front buffer of an offscreen window reads black) and
-// turns GL's bottom-up rows top first.
+// from the shell's render target (the picture as the demo draws it, before
+// the final pass scales it into the window), or from the back buffer where
+// the driver gives no target (read before the swap), and turns GL's
+// bottom-up rows top first.
 //
 // Main thread, with the render window's context current for ReadBackBuffer.
 #pragma once
@@ -21,7 +22,7 @@ struct RgbImage {
     std::vector<uint8_t> pixels; // width * height * 3 bytes, rows top first
 };
 
-// The back buffer's colour, width x height from the lower-left corner.
+// The picture's colour, width x height from the lower-left corner.
 RgbImage ReadBackBuffer(int32_t width, int32_t height);
 
 // Empty on success, else what libpng reported.

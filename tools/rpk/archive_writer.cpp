@@ -30,12 +30,21 @@ uint32_t RecordOffset(size_t index)
     return static_cast<uint32_t>(kArchiveHeaderSize + kEntryRecordSize * index);
 }
 
-std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, bool pack)
+std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, ArchivePacking packing)
 {
     std::vector<std::vector<uint8_t>> stored;
+    std::vector<bool> packed;
     stored.reserve(inputs.size());
     for (const ArchiveInput& input : inputs) {
-        stored.push_back(pack ? PackLzhuf(input.bytes) : input.bytes);
+        if (packing == ArchivePacking::None) {
+            stored.push_back(input.bytes);
+            packed.push_back(false);
+            continue;
+        }
+        std::vector<uint8_t> code = PackLzhuf(input.bytes);
+        bool keep = packing == ArchivePacking::Every || code.size() < input.bytes.size();
+        stored.push_back(keep ? std::move(code) : input.bytes);
+        packed.push_back(keep);
     }
     uint64_t total = RecordOffset(inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -58,7 +67,7 @@ std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>
     for (size_t i = 0; i < inputs.size(); ++i) {
         uint8_t* record = &image[RecordOffset(i)];
         PutU32LE(record + 0, 1);
-        PutU32LE(record + 8, pack ? kEntryFlagPacked : 0);
+        PutU32LE(record + 8, packed[i] ? kEntryFlagPacked : 0);
         PutU32LE(record + 12, nameOffsets[i]);
         PutU32LE(record + 16, static_cast<uint32_t>(inputs[i].name.size() + 1));
         PutU32LE(record + 20, cursor);

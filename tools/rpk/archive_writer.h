@@ -18,9 +18,20 @@ struct ArchiveInput {
 // LZHUF-packs `bytes` with LZHuffData: the 4-byte length header, then the code.
 std::vector<uint8_t> PackLzhuf(const std::vector<uint8_t>& bytes);
 
-// The whole archive as bytes; with `pack`, every entry is packed (flags bit 0).
-// Nothing when it would not fit the format's 32-bit offsets.
-std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, bool pack);
+// Which entries are LZHUF-packed (flags bit 0): none, every one, or those
+// whose packed form is smaller than their bytes (images and other already
+// compressed data gain nothing and would only decode slower).
+enum class ArchivePacking { None, Every, WhereSmaller };
+
+// The whole archive as bytes, or nothing when it would not fit the format's
+// 32-bit offsets.
+std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, ArchivePacking packing);
+
+// `pack` packs every entry.
+inline std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, bool pack)
+{
+    return BuildArchive(inputs, pack ? ArchivePacking::Every : ArchivePacking::None);
+}
 
 // Offset of the i-th entry record in an archive made by BuildArchive.
 uint32_t RecordOffset(size_t index);

@@ -37,7 +37,7 @@ int Usage()
     std::fputs("usage: rpk list ARCHIVE\n"
                "       rpk cat ARCHIVE NAME\n"
                "       rpk extract ARCHIVE DIR\n"
-               "       rpk pack [-z] OUT.rpk FILE[=NAME]...\n"
+               "       rpk pack [-z|--pack-if-smaller] OUT.rpk FILE[=NAME]...\n"
                "       rpk lzhuf encode|decode IN OUT\n",
                stderr);
     return 2;
@@ -256,7 +256,7 @@ int Extract(const std::string& archive, const std::string& folder)
 // Names the library compares into a fixed buffer: longer ones are never found.
 constexpr size_t kLongestServedName = 259;
 
-int Pack(bool packed, const std::string& output, const std::vector<std::string>& sources)
+int Pack(ArchivePacking packing, const std::string& output, const std::vector<std::string>& sources)
 {
     std::vector<std::string> files, names;
     std::map<std::string, std::string> byFoldedName;
@@ -296,7 +296,7 @@ int Pack(bool packed, const std::string& output, const std::vector<std::string>&
         }
         inputs.push_back({names[i], std::move(*bytes)});
     }
-    auto image = BuildArchive(inputs, packed);
+    auto image = BuildArchive(inputs, packing);
     if (!image) {
         return Fail(output, "archive would exceed 4 GiB");
     }
@@ -369,12 +369,14 @@ int main(int argc, char** argv)
         return Extract(args[1], args[2]);
     }
     if (command == "pack" && args.size() >= 2) {
-        bool packed = args[1] == "-z";
-        size_t first = packed ? 2 : 1;
+        ArchivePacking packing = args[1] == "-z"                  ? ArchivePacking::Every
+                                 : args[1] == "--pack-if-smaller" ? ArchivePacking::WhereSmaller
+                                                                  : ArchivePacking::None;
+        size_t first = packing == ArchivePacking::None ? 1 : 2;
         if (args.size() <= first) {
             return Usage();
         }
-        return Pack(packed, args[first], std::vector<std::string>(args.begin() + first + 1, args.end()));
+        return Pack(packing, args[first], std::vector<std::string>(args.begin() + first + 1, args.end()));
     }
     if (command == "lzhuf" && args.size() == 4) {
         return Lzhuf(args[1], args[2], args[3]);

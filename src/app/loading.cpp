@@ -1,0 +1,212 @@
+// The loading phase: the loading script, the content scripts on a loader
+// thread or inline, and the hand-over of a loader's fatal error.
+#include "loading.h"
+
+#include "app_settings.h"
+#include "clock.h"
+#include "demo_scripts.h"
+#include "frame_step.h"
+#include "kel_base.h"
+#include "kelscript.h"
+#include "platform_window.h"
+#include "prime_scene.h"
+#include "render_window.h"
+#include "script_commands.h"
+#include "shell_engine.h"
+
+#include <GL/gl.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr float kMakerStep = 16.0f;
+
+enum LoaderState : int32_t { kRunning, kFinished, kFailed };
+
+// The loader thread and what it shares with the main thread. Made once and
+// never destroyed: the process may end (exit) while the thread still waits
+// after a fatal error.
+struct Loader {
+    std::thread thread;
+    std::atomic<int32_t> state{kFinished};
+    std::atomic<bool> stopping{false};
+    // Steps of the maker that the loader counted and the main thread has
+    // not carried out yet.
+    std::atomic<int32_t> makerSteps{0};
+    // Written by the loader before it stores kFailed, read after.
+    std::string fatalText;
+};
+
+Loader* loader = nullptr;
+thread_local bool onLoaderThread = false;
+// The loading scene, and its maker for the main thread's steps (looked up
+// before the loader starts: a search writes the object list's own state,
+// and the loader searches it too).
+Scene* loadingScene = nullptr;
+SceneObject* loadingMaker = nullptr;
+
+bool Threaded() { return loader != nullptr && loader->state.load(std::memory_order_acquire) == kRunning; }
+
+// After each script: SelectScene, SelectObject (fatal when the maker is
+// missing) and the step, which the loader only counts.
+void StepMaker()
+{
+    kelscript::SelectScene(kLoadingSceneName);
+    kelscript::SelectObject("maker");
+    if (OnLoaderThread()) {
+        loader->makerSteps.fetch_add(1, std::memory_order_release);
+    } else {
+        kelscript::MoveObject(kMakerStep, 0, 0);
+    }
+}
+
+// The loader's counted steps, carried out on the main thread.
+void CatchUpMaker()
+{
+    int32_t steps = loader->makerSteps.exchange(0, std::memory_order_acquire);
+    // Without a maker the loader has already met its fatal error.
+    if (loadingMaker == nullptr) return;
+    for (; steps > 0; --steps) kelscript::MoveObjectBy(*loadingMaker, kMakerStep, 0, 0);
+}
+
+bool LoadOne(const char* script)
+{
+    RunScript(script);
+    if (OnLoaderThread() && loader->stopping.load(std::memory_order_acquire)) return false;
+    PrimeTargetScene();
+    StepMaker();
+    return true;
+}
+
+void LoaderThread()
+{
+    MakeCurrent(appSettings.dc, appSettings.loaderContext);
+    LoadContent();
+    // What this context made is complete before the main context uses it.
+    glFinish();
+    MakeCurrent(appSettings.dc, nullptr);
+    DeleteGlContext(appSettings.loaderContext);
+    appSettings.loaderContext = nullptr;
+    loader->state.store(kFinished, std::memory_order_release);
+}
+
+// The loader's fatal error, reported on the main thread.
+void ReportLoaderFatal()
+{
+    ShellFatalError(loader->fatalText);
+}
+
+} // namespace
+
+void RunLoadingScript()
+{
+    RunScript(kLoadingScript);
+    loadingScene = targetScene;
+    if (targetScene != nullptr) targetScene->loop = 1;
+    PrimeTargetScene();
+    RebuildMeshLists();
+}
+
+void LoadContent()
+{
+    addToOverlays = 0;
+    for (const char* script : kContentScripts) {
+        if (!LoadOne(script)) return;
+    }
+    addToOverlays = 1;
+    for (const char* script : kOverlayScripts) {
+        if (!LoadOne(script)) return;
+    }
+}
+
+bool PumpTurnDue(int32_t* counter)
+{
+    if (*counter > 10) {
+        *counter = 0;
+        return true;
+    }
+    ++*counter;
+    return false;
+}
+
+int32_t LoadingPump() { return PumpTurnDue(&appSettings.pumpCounter) ? FrameStep() : 0; }
+
+void LoadContentThreaded()
+{
+    if (loader == nullptr) loader = new Loader;
+    loader->stopping.store(false);
+    loader->makerSteps.store(0);
+    loader->state.store(kRunning, std::memory_order_release);
+    loadingMaker = nullptr;
+    if (loadingScene != nullptr) {
+        const int32_t index = loadingScene->objects.Find("maker");
+        if (index >= 0) loadingMaker = static_cast<SceneObject*>(loadingScene->objects.At(index));
+    }
+    HoldTimelineEnd(true);
+    HoldFullscreenSwitch(true);
+    loader->thread = std::thread([] {
+        onLoaderThread = true;
+        LoaderThread();
+    });
+    appSettings.loadAborted = 0;
+    for (;;) {
+        const int32_t state = loader->state.load(std::memory_order_acquire);
+        if (state == kFailed) ReportLoaderFatal();
+        CatchUpMaker();
+        if (FrameStep() != 0 && appSettings.loadAborted == 0) {
+            // The loader ends between two instructions; until it has, the
+            // loading scene goes on being shown.
+            appSettings.loadAborted = 1;
+            loader->stopping.store(true, std::memory_order_release);
+            RequestScriptStop(true);
+        }
+        if (state == kFinished) break;
+    }
+    loader->thread.join();
+    CatchUpMaker();
+    RequestScriptStop(false);
+    HoldTimelineEnd(false);
+    // A maximise asked for during a load that was quit is dropped with it.
+    if (appSettings.loadAborted == 0) HoldFullscreenSwitch(false);
+}
+
+void LoadContentInline()
+{
+    appSettings.pumpCounter = 0;
+    SetScriptPoll(LoadingPump);
+    LoadContent();
+    SetScriptPoll(nullptr);
+}
+
+void FinishLoading()
+{
+    DeleteScene(kLoadingSceneName);
+    loadingScene = nullptr;
+    loadingMaker = nullptr;
+    RebuildMeshLists();
+}
+
+bool OnLoaderThread() { return onLoaderThread; }
+
+void HandFatalErrorToMainThread(const std::string& text)
+{
+    loader->fatalText = text;
+    loader->state.store(kFailed, std::memory_order_release);
+    // The main thread ends the process; nothing here may run on meanwhile.
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void StopLoaderBeforeExit()
+{
+    if (!Threaded() || OnLoaderThread()) return;
+    loader->stopping.store(true, std::memory_order_release);
+    RequestScriptStop(true);
+    // Finished or failed: either way it touches nothing any more.
+    while (loader->state.load(std::memory_order_acquire) == kRunning) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

@@ -1,0 +1,75 @@
+// loading.h: the loading phase, in which the demo's scripts build every
+// scene while a looping loading scene is shown.
+//
+// RunLoadingScript runs ".\tolvex_load.TSB", which must leave the loading
+// scene "tolvex_load.max" (holding an object "maker") as the target scene;
+// that scene is set to loop, primed and given its display lists. Then the
+// ten content scripts (five main, five overlay, demo_scripts.h) run through
+// LoadContent, each followed by PrimeTargetScene and a step of the "maker"
+// object 16 units along x (160 in all), in one of two ways:
+//
+//   - LoadContentThreaded: on a loader thread with `loaderContext` current
+//     (sharing lists and textures with the main context), while the main
+//     thread runs frame steps that show the loading scene. A quit request
+//     raises the interpreter's stop flag: the running script ends between
+//     two instructions and no further one starts; the main thread keeps
+//     drawing until the loader has ended, joins it and sets `loadAborted`.
+//   - LoadContentInline (the dialog's alternative method): on the main
+//     thread with LoadingPump as the interpreter's poll callback, which runs
+//     a frame step after every twelfth instruction. A quit request stops
+//     only the running script; loading goes on and the demo plays.
+//
+// FinishLoading deletes the loading scene and rebuilds the display lists.
+//
+// Threads and sharing: while the loader runs, the main thread touches only
+// the loading scene, the engine tables (which never move an entry) and the
+// atomics below; the loader never writes the loading scene itself. The
+// maker's steps are counted by the loader and carried out by the main
+// thread before its next frame, SetClock reads the timeline's end as it
+// stood before the loader began (HoldTimelineEnd), and a maximise waits
+// until the loader is done (HoldFullscreenSwitch). A content script is
+// expected to create its own scenes: one that adds objects to the loading
+// scene (the target scene after the maker's step) would change it under the
+// main thread's feet.
+//
+// A fatal error on the loader thread ends the program as on the main
+// thread: the loader hands its message to the main thread and waits for
+// the end; the main thread shows it and exits with status 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The loading script, the loading scene made to loop and primed, display
+// lists rebuilt. Main thread.
+void RunLoadingScript();
+
+// The ten content scripts in order, each primed and followed by a step of
+// the maker; overlays from the sixth on (addToOverlays). Ends early only
+// when threaded loading is stopped. Runs on whichever thread loads.
+void LoadContent();
+
+// The poll callback of inline loading: a frame step after every twelfth
+// call (the count runs 0 to 11 between frames, in `pumpCounter`); its
+// result, 1 when it met the quit message, stops the running script.
+int32_t LoadingPump();
+// The pump's count alone: true when this call is a frame step's turn.
+bool PumpTurnDue(int32_t* counter);
+
+// LoadContent on the loader thread while the main thread shows frames, as
+// described above. `loadAborted` tells whether the user quit.
+void LoadContentThreaded();
+// LoadContent on the main thread with LoadingPump installed.
+void LoadContentInline();
+
+// The loading scene deleted, display lists rebuilt (also after a quit).
+void FinishLoading();
+
+// True on the loader thread while it runs.
+bool OnLoaderThread();
+// The loader thread's end on a fatal error: the text goes to the main
+// thread, which reports it; this thread waits for the process to end.
+[[noreturn]] void HandFatalErrorToMainThread(const std::string& text);
+// Before the main thread ends the process: a loader that still runs is
+// stopped and waited for (at most one instruction and one load).
+void StopLoaderBeforeExit();

@@ -1,0 +1,4 @@
+// tolvex: the demo.
+#include "startup.h"
+
+int main() { return RunDemo(); }

@@ -1,0 +1,52 @@
+// music.h: the demo's one piece of music, from the resource library.
+//
+// The music is a tracker module (IT, XM, S3M, MOD) or a sampled stream
+// (MPEG layer 1-3, Ogg Vorbis, WAV), told apart by its resource name alone:
+// a name that contains "mp3", "mp2", "mp1", "ogg" or "wav" anywhere (letter
+// case counts) is a stream. A module is copied into the player and its
+// resource given back at once; a stream plays from the resource's bytes,
+// which stay held for the rest of the run.
+//
+// Lifecycle: SetAudioWindow and StartAudio once the render window exists;
+// LoadMusic (which also pre-buffers) and PlayMusic when the playing phase
+// starts; PauseMusic and ResumeMusic with the clock; StopAudio at shutdown.
+// No audio device, a rate of 0 (audio off), a missing resource or a file
+// the decoders refuse all give a silent run: nothing is reported and every
+// call stays harmless.
+//
+// Without a device the loaded music can still be rendered: StartOfflineAudio
+// sets the rate without opening a device, and RenderMusic hands out the PCM
+// a device would have played (tools that write the sound themselves).
+//
+// State lives in appSettings (audioWindow, audioRate, audioReady, musicName,
+// musicHandle, streamHandle, musicIsStream). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct PlatformWindow;
+
+// Stores the window the audio output belongs to.
+void SetAudioWindow(PlatformWindow* window);
+// Opens the audio device at `rate` Hz (closing one opened before) and starts
+// it; a rate of 0 opens none. audioReady tells whether a device is open.
+void StartAudio(int32_t rate);
+// Sets the rate for music that is rendered with RenderMusic; no device.
+void StartOfflineAudio(int32_t rate);
+// Stops and closes the device, when one was opened.
+void StopAudio();
+// Loads (and pre-buffers) the music resource `name`; see above.
+void LoadMusic(const char* name);
+// Starts the loaded music from its beginning; nothing when none is loaded.
+void PlayMusic();
+void PauseMusic();
+void ResumeMusic();
+// True while the music plays: started, not paused, not at its end.
+bool IsMusicPlaying();
+// Renders the next `frames` frames of the loaded music as interleaved stereo
+// 16-bit PCM at the audio rate into `out` (2 * frames values). Returns the
+// frames written: fewer at the music's end, 0 when nothing is loaded. For
+// runs without a device; the position it moves is the one a device plays.
+int64_t RenderMusic(int16_t* out, int64_t frames);
+// True when `name` names a stream rather than a module.
+bool IsStreamName(const char* name);

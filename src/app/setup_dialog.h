@@ -1,0 +1,58 @@
+// setup_dialog.h: the setup dialog that runs before anything else.
+//
+// The user picks a 4:3 mode of at least 32 bits, a refresh rate for it, and
+// the four switches (fullscreen, audio, add contrast, alt loading method).
+// Either button writes the choices into appSettings: modeWidth, modeHeight,
+// modeBits, modeRefresh, wantFullscreen, addContrast, altLoading and
+// sampleRate (44100 with audio, else 0). With no mode to offer, the desktop's
+// current mode is kept (refresh rate 0, the display's default).
+//
+// SetupDialog is the dialog's logic over any DialogView and any mode list, so
+// it runs without a display; RunSetupDialog shows it on the screen over the
+// primary display's modes.
+//
+// Main thread only.
+#pragma once
+
+#include "display_modes.h"
+#include "modal_dialog.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs the dialog modally. 1: the user quit (the quit button, Escape, the
+// close box) or no dialog could be shown; 0: start. The settings are written
+// in every case where the dialog was shown.
+int32_t RunSetupDialog();
+
+// The rate as the dialog shows it: "default" for 0, else "%dHz".
+std::string RateText(int32_t rate);
+
+class SetupDialog {
+public:
+    using ModeSource = std::function<DisplayModeList()>;
+    using DesktopSource = std::function<bool(DisplayMode*)>;
+
+    // `modes` is asked anew for every list the dialog builds; `desktop` gives
+    // the mode kept when the mode list is empty.
+    SetupDialog(ModeSource modes, DesktopSource desktop);
+
+    // The dialog procedure: every message of the running dialog.
+    void Handle(DialogView& view, const DialogMessage& message);
+
+    // The last result handed to EndDialog (-1 before any).
+    int32_t Result() const { return result; }
+
+private:
+    void Init(DialogView& view);
+    void SelectionChanged(DialogView& view);
+    void Scrolled(DialogView& view, int32_t code, int32_t thumb);
+    void Finish(DialogView& view, int32_t button);
+    int32_t SelectedMode(const DialogView& view) const;
+
+    ModeSource modes;
+    DesktopSource desktop;
+    int32_t result = -1;
+};

@@ -1,0 +1,103 @@
+// The start-up sequence and the shutdown that undoes it.
+#include "startup.h"
+
+#include "app_settings.h"
+#include "archive_location.h"
+#include "clock.h"
+#include "demo_scripts.h"
+#include "frame_step.h"
+#include "kel_base.h"
+#include "loading.h"
+#include "music.h"
+#include "platform_window.h"
+#include "quit_signals.h"
+#include "render_target.h"
+#include "render_window.h"
+#include "rpk.h"
+#include "setup_dialog.h"
+#include "shell_engine.h"
+#include "window_messages.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* kWindowTitle = "YAT' tolvex";
+
+void OpenArchive()
+{
+    const std::string archive = FindDemoArchive();
+    if (archive.empty()) {
+        std::fprintf(stderr, "tolvex: no %s in the working folder or beside the program; reading loose files\n",
+                     kArchiveName);
+        return;
+    }
+    AddResFile(archive.c_str());
+}
+
+void OpenRenderWindow()
+{
+    if (!InitVideo()) FatalError(std::string("Cannot start the video driver: ") + LastPlatformError());
+    CreateRenderWindow(appSettings.modeWidth, appSettings.modeHeight, appSettings.modeBits,
+                       appSettings.wantFullscreen, kWindowTitle, ShellKeyProc, kShellIconId, appSettings.modeRefresh);
+    if (appSettings.window == nullptr || appSettings.glContext == nullptr) {
+        FatalError(std::string("Cannot open the render window with an OpenGL context: ") + LastPlatformError());
+    }
+}
+
+void Shutdown()
+{
+    SetPictureContrast(false);
+    StopAudio();
+    // Unused after inline loading; the loader thread deletes its own.
+    if (appSettings.loaderContext != nullptr) {
+        DeleteGlContext(appSettings.loaderContext);
+        appSettings.loaderContext = nullptr;
+    }
+    DestroyRenderWindow();
+    QuitMessageQueue();
+}
+
+} // namespace
+
+int RunDemo()
+{
+    if (!HasDisplayServer()) {
+        std::fprintf(stderr, "tolvex: no display to show the demo on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        return 1;
+    }
+    if (RunSetupDialog() != 0) return 0;
+
+    InstallShellEngine(ShellOptions{});
+    InstallQuitSignals();
+    OpenArchive();
+    StartTimer();
+    OpenRenderWindow();
+    CreateLoaderContext();
+    SetAudioWindow(appSettings.window);
+    StartAudio(appSettings.sampleRate);
+
+    RunLoadingScript();
+    SetTimelineActive(0);
+    ResetTimeline();
+    if (appSettings.addContrast != 0) SetPictureContrast(true);
+    if (appSettings.altLoading != 0) {
+        LoadContentInline();
+    } else {
+        LoadContentThreaded();
+    }
+    FinishLoading();
+
+    if (appSettings.loadAborted == 0) {
+        SetTimelineActive(1);
+        SetClock(0, false);
+        if (appSettings.sampleRate != 0) {
+            LoadMusic(kMusicName);
+            PlayMusic();
+        }
+        RunMainLoop();
+    }
+    Shutdown();
+    return 0;
+}

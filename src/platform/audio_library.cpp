@@ -1,0 +1,227 @@
+// The output device on SDL2 audio and the channels it mixes.
+#include "audio_library.h"
+
+#include "music_decoder.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Channel {
+    std::unique_ptr<MusicDecoder> decoder;
+    std::vector<int16_t> ahead; // frames decoded in advance, played first
+    size_t aheadUsed = 0;       // values of `ahead` already played
+    int32_t state = kChannelStopped;
+    bool ended = false;
+};
+
+// How far a channel decodes ahead before it plays: half a second.
+constexpr int32_t kPreBufferMs = 500;
+
+SDL_AudioDeviceID device = 0;
+int32_t outputRate = 0;
+uint32_t nextHandle = 1;
+std::map<uint32_t, std::unique_ptr<Channel>> channels;
+std::vector<int16_t> mixScratch;
+
+// Keeps the device's thread out of the channels while the main thread
+// changes them.
+class DeviceLock {
+public:
+    DeviceLock()
+    {
+        if (device != 0) SDL_LockAudioDevice(device);
+    }
+    ~DeviceLock()
+    {
+        if (device != 0) SDL_UnlockAudioDevice(device);
+    }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+};
+
+Channel* Find(uint32_t handle)
+{
+    auto it = channels.find(handle);
+    return it == channels.end() ? nullptr : it->second.get();
+}
+
+// The channel's next frames: what was decoded ahead, then the decoder.
+int64_t Render(Channel& channel, int16_t* out, int64_t frames)
+{
+    int64_t written = 0;
+    if (channel.aheadUsed < channel.ahead.size()) {
+        size_t values = std::min<size_t>(static_cast<size_t>(frames) * 2, channel.ahead.size() - channel.aheadUsed);
+        std::copy_n(channel.ahead.begin() + static_cast<std::ptrdiff_t>(channel.aheadUsed), values, out);
+        channel.aheadUsed += values;
+        written = static_cast<int64_t>(values / 2);
+        if (channel.aheadUsed == channel.ahead.size()) {
+            channel.ahead.clear();
+            channel.aheadUsed = 0;
+        }
+    }
+    if (written < frames && !channel.ended) {
+        size_t got = channel.decoder->Render(out + 2 * written, static_cast<size_t>(frames - written));
+        written += static_cast<int64_t>(got);
+        if (written < frames) channel.ended = true;
+    }
+    return written;
+}
+
+// The device's thread: the playing channels, summed with saturation.
+void MixCallback(void*, Uint8* stream, int length)
+{
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    const size_t values = static_cast<size_t>(length) / sizeof(int16_t);
+    std::fill_n(out, values, int16_t { 0 });
+    if (mixScratch.size() < values) return; // sized when the device opened
+    for (auto& [handle, channel] : channels) {
+        if (channel->state != kChannelPlaying) continue;
+        int64_t frames = Render(*channel, mixScratch.data(), static_cast<int64_t>(values / 2));
+        for (size_t i = 0; i < static_cast<size_t>(frames) * 2; ++i) {
+            out[i] = static_cast<int16_t>(std::clamp(out[i] + mixScratch[i], -32768, 32767));
+        }
+        if (channel->ended && channel->ahead.empty()) channel->state = kChannelStopped;
+    }
+}
+
+uint32_t AddChannel(std::unique_ptr<MusicDecoder> decoder)
+{
+    if (decoder == nullptr) return 0;
+    auto channel = std::make_unique<Channel>();
+    channel->decoder = std::move(decoder);
+    DeviceLock lock;
+    uint32_t handle = nextHandle++;
+    if (nextHandle == 0) nextHandle = 1;
+    channels[handle] = std::move(channel);
+    return handle;
+}
+
+// Moves the channel from state `from` to `to`; false when it is not in `from`.
+bool ChangeState(uint32_t handle, int32_t from, int32_t to)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr || channel->state != from) return false;
+    channel->state = to;
+    return true;
+}
+
+} // namespace
+
+bool AudioInit(int32_t rate)
+{
+    AudioFree();
+    outputRate = rate;
+    if (rate <= 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want {};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 2048;
+    want.callback = MixCallback;
+    SDL_AudioSpec have {};
+    // SDL converts to whatever the device takes; the mix stays at `rate`.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    mixScratch.assign(have.size / sizeof(int16_t), 0);
+    return true;
+}
+
+void AudioFree()
+{
+    if (device != 0) {
+        SDL_CloseAudioDevice(device);
+        device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    channels.clear();
+}
+
+void AudioStart()
+{
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
+}
+
+void AudioStop()
+{
+    if (device != 0) SDL_PauseAudioDevice(device, 1);
+}
+
+void AudioSetRate(int32_t rate) { outputRate = rate; }
+
+int32_t AudioRate() { return outputRate; }
+
+const char* AudioDriverName()
+{
+    const char* name = SDL_GetCurrentAudioDriver();
+    return name == nullptr ? "" : name;
+}
+
+uint32_t AudioStreamCreate(const void* bytes, uint32_t size)
+{
+    return AddChannel(OpenStreamDecoder(bytes, size, outputRate));
+}
+
+uint32_t AudioMusicLoad(const void* bytes, uint32_t size)
+{
+    return AddChannel(OpenModuleDecoder(bytes, size, outputRate));
+}
+
+bool AudioChannelPreBuffer(uint32_t handle)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr) return false;
+    const int64_t want = static_cast<int64_t>(outputRate) * kPreBufferMs / 1000;
+    const size_t have = (channel->ahead.size() - channel->aheadUsed) / 2;
+    if (channel->ended || static_cast<int64_t>(have) >= want) return true;
+    std::vector<int16_t> more(static_cast<size_t>(want - static_cast<int64_t>(have)) * 2);
+    size_t got = channel->decoder->Render(more.data(), more.size() / 2);
+    if (got < more.size() / 2) channel->ended = true;
+    channel->ahead.insert(channel->ahead.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(got * 2));
+    return true;
+}
+
+bool AudioChannelPlay(uint32_t handle)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr || device == 0) return false;
+    channel->state = kChannelPlaying;
+    return true;
+}
+
+bool AudioChannelPause(uint32_t handle) { return ChangeState(handle, kChannelPlaying, kChannelPaused); }
+
+bool AudioChannelResume(uint32_t handle) { return ChangeState(handle, kChannelPaused, kChannelPlaying); }
+
+int32_t AudioChannelState(uint32_t handle)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    return channel == nullptr ? kChannelStopped : channel->state;
+}
+
+int64_t AudioChannelRender(uint32_t handle, int16_t* out, int64_t frames)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr || frames <= 0) return 0;
+    return Render(*channel, out, frames);
+}
+
+void AudioChannelFree(uint32_t handle)
+{
+    DeviceLock lock;
+    channels.erase(handle);
+}

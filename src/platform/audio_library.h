@@ -1,0 +1,55 @@
+// audio_library.h: audio output and the music channels that play through it,
+// in place of the closed audio library the demo was made with.
+//
+// One output device (SDL2 audio, 16-bit stereo) mixes the channels that are
+// playing. A channel is a decoder behind a 32-bit handle (0 is never one):
+// a module decoded by libopenmpt, or a stream (WAV, Ogg Vorbis, MP3, ...)
+// decoded by libsndfile and resampled to the output rate. Channels may be
+// made without a device, at the rate given to AudioSetRate, and rendered by
+// the caller (AudioChannelRender) instead of a device.
+//
+// Calls that take a handle do nothing with 0 or an unknown handle and report
+// failure. Main thread only; the device's own thread only reads channels,
+// under the device lock that these calls take.
+#pragma once
+
+#include <cstdint>
+
+// Channel states, as AudioChannelState reports them.
+inline constexpr int32_t kChannelStopped = 0; // not started, or at its end
+inline constexpr int32_t kChannelPlaying = 1;
+inline constexpr int32_t kChannelPaused = 3;
+
+// Opens the default output device at `rate` Hz (paused). False when there is
+// none; channels still work without it.
+bool AudioInit(int32_t rate);
+// Closes the device (if open) and frees every channel.
+void AudioFree();
+// Lets the open device run or holds it.
+void AudioStart();
+void AudioStop();
+// The rate at which new channels decode when no device is open.
+void AudioSetRate(int32_t rate);
+int32_t AudioRate();
+// The name of the running audio driver ("pulseaudio", "disk", ...), or "".
+const char* AudioDriverName();
+
+// A stream decoded from `bytes`, which must stay valid as long as the channel
+// lives. 0 when the bytes are no stream libsndfile reads.
+uint32_t AudioStreamCreate(const void* bytes, uint32_t size);
+// A module copied from `bytes` (which may go right after). 0 when libopenmpt
+// refuses it.
+uint32_t AudioMusicLoad(const void* bytes, uint32_t size);
+// Decodes the channel's start ahead, so that playing begins at once.
+bool AudioChannelPreBuffer(uint32_t handle);
+// Starts the channel from where it stands: its beginning, unless it was
+// rendered or played before.
+bool AudioChannelPlay(uint32_t handle);
+bool AudioChannelPause(uint32_t handle);
+bool AudioChannelResume(uint32_t handle);
+int32_t AudioChannelState(uint32_t handle);
+// Renders the channel's next frames into `out` (interleaved stereo, 16-bit)
+// whatever its state; the frames written, fewer at its end.
+int64_t AudioChannelRender(uint32_t handle, int16_t* out, int64_t frames);
+// Frees the channel (stopping it).
+void AudioChannelFree(uint32_t handle);

@@ -1,0 +1,46 @@
+// Tracker modules through libopenmpt's C interface.
+#include "music_decoder.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+namespace {
+
+class ModuleDecoder final : public MusicDecoder {
+public:
+    ModuleDecoder(openmpt_module* m, int32_t r)
+        : module(m)
+        , rate(r)
+    {
+    }
+    ~ModuleDecoder() override { openmpt_module_destroy(module); }
+    ModuleDecoder(const ModuleDecoder&) = delete;
+    ModuleDecoder& operator=(const ModuleDecoder&) = delete;
+
+    size_t Render(int16_t* out, size_t frames) override
+    {
+        size_t written = 0;
+        // libopenmpt may hand out fewer frames than asked before the end.
+        while (written < frames) {
+            size_t got = openmpt_module_read_interleaved_stereo(module, rate, frames - written, out + 2 * written);
+            if (got == 0) break;
+            written += got;
+        }
+        return written;
+    }
+
+private:
+    openmpt_module* module;
+    int32_t rate;
+};
+
+} // namespace
+
+std::unique_ptr<MusicDecoder> OpenModuleDecoder(const void* bytes, size_t size, int32_t rate)
+{
+    if (bytes == nullptr || size == 0 || rate <= 0) return nullptr;
+    int error = 0;
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes, size, openmpt_log_func_silent, nullptr,
+        openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+    if (module == nullptr) return nullptr;
+    return std::make_unique<ModuleDecoder>(module, rate);
+}

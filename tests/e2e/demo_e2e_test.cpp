@@ -1,0 +1,366 @@
+// The real demo end to end, on the sample archive, in an X server of its
+// own (Xvfb, 1024 x 768, so the dialog's default mode fills the screen):
+// the dialog answered with Return, the loading scene, the scenes in order
+// with their overlay, Space, Escape; and what goes wrong: no archive, a
+// missing script, no audio device, no display. Keys go through xdotool,
+// pictures come from ImageMagick's import, sound from SDL's disk driver.
+#include "sample_archive.h"
+#include "temp_dir.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Pixel = std::array<int, 3>;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// The sky colour of each scene, as the sample draws it (kelc's materials).
+const Pixel kLoadingSky{0x30, 0x30, 0x38};
+const std::vector<Pixel> kSceneSkies = {
+    {0xC0, 0x30, 0x30}, {0x30, 0xC0, 0x30}, {0x30, 0x30, 0xC0}, {0xC0, 0xC0, 0x30}, {0xA0, 0x30, 0xC0}};
+const Pixel kCyan{0, 255, 255};
+// Where the overlay's dot lies: (2.6, 0, 1.7) seen from 6 units above with a
+// vertical field of 45 degrees at 4:3 is x = 0.89, y = 0.84 of the picture.
+constexpr int kDotX = 914;
+constexpr int kDotY = 647;
+
+bool Near(const Pixel& a, const Pixel& b, int tolerance = 12)
+{
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(a[c] - b[c]) > tolerance) return false;
+    }
+    return true;
+}
+
+// A program started with fork and exec, its output in files.
+struct Child {
+    pid_t pid = -1;
+
+    // Waits at most `limit` for the end; the exit status, or -1.
+    int Wait(std::chrono::milliseconds limit)
+    {
+        const auto giveUp = Clock::now() + limit;
+        int status = 0;
+        while (Clock::now() < giveUp) {
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    ~Child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// An X server of its own: Xvfb picks a free display and tells its number.
+class XServer {
+public:
+    XServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        server_.pid = fork();
+        if (server_.pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char text[16] = {};
+        size_t got = 0;
+        while (got < sizeof text - 1) {
+            const ssize_t n = read(fds[0], text + got, 1);
+            if (n <= 0 || text[got] == '\n') break;
+            ++got;
+        }
+        close(fds[0]);
+        if (got > 0) display_ = ":" + std::string(text, got);
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    Child server_;
+    std::string display_;
+};
+
+class DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        out_ = dir_.Path("demo");
+        ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
+    }
+
+    // The sample archive (with music, and ballast of `ballast` segments).
+    void MakeArchive(int ballast)
+    {
+        WriteModule(dir_.Path("music.mod"));
+        ASSERT_TRUE(MakeSampleArchive(out_, dir_.Path("music.mod"), ballast));
+    }
+
+    // tolvex started in the demo folder; `env` adds to its environment.
+    void Start(const std::vector<std::string>& env = {"SDL_AUDIODRIVER=disk"})
+    {
+        std::filesystem::create_directories(out_);
+        demo_.pid = fork();
+        if (demo_.pid == 0) {
+            if (chdir(out_.c_str()) != 0) _exit(127);
+            setenv("DISPLAY", x_.Display().c_str(), 1);
+            setenv("SDL_DISKAUDIOFILE", (out_ + "/audio.raw").c_str(), 1);
+            for (const std::string& e : env) {
+                const size_t eq = e.find('=');
+                if (eq == std::string::npos) {
+                    unsetenv(e.c_str());
+                } else {
+                    setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+                }
+            }
+            const int out = open((out_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open((out_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            execl(BuiltTool("tolvex").c_str(), "tolvex", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(demo_.pid, 0);
+    }
+
+    // xdotool on our display: focus the window named exactly `title` (waiting
+    // until it is shown), then press `key`.
+    bool Press(const std::string& title, const std::string& key)
+    {
+        const std::string xdotool = "DISPLAY=" + x_.Display() + " timeout 20 xdotool ";
+        const std::string focus = xdotool + "search --sync --onlyvisible --name " + Quote("^" + title + "$") +
+                                  " windowfocus --sync >/dev/null 2>&1";
+        // The key goes to the focused window as typed (XTEST), not to the
+        // window by name: a key that closes the window must not fail.
+        return std::system(focus.c_str()) == 0 && std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    // The screen, 3 bytes a pixel, rows top first; empty on failure.
+    std::vector<uint8_t> Screen()
+    {
+        const std::string file = dir_.Path("screen.rgb");
+        const std::string command =
+            "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0) return {};
+        Bytes bytes = GetFile(file);
+        if (bytes.size() != static_cast<size_t>(kWidth) * kHeight * 3) return {};
+        return bytes;
+    }
+    static Pixel At(const std::vector<uint8_t>& screen, int x, int y)
+    {
+        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
+        return {screen[i], screen[i + 1], screen[i + 2]};
+    }
+    // The sky's colour, from the upper left corner.
+    static Pixel Sky(const std::vector<uint8_t>& screen) { return At(screen, 20, 20); }
+
+    std::string Err() const { return AsText(GetFile(out_ + "/stderr")); }
+    Bytes Audio() const { return GetFile(out_ + "/audio.raw"); }
+
+    // A one-pattern ProTracker module: a looped square wave held on one
+    // channel, so every stretch of the music holds sound.
+    static void WriteModule(const std::string& path)
+    {
+        Bytes mod(20, 0);
+        auto put16 = [&](uint16_t v) {
+            mod.push_back(static_cast<uint8_t>(v >> 8));
+            mod.push_back(static_cast<uint8_t>(v & 0xFF));
+        };
+        constexpr uint16_t kWords = 32;
+        for (int s = 0; s < 31; ++s) {
+            mod.insert(mod.end(), 22, 0);
+            put16(s == 0 ? kWords : 0);
+            mod.push_back(0);                              // finetune
+            mod.push_back(s == 0 ? 64 : 0);                // volume
+            put16(0);                                      // loop start
+            put16(s == 0 ? kWords : 1);                    // loop length
+        }
+        mod.push_back(1);   // song length
+        mod.push_back(127); // restart
+        mod.insert(mod.end(), 128, 0);
+        for (const char c : std::string("M.K.")) mod.push_back(static_cast<uint8_t>(c));
+        Bytes pattern(1024, 0);
+        constexpr uint16_t kPeriod = 428; // C-2
+        pattern[0] = static_cast<uint8_t>(kPeriod >> 8);
+        pattern[1] = static_cast<uint8_t>(kPeriod & 0xFF);
+        pattern[2] = 0x10; // sample 1
+        mod.insert(mod.end(), pattern.begin(), pattern.end());
+        for (int i = 0; i < kWords * 2; ++i) mod.push_back(static_cast<uint8_t>(i < kWords ? 100 : -100));
+        PutFile(path, mod);
+    }
+
+    TempDir dir_;
+    XServer x_;
+    std::string out_;
+    Child demo_;
+};
+
+bool Silent(const Bytes& audio, size_t from, size_t to)
+{
+    for (size_t i = from; i < to && i < audio.size(); ++i) {
+        if (audio[i] != 0) return false;
+    }
+    return true;
+}
+
+TEST_F(DemoTest, PlaysLoadingSceneThenTheScenesInOrderWithOverlaysPausesAndQuits)
+{
+    MakeArchive(500);
+    Start();
+    ASSERT_TRUE(Press("tolvex", "Return")) << "no setup dialog";
+
+    // Watch until the last scene shows: the loading scene first, then the
+    // scenes' skies in order, each at least once, the overlay's dot on top.
+    std::vector<Pixel> seen; // each colour once, in the order first seen
+    bool dotSeen = false;
+    bool paused = false;
+    const auto giveUp = Clock::now() + std::chrono::seconds(40);
+    while (Clock::now() < giveUp && (seen.empty() || !Near(seen.back(), kSceneSkies.back()))) {
+        const std::vector<uint8_t> screen = Screen();
+        ASSERT_FALSE(screen.empty()) << "no screenshot";
+        const Pixel sky = Sky(screen);
+        if (Near(sky, kLoadingSky) || std::any_of(kSceneSkies.begin(), kSceneSkies.end(), [&](const Pixel& p) {
+                return Near(sky, p);
+            })) {
+            if (seen.empty() || !Near(seen.back(), sky)) seen.push_back(sky);
+        }
+        if (!Near(sky, kLoadingSky) && Near(At(screen, kDotX, kDotY), kCyan, 40)) dotSeen = true;
+
+        // In the second scene: Space freezes picture and sound.
+        if (!paused && Near(sky, kSceneSkies[1])) {
+            paused = true;
+            const size_t soundBefore = Audio().size();
+            ASSERT_TRUE(Press("YAT' tolvex", "space"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            const std::vector<uint8_t> a = Screen();
+            const size_t quietFrom = Audio().size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            const std::vector<uint8_t> b = Screen();
+            const Bytes audio = Audio();
+            EXPECT_EQ(a, b) << "the picture moves while paused";
+            EXPECT_GT(audio.size(), quietFrom + 44100) << "the audio output stops while paused";
+            EXPECT_TRUE(Silent(audio, quietFrom, audio.size())) << "the music plays on while paused";
+            EXPECT_FALSE(Silent(audio, 0, soundBefore)) << "the music never played";
+            ASSERT_TRUE(Press("YAT' tolvex", "space"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            EXPECT_NE(Screen(), b) << "Space again does not resume";
+            EXPECT_FALSE(Silent(Audio(), audio.size(), Audio().size())) << "the music does not resume";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::vector<Pixel> want = {kLoadingSky};
+    want.insert(want.end(), kSceneSkies.begin(), kSceneSkies.end());
+    ASSERT_EQ(seen.size(), want.size()) << "scenes seen out of order or missed";
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(Near(seen[i], want[i])) << "scene " << i;
+    EXPECT_TRUE(dotSeen) << "no overlay over the scenes";
+    EXPECT_TRUE(paused);
+
+    const auto escape = Clock::now();
+    ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0) << "Escape did not end the demo with status 0 within 2 s";
+    EXPECT_LT(Clock::now() - escape, std::chrono::seconds(2));
+}
+
+TEST_F(DemoTest, EscapeDuringThreadedLoadingEndsAtOnceWithoutMusic)
+{
+    MakeArchive(600);
+    Start();
+    ASSERT_TRUE(Press("tolvex", "Return"));
+    // Pressed as soon as the window shows: the loader has barely begun.
+    const auto escape = Clock::now();
+    ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0);
+    EXPECT_LT(Clock::now() - escape, std::chrono::seconds(2));
+    const Bytes audio = Audio();
+    EXPECT_TRUE(Silent(audio, 0, audio.size())) << "music started after a quit during loading";
+}
+
+TEST_F(DemoTest, WithoutAnAudioDeviceTheDemoPlaysSilently)
+{
+    MakeArchive(4);
+    Start({"SDL_AUDIODRIVER=no-such-driver"});
+    ASSERT_TRUE(Press("tolvex", "Return"));
+    bool played = false;
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    while (!played && Clock::now() < giveUp) {
+        const std::vector<uint8_t> screen = Screen();
+        played = !screen.empty() && Near(Sky(screen), kSceneSkies[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(played) << "the first scene never showed";
+    ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0);
+}
+
+TEST_F(DemoTest, AMissingArchiveOrScriptIsReportedInABoxAndEndsWithStatusOne)
+{
+    const struct {
+        const char* what;
+        const char* removed; // "" : no archive at all
+        const char* message;
+    } cases[] = {
+        {"no archive", "", "Error opening script file .\\tolvex_load.TSB"},
+        {"no fourth script", "tolvex_d.TSB", "Error opening script file .\\tolvex_d.TSB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directories(out_);
+        if (*c.removed != '\0') {
+            MakeArchive(4);
+            ASSERT_TRUE(RemoveFromSampleArchive(out_, c.removed));
+        }
+        Start();
+        ASSERT_TRUE(Press("tolvex", "Return"));
+        EXPECT_TRUE(Press("Error", "Return")) << "no message box";
+        EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 1);
+        EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
+        if (*c.removed == '\0') {
+            EXPECT_NE(Err().find("no tolvex.rpk"), std::string::npos) << Err();
+        }
+    }
+}
+
+TEST_F(DemoTest, WithoutADisplayItSaysSoInOneLine)
+{
+    Start({"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 1);
+    const std::string err = Err();
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+} // namespace
