@@ -13,7 +13,7 @@ packages=(
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick ffmpeg
 )
 
 deps() {
