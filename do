@@ -94,6 +94,8 @@ bench() {
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done
+    echo "== video_capture_bench"
+    bench/video_capture_bench.sh build/bin 3 2>&1 | tee "$out/video_capture_bench.txt"
 }
 
 # fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
