@@ -276,7 +276,8 @@ TEST_F(VideoCaptureTest, WithoutMusicTheSoundIsSilentAndSaysSo)
 {
     const ToolRun run = Capture(Demo("silent") + "--to 100 --size 160x120 --video " + Out("quiet.mp4") + " --wav " + Out("quiet.wav"));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.rfind("tolvex-capture: no music \".\\z_Velmar.it\" found: the sound is silent\n", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("tolvex-capture: no music \".\\z_Velmar.it\" found: the sound is silent\n"), std::string::npos)
+        << run.err;
     const std::vector<int16_t> samples = WavSamples(dir.Path("quiet.wav"));
     EXPECT_EQ(samples.size(), size_t(100 * 240 * 2));
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; }));
@@ -305,7 +306,8 @@ TEST_F(VideoCaptureTest, WithoutAWorkingFfmpegNothingIsWritten)
         const ToolRun run =
             RunTool(dir, "env", "PATH=" + Quote(c.path) + " " + Quote(kCapture) + " " + Demo("with_music") + "--to 40 --size 160x120 --video " + Out("none.mp4"));
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, c.message);
+        // (The GL driver may have spoken before.)
+        EXPECT_TRUE(run.err.ends_with(c.message)) << run.err;
         EXPECT_EQ(Files(), (std::vector<std::string>{"fake"}));
     }
 }

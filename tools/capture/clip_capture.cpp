@@ -48,12 +48,12 @@ struct Timings {
 };
 
 // Writes the clip's sound to `fds` (a WAV's data, the PCM for ffmpeg).
-// Empty on success; "stopped" when a stop signal came.
+// Empty on success or when a stop signal came (the caller asks which).
 std::string WriteSound(ClipAudio& audio, std::span<const int> fds, std::span<const std::string> names)
 {
     std::vector<int16_t> chunk(2 * kClipAudioRate);
     for (;;) {
-        if (StopSignals::Stopped()) return "stopped";
+        if (StopSignals::Stopped()) return {};
         const size_t frames = audio.Next(chunk.data(), kClipAudioRate);
         if (frames == 0) return {};
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(chunk.data()), frames * 4);
@@ -63,7 +63,8 @@ std::string WriteSound(ClipAudio& audio, std::span<const int> fds, std::span<con
     }
 }
 
-// Plays the clip's frames into the encoder. Empty on success; "stopped".
+// Plays the clip's frames into the encoder. Empty on success or when a stop
+// signal came (the caller asks which).
 std::string EncodeFrames(const CaptureOptions& options, int32_t to, VideoEncoder& encoder, Timings& timings,
                          std::FILE* log)
 {
@@ -77,7 +78,7 @@ std::string EncodeFrames(const CaptureOptions& options, int32_t to, VideoEncoder
     bool first = true;
     int64_t done = 0;
     while (frames.Next(&tick, &inClip)) {
-        if (StopSignals::Stopped()) return "stopped";
+        if (StopSignals::Stopped()) return {};
         if (!inClip) {
             AdvanceTimelineTo(tick, FrameDraw::kSkip);
             continue;
@@ -100,7 +101,8 @@ std::string EncodeFrames(const CaptureOptions& options, int32_t to, VideoEncoder
         timings.readBack += read - drawn;
         timings.encoderWait += sent - read;
         if (!written) {
-            if (StopSignals::Stopped()) return "stopped";
+            if (StopSignals::Stopped()) return {};
+            // ffmpeg's exit status says more than the broken pipe.
             const std::string why = encoder.Finish();
             return why.empty() ? encoder.error() : why;
         }
@@ -160,12 +162,12 @@ std::string CaptureClip(const CaptureOptions& options, const ClipOutputs& output
     } pcmCloser{pcm};
     ClipAudio audio(options.from, to);
     std::string error = WriteSound(audio, fds, names);
-    if (!error.empty()) return error == "stopped" ? std::string() : error;
+    if (!error.empty() || StopSignals::Stopped()) return error;
 
     Timings timings;
     VideoEncoder encoder;
-    int64_t frameCount = 0;
     if (!outputs.video.empty()) {
+        if (!HasRenderTarget()) return "the GL driver gives no render target to draw the video in";
         error = video.Open(outputs.video);
         if (!error.empty()) return error;
         if (lseek(pcm, 0, SEEK_SET) != 0) return std::string("cannot read the sound back: ") + std::strerror(errno);
@@ -180,13 +182,13 @@ std::string CaptureClip(const CaptureOptions& options, const ClipOutputs& output
         setup.inPlaceFd = video.InPlace() ? video.Descriptor() : -1;
         error = encoder.Start(setup);
         if (error.empty()) error = EncodeFrames(options, to, encoder, timings, log);
-        if (error.empty()) {
+        if (error.empty() && !StopSignals::Stopped()) {
             const Clock::time_point last = Clock::now();
             error = encoder.Finish();
             timings.encoderWait += Clock::now() - last;
         }
-        if (!error.empty()) return error == "stopped" ? std::string() : error;
-        frameCount = FramesInTicks(int64_t{to} - options.from, options.rate);
+        // A stop signal meets Finish too: ffmpeg is then stopped, not waited for.
+        if (!error.empty() || StopSignals::Stopped()) return StopSignals::Stopped() ? std::string() : error;
         error = video.Commit();
         if (!error.empty()) return error;
     }
@@ -197,20 +199,19 @@ std::string CaptureClip(const CaptureOptions& options, const ClipOutputs& output
 
     const double clipSeconds = static_cast<double>(to - options.from) / kTicksPerSecond;
     const double took = Seconds(Clock::now() - begun);
-    std::string wrote = outputs.video.empty() ? outputs.wav : outputs.video;
-    if (!outputs.video.empty() && !outputs.wav.empty()) wrote += " and " + outputs.wav;
-    char summary[512];
+    std::string summary = "tolvex-capture: wrote " + (outputs.video.empty() ? outputs.wav : outputs.video);
+    if (!outputs.video.empty() && !outputs.wav.empty()) summary += " and " + outputs.wav;
+    char figures[320];
     if (outputs.video.empty()) {
-        std::snprintf(summary, sizeof summary, "tolvex-capture: wrote %s: %.2f s of sound in %.2f s", wrote.c_str(),
-            clipSeconds, took);
+        std::snprintf(figures, sizeof figures, ": %.2f s of sound in %.2f s", clipSeconds, took);
     } else {
-        std::snprintf(summary, sizeof summary,
-            "tolvex-capture: wrote %s: %lld frames, %.2f s, in %.2f s (%.2fx real time); "
+        std::snprintf(figures, sizeof figures,
+            ": %lld frames, %.2f s, in %.2f s (%.2fx real time); "
             "render %.2f s, read-back %.2f s, waiting for ffmpeg %.2f s; ffmpeg used %.2f s of CPU",
-            wrote.c_str(), static_cast<long long>(frameCount), clipSeconds, took, clipSeconds / took,
-            Seconds(timings.render), Seconds(timings.readBack), Seconds(timings.encoderWait),
+            static_cast<long long>(FramesInTicks(int64_t{to} - options.from, options.rate)), clipSeconds, took,
+            clipSeconds / took, Seconds(timings.render), Seconds(timings.readBack), Seconds(timings.encoderWait),
             encoder.encoderCpuSeconds());
     }
-    std::fprintf(log, "%s\n", summary);
+    std::fprintf(log, "%s%s\n", summary.c_str(), figures);
     return {};
 }

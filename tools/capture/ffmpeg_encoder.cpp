@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -34,7 +35,9 @@ std::string FindFfmpeg()
         const std::string candidate = dir + "/ffmpeg";
         struct stat status {};
         if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
+            // Absolute: the tool changes its folder before it starts ffmpeg.
+            std::error_code ignored;
+            return std::filesystem::absolute(candidate, ignored).string();
         }
         start = end + 1;
     }
@@ -195,8 +198,9 @@ std::string VideoEncoder::Finish()
     if (input_ >= 0) close(input_);
     input_ = -1;
     if (!Wait(false)) {
+        // A stop signal came: the caller only needs ffmpeg gone.
         Abort();
-        return "stopped";
+        return {};
     }
     if (status_ == -1) return "lost track of ffmpeg";
     if (WIFEXITED(status_) && WEXITSTATUS(status_) == 0) return {};

@@ -57,7 +57,8 @@ public:
     // One frame of width * height * 3 bytes. False when a stop signal came
     // (StopSignals::Stopped) or ffmpeg took no more (error() tells).
     bool WriteFrame(const uint8_t* rgb, size_t size);
-    // Ends the input and waits for ffmpeg. Empty when it finished well.
+    // Ends the input and waits for ffmpeg. Empty when it finished well, or
+    // when a stop signal came meanwhile (ffmpeg is then stopped at once).
     std::string Finish();
     // Stops ffmpeg at once and waits for it to be gone.
     void Abort();

@@ -167,11 +167,12 @@ int main(int argc, char** argv)
     if (!clip.video.empty() || !clip.wav.empty()) {
         StopSignals stop;
         const std::string failure = CaptureClip(options, clip, stderr);
-        if (!failure.empty()) return Fail(failure);
         if (StopSignals::Stopped()) {
+            // Whatever the run was doing, the outputs are gone: the signal ends the tool.
             std::fprintf(stderr, "tolvex-capture: stopped by %s: nothing written\n", strsignal(StopSignals::Signal()));
             stop.EndIfStopped();
         }
+        if (!failure.empty()) return Fail(failure);
     } else if (!options.stillTicks.empty()) {
         const std::string failure = SaveStills(options, outDir);
         if (!failure.empty()) return Fail(failure);

@@ -31,9 +31,8 @@ std::string StagedOutput::Open(const std::string& path)
     }
     inPlace_ = exists_ && WrittenInPlace(existing_);
     if (inPlace_) {
-        do {
-            fd_ = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        } while (fd_ < 0 && errno == EINTR);
+        // A signal that interrupts the wait for a FIFO's reader ends the open.
+        fd_ = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) return Reason();
         writing_ = target_;
         return {};
