@@ -13,6 +13,7 @@ packages=(
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
+    libfreetype-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick
 )
 
