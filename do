@@ -78,12 +78,13 @@ test_all() {
 
 run() {
     build
-    # Until the demo's own content is built, it runs on the small stand-in
-    # that the end-to-end tests use.
-    tests/data/sample_demo/make_archive.sh build/bin build/sample
-    echo "tolvex on the sample content (build/sample/tolvex.rpk: a loading scene and five two-second scenes)"
-    cd build/sample
-    exec ../bin/tolvex
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "tolvex needs a display (DISPLAY or WAYLAND_DISPLAY is not set)" >&2
+        exit 1
+    fi
+    # The build packs the demo's content into build/bin/tolvex.rpk beside the program.
+    cd build/bin
+    exec ./tolvex
 }
 
 bench() {
