@@ -89,10 +89,10 @@ run() {
 
 bench() {
     build
-    ensure_display # draw_bench renders through a real GL context
+    ensure_display # draw_bench and emitter_bench render through a real GL context
     local out=build/bench-results
     mkdir -p "$out"
-    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench tsbc_bench shell_bench; do
+    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench emitter_bench tsbc_bench shell_bench; do
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done
@@ -100,7 +100,7 @@ bench() {
 
 # fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
 fuzz() {
-    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz obj_import_fuzz)}
+    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz)}
     local seconds=${2:-60}
     deps
     CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,42 @@ SetObjectInt object.background 1
 )",
      {0, 250},
      {"pyramid.obj=v -1 0 -1\nv 1 0 -1\nv 1 0 1\nv -1 0 1\nv 0 1.5 0\nf 1 2 3 4\nf 1 5 2\nf 2 5 3\nf 3 5 4\nf 4 5 1\n"}},
+    // A grey plane emits two orange cubes every 20 ticks, up toward the
+    // camera, each fading by 1/64 a tick: at 30 four cubes, two at alpha
+    // 0.53 and two at 0.84; at 200 twelve, from nearly gone (born at 140) to
+    // just made (at 200, still on the plane), blended over the plane and the
+    // sky (EmitterDumpsCountAndFade reads the same from the scene dumps).
+    {"emitter",
+     {"--primitive cube --size 0.3 --material spark.mat -o spark.mesh",
+      "--primitive plane --size 3 --material ground.mat -o ground.mesh",
+      "--primitive sphere --radius 50 --material sky.mat -o sky.mesh"},
+     {"spark.mat=ambient 0.4 0.2 0.05\ndiffuse #FFA030\n", "ground.mat=ambient 0.2 0.2 0.2\ndiffuse #606870\n",
+      "sky.mat=diffuse #182040\ntwo-sided\n"},
+     R"(CreateScene "sparks"
+SetSceneLength 1000
+SetSceneAmbient 60,60,60
+AddObject camera "cam"
+MoveObject 0 5 0
+AddObject light "lamp"
+SetObjectInt light.kind point
+SetObjectInt light.diffuse #FFFFFF
+MoveObject -2 6 2
+SendObjectMessage register-light
+AddObject mesh "sky"
+SetObjectString mesh.name "sky.mesh"
+SetObjectInt object.background 1
+AddObject emitter "fountain"
+SetObjectString mesh.name "ground.mesh"
+SetObjectInt emitter.mesh-hidden 0
+SetObjectString emitter.particle-mesh "spark.mesh"
+SetObjectInt emitter.interval 20
+SetObjectFloat emitter.count 2
+SetObjectFloat emitter.speed 0.03
+SetObjectFloat emitter.speed-spread 0.01
+SetObjectFloat emitter.jitter 0.02
+SetObjectFloat emitter.fade -0.015625
+)",
+     {30, 200}, {}},
 };
 
 class GoldenImages : public ::testing::Test {
@@ -272,6 +311,8 @@ TEST_F(GoldenImages, AWrongSceneFails)
         {"background_stays_put", "SetObjectInt object.background 1\nMoveObject 0 -20 -4", "MoveObject 0 -20 -4", 200},
         // Without its rotation the pyramid at 250 is the one of tick 0.
         {"readme_pyramid", "0 0 1 0", "1 0 0 0", 250},
+        // Emitting every 40 ticks instead of 20: at 200 six cubes, not twelve.
+        {"emitter", "emitter.interval 20", "emitter.interval 40", 200},
     };
     for (const Wrong& w : wrongs) {
         SCOPED_TRACE(w.scene);
@@ -321,6 +362,58 @@ TEST_F(GoldenImages, StillsRepeat)
     for (int tick : scene.ticks) {
         EXPECT_EQ(GetFile(Still(scene, tick, "first")), GetFile(Still(scene, tick, "second"))) << tick;
     }
+}
+
+// The emitter's scene dumps: the particles alive after the frame at each
+// tick, by birth tick and alpha. Two cubes per emission at 0, 20, 40, ...;
+// each tick adds -1/64 (exact in binary) to an alpha that starts at 1, so a
+// cube born at b has 1 - (t - b) / 64 at t and is gone at its 65th tick.
+TEST_F(GoldenImages, EmitterDumpsCountAndFade)
+{
+    const Scene* scene = nullptr;
+    for (const Scene& s : kScenes) {
+        if (std::string(s.name) == "emitter") scene = &s;
+    }
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(Render(*scene));
+    struct Case {
+        int tick;
+        std::multiset<std::pair<int, double>> particles; // born, alpha
+    };
+    const Case cases[] = {
+        {30, {{0, 0.53125}, {0, 0.53125}, {20, 0.84375}, {20, 0.84375}}},
+        {200,
+         {{140, 0.0625}, {140, 0.0625}, {160, 0.375}, {160, 0.375}, {180, 0.6875}, {180, 0.6875}, {200, 1},
+          {200, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        const std::string dump = dir_.Path("dump-" + std::to_string(c.tick) + ".txt");
+        const std::string command = kBin + "/tolvex-capture --dir " + dir_.Root().string() +
+                                    " --script scene.TSB --dump-at " + std::to_string(c.tick) + " >" + dump;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const Bytes bytes = GetFile(dump);
+        std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+        std::multiset<std::pair<int, double>> particles;
+        int emitters = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("  4 \"fountain\"") == 0) ++emitters;
+            const size_t alpha = line.find(" alpha="), born = line.find(" born=");
+            if (alpha == std::string::npos) continue;
+            // Particles are top-level mesh objects; the young ones opaque.
+            EXPECT_EQ(line.rfind("  3 \"", 0), 0u) << line;
+            const double a = std::stod(line.substr(alpha + 7));
+            EXPECT_NE(line.find(a < 1 ? " pass=3 " : " pass=2 "), std::string::npos) << line;
+            particles.insert({std::stoi(line.substr(born + 6)), a});
+        }
+        EXPECT_EQ(emitters, 1);
+        EXPECT_EQ(particles, c.particles);
+    }
+    // And the picture changes with them.
+    Image early, late;
+    ASSERT_TRUE(ReadPng(Still(*scene, 30), &early));
+    ASSERT_TRUE(ReadPng(Still(*scene, 200), &late));
+    EXPECT_NE(Compare(early, late), "");
 }
 
 } // namespace

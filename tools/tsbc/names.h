@@ -3,9 +3,9 @@
 // controller slots and types, mesh types and values.
 //
 // The numbers come from the engine's own headers wherever the engine declares
-// them (objects/scene_object.h, camera.h, light.h); the codes of classes whose
-// headers do not declare them (mesh objects, particle emitters, meshes) and
-// the controller type codes are listed in names.cpp with what they mean.
+// them (objects/scene_object.h, camera.h, light.h, particle_emitter.h); the
+// codes of classes whose headers do not declare them (mesh objects, meshes)
+// and the controller type codes are listed in names.cpp with what they mean.
 //
 // Every lookup is by exact name; Suggest offers the nearest name of a table
 // for an error message. Tables are constant data: any thread may read them.
