@@ -1,5 +1,5 @@
-// The complete example of tools/tsbc/README.md, taken from the README itself,
-// runs: it compiles, decompiles to text that compiles to the same bytes, and
+// The complete example of tools/tsbc/README.md, taken from the README itself
+// (and the same text as examples/ship_exhaust/intro.tss), runs: it compiles, decompiles to text that compiles to the same bytes, and
 // plays with the meshes and commands the README gives, its emitter under the
 // ship sending one spark per frame.
 #include "temp_dir.h"
@@ -13,6 +13,8 @@
 namespace {
 
 const std::string kReadme = std::string(TOLVEX_TEST_DATA) + "/../../tools/tsbc/README.md";
+// The same example as a folder of examples/, which the golden-image test runs.
+const std::string kExample = std::string(TOLVEX_TEST_DATA) + "/../../examples/ship_exhaust";
 
 // The first fenced block after `heading`.
 std::string BlockAfter(const std::string& text, const std::string& heading)
@@ -31,6 +33,7 @@ TEST(TsbcReadmeExample, CompilesAndPlays)
     const std::string readme = AsText(GetFile(kReadme));
     const std::string script = BlockAfter(readme, "## A complete example");
     ASSERT_NE(script.find("AddObject emitter \"exhaust\""), std::string::npos) << "the example, read from " << kReadme;
+    EXPECT_EQ(script, AsText(GetFile(kExample + "/intro.tss"))) << "the README shows examples/ship_exhaust as it is";
     dir.Write("intro.tss", TextBytes(script));
 
     // The commands the README gives to run it, from the build's bin folder.
