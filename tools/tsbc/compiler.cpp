@@ -10,7 +10,9 @@
 #include "names.h"
 #include "tsbc.h"
 
+#include "animation/controller_factory.h"
 #include "message_text.h"
+#include "objects/scene_object.h"
 #include "opcode_table.h"
 
 #include <algorithm>
@@ -26,25 +28,6 @@ std::string Shown(std::string_view word)
 {
     return "'" + ExcerptForMessage(word) + "'";
 }
-
-} // namespace
-
-
-namespace {
-
-constexpr uint16_t kOpSendObjectMessages = 0;
-constexpr uint16_t kOpSendObjectMessage = 12;
-constexpr uint16_t kOpSendTypeMessage = 13;
-constexpr uint16_t kOpBroadcastMessage = 14;
-constexpr uint16_t kOpSetObjectInt = 15;
-constexpr uint16_t kOpSetObjectString = 17;
-constexpr uint16_t kOpSetMeshValue = 34;
-constexpr uint16_t kOpSendMeshMessage = 35;
-constexpr uint16_t kOpAddObject = 9;
-constexpr uint16_t kOpCreateMesh = 30;
-constexpr uint32_t kMsgCreate = 2000;
-constexpr uint32_t kMsgLoad = 2001;
-constexpr uint32_t kMsgDelete = 2002;
 
 // A word of an instruction or a data item, resolved after layout.
 struct WordExpr {
@@ -416,9 +399,9 @@ std::optional<std::vector<WordExpr>> Compiler::WordList(uint32_t messageCode, bo
     std::vector<WordExpr> words;
     while (!AtEnd()) {
         NameContext context = NameContext::kNone;
-        if (messageContext && messageCode >= kMsgCreate && messageCode <= kMsgDelete) {
+        if (messageContext && messageCode >= kMsgCreateController && messageCode <= kMsgDeleteController) {
             if (words.empty()) context = NameContext::kSlot;
-            if (words.size() == 1 && messageCode == kMsgCreate) context = NameContext::kControllerType;
+            if (words.size() == 1 && messageCode == kMsgCreateController) context = NameContext::kControllerType;
         }
         auto word = GenericWord(context);
         if (!word) return std::nullopt;
@@ -541,7 +524,7 @@ void Compiler::Instruction(uint16_t opcode, const OpcodeInfo& info, const std::s
         } else {
             auto list = WordList(*messageCode, opcode != kOpSendMeshMessage);
             if (!list) return;
-            if (opcode == kOpSendObjectMessage && *messageCode == kMsgCreate && list->size() >= 2 &&
+            if (opcode == kOpSendObjectMessage && *messageCode == kMsgCreateController && list->size() >= 2 &&
                 (*list)[0].kind == WordExpr::Kind::kLiteral && (*list)[1].kind == WordExpr::Kind::kLiteral) {
                 slotTypes[(*list)[0].value] = (*list)[1].value;
             }
@@ -579,7 +562,7 @@ void Compiler::Instruction(uint16_t opcode, const OpcodeInfo& info, const std::s
             bool ok = false;
             switch (info.args[i]) {
             case ArgKind::kInt:
-                if (i == 0 && (opcode == 16 || opcode == 33)) {
+                if (i == 0 && (opcode == kOpSetObjectFloat || opcode == kOpSetObjectFloatAlias)) {
                     ok = add(ParamCode(ParamKind::kFloat, shown));
                 } else if (i == 0 && opcode == kOpSetObjectString) {
                     ok = add(ParamCode(ParamKind::kString, shown));
@@ -770,7 +753,7 @@ std::optional<uint32_t> Compiler::KeyRow(uint32_t type, std::vector<uint8_t>& ou
         return std::nullopt;
     }
     // The last value columns of int controllers are integers, all others floats.
-    const uint32_t firstValue = (type == 7) ? 6 : 1;
+    const uint32_t firstValue = type == kControllerTcbInt ? 6 : 1;
     for (uint32_t c = 0; c < columns; ++c) {
         const Token& token = (*tokens)[c];
         bool intColumn = c == 0 || (KeyValuesAreInts(type) && c >= firstValue);
@@ -817,7 +800,7 @@ void Compiler::CloseBlock()
                          static_cast<uint32_t>(blockBytes[i + 3]) << 24;
             words.push_back(Literal(v));
         }
-        Emit(kOpSendObjectMessage, {Literal(kMsgLoad), RecordRef(words)});
+        Emit(kOpSendObjectMessage, {Literal(kMsgLoadController), RecordRef(words)});
         break;
     }
     case BlockKind::kMessages: {
@@ -884,7 +867,7 @@ void Compiler::Statement(const std::string& command)
         }
         ExpectEnd(command);
         if (lineFailed) return;
-        Emit(kOpSendObjectMessage, {Literal(command == "Controller" ? kMsgCreate : kMsgDelete), RecordRef(words)});
+        Emit(kOpSendObjectMessage, {Literal(command == "Controller" ? kMsgCreateController : kMsgDeleteController), RecordRef(words)});
         return;
     }
     if (command == "Keys") {
@@ -1052,8 +1035,8 @@ CompileResult Compiler::Finish()
     }
 
     // Code.
-    if (!hasLayout && (code.empty() || code.back().rawBytes || code.back().opcode != kOpcodeEnd)) {
-        Emit(kOpcodeEnd, {});
+    if (!hasLayout && (code.empty() || code.back().rawBytes || code.back().opcode != kOpEnd)) {
+        Emit(kOpEnd, {});
     }
     std::vector<uint8_t> codeBytes;
     for (const CodePiece& piece : code) {

@@ -2,8 +2,10 @@
 
 #include "animation/controller_factory.h"
 #include "animation/script_keys.h"
+#include "geometry/mesh.h"
 #include "objects/camera.h"
 #include "objects/light.h"
+#include "objects/mesh_object.h"
 #include "objects/scene_object.h"
 
 #include <algorithm>
@@ -12,11 +14,9 @@ namespace tsbc {
 
 namespace {
 
-// Mesh objects (type 3) take their mesh by name.
-constexpr uint32_t kMeshObjectMeshName = 4000;
-
 // Particle emitter (type 4) parameters and the controller slots that
-// animate them.
+// animate them: the emitter has no class in the engine yet, so its codes
+// live here until its header declares them.
 constexpr uint32_t kEmitterParticleMesh = 1000; // SetString
 constexpr uint32_t kEmitterEmitting = 1001;     // SetInt, non-zero emits
 constexpr uint32_t kEmitterInterval = 1002;     // SetInt, ticks between emissions
@@ -96,11 +96,19 @@ const NameTable& ControllerSlotNames()
 
 const NameTable& ControllerTypeNames()
 {
-    // The codes of CreateController (animation/controller_factory.h).
     static const NameTable table = {
-        {"tcb-float", 0},    {"tcb-vector", 1},  {"tcb-rotation", 2},    {"linear-float", 3},
-        {"linear-vector", 4}, {"linear-rotation", 5}, {"linear-int", 6}, {"tcb-int", 7},
-        {"step-int", 8},     {"step-float", 9},  {"step-vector", 10},    {"step-rotation", 11},
+        {"tcb-float", kControllerTcbFloat},
+        {"tcb-vector", kControllerTcbVector},
+        {"tcb-rotation", kControllerTcbRotation},
+        {"linear-float", kControllerLinearFloat},
+        {"linear-vector", kControllerLinearVector},
+        {"linear-rotation", kControllerLinearRotation},
+        {"linear-int", kControllerLinearInt},
+        {"tcb-int", kControllerTcbInt},
+        {"step-int", kControllerStepInt},
+        {"step-float", kControllerStepFloat},
+        {"step-vector", kControllerStepVector},
+        {"step-rotation", kControllerStepRotation},
     };
     return table;
 }
@@ -108,7 +116,8 @@ const NameTable& ControllerTypeNames()
 const NameTable& MeshTypeNames()
 {
     // Any other number makes a plain mesh too.
-    static const NameTable table = {{"plain", 0}, {"indexed", 1}, {"flat-mirror", 2}};
+    static const NameTable table = {
+        {"plain", kMeshTypePlain}, {"indexed", kMeshTypeIndexed}, {"flat-mirror", kMeshTypeFlatMirror}};
     return table;
 }
 
@@ -116,14 +125,19 @@ const NameTable& MeshMessageNames()
 {
     // load: from the mesh file named by the argument; compile and release:
     // the display list; attach-mirror: a flat mirror to a scene object.
-    static const NameTable table = {{"load", 0}, {"compile", 1}, {"release", 2}, {"attach-mirror", 3}};
+    static const NameTable table = {
+        {"load", kMeshCommandLoad},
+        {"compile", kMeshCommandCompileList},
+        {"release", kMeshCommandReleaseList},
+        {"attach-mirror", kMeshCommandAttachMirror},
+    };
     return table;
 }
 
 const NameTable& MeshValueNames()
 {
     // color: packed RGBA, byte 0 red; material: a material table index.
-    static const NameTable table = {{"color", 0}, {"material", 4}};
+    static const NameTable table = {{"color", kMeshParamColor}, {"material", kMeshParamMaterial}};
     return table;
 }
 
@@ -155,7 +169,7 @@ const std::vector<ParamName>& ParamNames()
         {"light.linear-attenuation", K::kFloat, U(kLightLinearAttenuation)},
         {"light.quadratic-attenuation", K::kFloat, U(kLightQuadraticAttenuation)},
 
-        {"mesh.name", K::kString, kMeshObjectMeshName},
+        {"mesh.name", K::kString, U(kMeshObjectMeshName)},
 
         {"emitter.particle-mesh", K::kString, kEmitterParticleMesh},
         {"emitter.emitting", K::kInt, kEmitterEmitting},
@@ -285,19 +299,27 @@ std::string ControllerMisfit(uint32_t slot, uint32_t type)
 uint32_t KeyRecordSize(uint32_t controllerType)
 {
     switch (controllerType) {
-    case 3: case 6: case 8: case 9: return kScriptKeySize<ScalarKey>;
-    case 4: case 10: return kScriptKeySize<VectorKey>;
-    case 5: case 11: return kScriptKeySize<RotationKey>;
-    case 0: case 7: return kScriptKeySize<TcbScalarKey>;
-    case 1: return kScriptKeySize<TcbVectorKey>;
-    case 2: return kScriptKeySize<TcbRotationKey>;
-    default: return 0;
+    case kControllerLinearFloat: case kControllerLinearInt: case kControllerStepInt: case kControllerStepFloat:
+        return kScriptKeySize<ScalarKey>;
+    case kControllerLinearVector: case kControllerStepVector:
+        return kScriptKeySize<VectorKey>;
+    case kControllerLinearRotation: case kControllerStepRotation:
+        return kScriptKeySize<RotationKey>;
+    case kControllerTcbFloat: case kControllerTcbInt:
+        return kScriptKeySize<TcbScalarKey>;
+    case kControllerTcbVector:
+        return kScriptKeySize<TcbVectorKey>;
+    case kControllerTcbRotation:
+        return kScriptKeySize<TcbRotationKey>;
+    default:
+        return 0;
     }
 }
 
 bool KeyValuesAreInts(uint32_t controllerType)
 {
-    return controllerType == 6 || controllerType == 7 || controllerType == 8;
+    return controllerType == kControllerLinearInt || controllerType == kControllerTcbInt ||
+           controllerType == kControllerStepInt;
 }
 
 std::string KeyColumns(uint32_t controllerType)
@@ -305,13 +327,20 @@ std::string KeyColumns(uint32_t controllerType)
     static constexpr std::string_view kTcb = " tension continuity bias easeOut easeIn";
     std::string columns = "time";
     switch (controllerType) {
-    case 3: case 6: case 8: case 9: return columns + " value";
-    case 4: case 10: return columns + " x y z";
-    case 5: case 11: return columns + " w x y z";
-    case 0: case 7: return columns + std::string(kTcb) + " value";
-    case 1: return columns + std::string(kTcb) + " x y z";
-    case 2: return columns + std::string(kTcb) + " w x y z";
-    default: return columns;
+    case kControllerLinearFloat: case kControllerLinearInt: case kControllerStepInt: case kControllerStepFloat:
+        return columns + " value";
+    case kControllerLinearVector: case kControllerStepVector:
+        return columns + " x y z";
+    case kControllerLinearRotation: case kControllerStepRotation:
+        return columns + " w x y z";
+    case kControllerTcbFloat: case kControllerTcbInt:
+        return columns + std::string(kTcb) + " value";
+    case kControllerTcbVector:
+        return columns + std::string(kTcb) + " x y z";
+    case kControllerTcbRotation:
+        return columns + std::string(kTcb) + " w x y z";
+    default:
+        return columns;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "objects/scene_object.h"
 
 #include "animation/controller_factory.h"
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/material_table.h"
 #include "scene/scene.h"
 
@@ -95,17 +95,6 @@ bool WalkPreOrder(SceneObject* start, Visit visit)
 }
 
 } // namespace
-
-Color4 UnpackColor(uint32_t packed)
-{
-    const float unit = 1.0f / 255.0f;
-    return Color4{
-        static_cast<float>(packed & 0xFFu) * unit,
-        static_cast<float>((packed >> 8) & 0xFFu) * unit,
-        static_cast<float>((packed >> 16) & 0xFFu) * unit,
-        static_cast<float>((packed >> 24) & 0xFFu) * unit,
-    };
-}
 
 SceneObject::SceneObject(SceneObject* parentObject) : parent(parentObject)
 {

@@ -22,6 +22,8 @@
 #include "animation/controller.h"
 #include "objects/controller_slot.h"
 #include "lists/value_list.h"
+#include "math/bounds.h"
+#include "math/color4.h"
 #include "math/kel_math.h"
 #include "objects/message_args.h"
 
@@ -31,26 +33,6 @@
 
 class Scene;
 class Light;
-
-struct Color4 {
-    float r, g, b, a;
-};
-
-// A colour packed in 32 bits, byte 0 (least significant) red, then green,
-// blue and alpha, each byte times 1/255.
-Color4 UnpackColor(uint32_t packed);
-
-// Bounding box and sphere: the first five members come from the mesh, the
-// world members from the object's world matrix. The radius is never scaled.
-struct Bounds {
-    Float3 boxMin{0, 0, 0};
-    Float3 boxMax{0, 0, 0};
-    Float3 center{0, 0, 0};
-    float radius = 0;
-    float radiusSquared = 0;
-    Float3 worldCenter{0, 0, 0};
-    Float3 worldCenterSquared{0, 0, 0};
-};
 
 // Type numbers of the object classes (GetType).
 enum ObjectType : uint16_t {

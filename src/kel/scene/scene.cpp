@@ -1,6 +1,6 @@
 #include "scene/scene.h"
 
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/material_table.h"
 #include "objects/camera.h"
 #include "objects/light.h"
@@ -357,6 +357,7 @@ void Scene::RenderPasses(Camera* renderCamera)
     do {
         morePasses = 0;
         renderList.ClearCount();
+        renderList.BeginPass(currentPass, renderCamera);
         switch (currentPass) {
         case 1:
             BeginBackgroundPass(*renderCamera);

@@ -14,9 +14,9 @@
 // locked.
 #pragma once
 
-#include "lists/name_list.h"
+#include "scene/name_list.h"
 #include "lists/ptr_list.h"
-#include "lists/render_list.h"
+#include "scene/render_list.h"
 #include "objects/scene_object.h"
 
 #include <cstdint>
