@@ -213,10 +213,13 @@ int32_t RunScript(const char* path)
 {
     const std::unique_ptr<Script> script = Script::Load(path);
     // Content errors met while it runs name the script and the instruction.
-    const ScriptPlace* outer = SetScriptPlace(script->Place());
-    const int32_t result = Run(*script);
-    SetScriptPlace(outer);
-    return result;
+    // The place goes back however Run is left: a shell whose FatalError
+    // throws must not leave it naming the script destroyed on the way out.
+    struct PlaceScope {
+        const ScriptPlace* outer;
+        ~PlaceScope() { SetScriptPlace(outer); }
+    } scope{SetScriptPlace(script->Place())};
+    return Run(*script);
 }
 
 void SetScriptPoll(ScriptPoll poll)

@@ -104,6 +104,31 @@ TEST_F(TimelineTest, TheTimelineSwitchesToTheNextSceneFromItsStart)
     EXPECT_EQ(first.counter->updates, 391);
 }
 
+TEST_F(TimelineTest, TheCurrentSceneStaysCurrentAtItsLastTick)
+{
+    BuiltScene s = Make("scene", 100, 400);
+    FrameAt(100);
+    FrameAt(390);
+    EXPECT_EQ(FrameAt(400), 10) << "counted from the previous frame, not from a fresh start";
+    EXPECT_EQ(currentScene, s.scene);
+    EXPECT_EQ(FrameAt(401), 0);
+    EXPECT_EQ(currentScene, nullptr);
+}
+
+TEST_F(TimelineTest, TheCurrentOverlayStaysAtItsLastTick)
+{
+    Make("main", 0, 1000);
+    // Listed first, so it would win a fresh selection at 300.
+    BuiltScene first = Make("ovr first", 250, 400, true);
+    BuiltScene second = Make("ovr second", 0, 300, true);
+    FrameAt(100);
+    ASSERT_EQ(currentOverlay, second.scene);
+    FrameAt(300);
+    EXPECT_EQ(currentOverlay, second.scene);
+    FrameAt(301);
+    EXPECT_EQ(currentOverlay, first.scene);
+}
+
 TEST_F(TimelineTest, OverlapsGoToTheSceneCreatedFirst)
 {
     BuiltScene a = Make("a", 0, 500);

@@ -76,4 +76,21 @@ TEST_F(FatalMessagesTest, ErrorsAfterTheScriptEndedNameNoScript)
     EXPECT_EXIT(kelscript::SelectObject("elsewhere"), ::testing::ExitedWithCode(1), "^object elsewhere not found\n$");
 }
 
+// A shell may leave FatalError by throwing (the script fuzz target does);
+// the script's place must not outlive the script then.
+TEST_F(FatalMessagesTest, AScriptLeftByAThrowNamesNoScriptAfterwards)
+{
+    struct Thrown {};
+    class ThrowingShell final : public TestShell {
+    public:
+        [[noreturn]] void FatalError(const std::string&) override { throw Thrown{}; }
+    } throwing;
+    SetEngineShell(&throwing);
+    ScriptBuilder s;
+    s.CreateScene("s").AddObject(9, "odd").End();
+    EXPECT_THROW(Run(s), Thrown);
+    SetEngineShell(&shell);
+    EXPECT_EXIT(kelscript::SelectObject("elsewhere"), ::testing::ExitedWithCode(1), "^object elsewhere not found\n$");
+}
+
 } // namespace

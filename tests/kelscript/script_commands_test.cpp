@@ -319,8 +319,8 @@ TEST_F(ScriptTest, TransformsMarkDescendantsDirty)
         Quat4 rotation;
     };
     const Quat4 one = Quat4::Identity();
-    Quat4 turned = one;
-    turned.Rotate(1.25f, 0, 0, 1);
+    // 1.25 radians about +Z from the identity: (cos 0.625, 0, 0, sin 0.625).
+    const Quat4 turned{0.81096312f, 0, 0, 0.58509727f};
     const Case cases[] = {
         {21, {F::F(2)}, {2, 0, 0}, {1, 1, 1}, one},
         {22, {F::F(3)}, {0, 3, 0}, {1, 1, 1}, one},
@@ -328,7 +328,7 @@ TEST_F(ScriptTest, TransformsMarkDescendantsDirty)
         {25, {F::F(1), F::F(2), F::F(3)}, {1, 2, 3}, {1, 1, 1}, one},
         {26, {F::F(2), F::F(3), F::F(4)}, {0, 0, 0}, {2, 3, 4}, one},
         {24, {F::F(2), F::F(0), F::F(1), F::F(0)}, {0, 0, 0}, {1, 1, 1}, {2, 0, 1, 0}}, // not normalised
-        {36, {F::F(1.25f), 0, 0, F::F(1)}, {0, 0, 0}, {1, 1, 1}, turned},
+        {36, {F::F(1.25f), 0, 0, F::F(2)}, {0, 0, 0}, {1, 1, 1}, turned}, // the axis is normalised
         {36, {F::F(0.0005f), F::F(1), 0, 0}, {0, 0, 0}, {1, 1, 1}, one}, // below the tolerance
     };
     for (const Case& c : cases) {
@@ -356,10 +356,10 @@ TEST_F(ScriptTest, TransformsMarkDescendantsDirty)
         EXPECT_EQ(c.scale.x, a->scale.x);
         EXPECT_EQ(c.scale.y, a->scale.y);
         EXPECT_EQ(c.scale.z, a->scale.z);
-        EXPECT_EQ(c.rotation.w, a->rotation.w);
-        EXPECT_EQ(c.rotation.x, a->rotation.x);
-        EXPECT_EQ(c.rotation.y, a->rotation.y);
-        EXPECT_EQ(c.rotation.z, a->rotation.z);
+        EXPECT_FLOAT_EQ(c.rotation.w, a->rotation.w);
+        EXPECT_FLOAT_EQ(c.rotation.x, a->rotation.x);
+        EXPECT_FLOAT_EQ(c.rotation.y, a->rotation.y);
+        EXPECT_FLOAT_EQ(c.rotation.z, a->rotation.z);
         EXPECT_EQ(1, a->dirty);
         EXPECT_EQ(1, Named("b")->dirty);
         EXPECT_EQ(1, Named("c")->dirty);

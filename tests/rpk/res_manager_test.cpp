@@ -2,6 +2,7 @@
 #include "archive_format.h"
 #include "archive_writer.h"
 #include "rpk.h"
+#include "win32_stream.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -297,10 +298,13 @@ TEST(SearchPaths, CountsAndTheLimitOf512)
 
 // Broken archives: every case starts from a good archive of three entries
 // and breaks one thing; the library must neither crash nor loop, and serve
-// exactly the entries that are still sound.
+// exactly the entries that are still sound. Each case also names the one
+// fault the directory reader reports for it, so that a case refused by some
+// other check (one that happens to catch it first) shows up.
 TEST(BrokenArchives, AreReadWithoutCrashingOrLooping)
 {
     using Image = std::vector<uint8_t>;
+    using enum ArchiveFault;
     auto field = [](Image& image, size_t record, int word, uint32_t value) {
         PutU32LE(&image[RecordOffset(record) + 4 * word], value);
     };
@@ -313,34 +317,41 @@ TEST(BrokenArchives, AreReadWithoutCrashingOrLooping)
         std::function<void(Image&)> breakIt;
         int added;
         const char* served; // which of a, b, c stay readable
+        std::optional<ArchiveFault> fault;
     } cases[] = {
-        {"empty file", false, [](Image& i) { i.clear(); }, 0, ""},
-        {"truncated header", false, [](Image& i) { i.resize(23); }, 0, ""},
-        {"usedCount 0", false, [](Image& i) { PutU32LE(&i[12], 0); }, 1, ""},
-        {"usedCount stops early", false, [](Image& i) { PutU32LE(&i[12], 2); }, 1, "ab"},
-        {"usedCount beyond the chain", false, [](Image& i) { PutU32LE(&i[12], 1000); }, 1, "abc"},
-        {"unused record", false, [&](Image& i) { field(i, 1, kUsed, 0); }, 1, "ac"},
-        {"firstEntry past the end", false, [&](Image& i) { PutU32LE(&i[8], size(i) + 100); }, 1, ""},
-        {"truncated record", false, [&](Image& i) { field(i, 1, kNext, size(i) - 20); }, 1, "ab"},
-        {"nextEntry past 2^31", false, [&](Image& i) { field(i, 0, kNext, 0xFFFFFFF0u); }, 1, "a"},
+        {"empty file", false, [](Image& i) { i.clear(); }, 0, "", {}},
+        {"truncated header", false, [](Image& i) { i.resize(23); }, 0, "", {}},
+        {"usedCount 0", false, [](Image& i) { PutU32LE(&i[12], 0); }, 1, "", {}},
+        {"usedCount stops early", false, [](Image& i) { PutU32LE(&i[12], 2); }, 1, "ab", {}},
+        {"usedCount beyond the chain", false, [](Image& i) { PutU32LE(&i[12], 1000); }, 1, "abc", {}},
+        {"unused record", false, [&](Image& i) { field(i, 1, kUsed, 0); }, 1, "ac", {}},
+        {"firstEntry past the end", false, [&](Image& i) { PutU32LE(&i[8], size(i) + 100); }, 1, "", RecordOutside},
+        {"truncated record", false, [&](Image& i) { field(i, 1, kNext, size(i) - 20); }, 1, "ab", RecordOutside},
+        {"nextEntry past 2^31", false, [&](Image& i) { field(i, 0, kNext, 0xFFFFFFF0u); }, 1, "a", RecordOutside},
         {"chain loops back", false,
-         [&](Image& i) { field(i, 2, kNext, RecordOffset(0)); PutU32LE(&i[12], 100); }, 1, "abc"},
+         [&](Image& i) { field(i, 2, kNext, RecordOffset(0)); PutU32LE(&i[12], 100); }, 1, "abc", ChainLoop},
         {"unused record loops on itself", false,
-         [&](Image& i) { field(i, 1, kUsed, 0); field(i, 1, kNext, RecordOffset(1)); }, 1, "a"},
-        {"nameLength 0", false, [&](Image& i) { field(i, 1, kNameLength, 0); }, 1, "ac"},
-        {"nameLength 1025", false, [&](Image& i) { field(i, 1, kNameLength, 1025); }, 1, "ac"},
-        {"name past the end", false, [&](Image& i) { field(i, 1, kNameOffset, size(i)); }, 1, "ac"},
+         [&](Image& i) { field(i, 1, kUsed, 0); field(i, 1, kNext, RecordOffset(1)); }, 1, "a", ChainLoop},
+        {"nameLength 0", false, [&](Image& i) { field(i, 1, kNameLength, 0); }, 1, "ac", NameLength},
+        // Padded, so that 1025 name bytes (holding the name's NUL) lie inside
+        // the file and only the length limit refuses them.
+        {"nameLength 1025", false,
+         [&](Image& i) { i.resize(i.size() + 2048, 0); field(i, 1, kNameLength, 1025); }, 1, "ac", NameLength},
+        {"name past the end", false, [&](Image& i) { field(i, 1, kNameOffset, size(i)); }, 1, "ac", NameOutside},
         {"name across the end", false,
-         [&](Image& i) { field(i, 1, kNameOffset, size(i) - 2); field(i, 1, kNameLength, 10); }, 1, "ac"},
+         [&](Image& i) { field(i, 1, kNameOffset, size(i) - 2); field(i, 1, kNameLength, 10); }, 1, "ac",
+         NameOutside},
         {"name without NUL", false,
          [&](Image& i) { i[GetU32LE(&i[RecordOffset(1) + 12]) + GetU32LE(&i[RecordOffset(1) + 16]) - 1] = 'x'; },
-         1, "ac"},
-        {"data past the end", false, [&](Image& i) { field(i, 1, kDataOffset, size(i) - 1); }, 1, "ac"},
+         1, "ac", NameUnterminated},
+        {"data past the end", false, [&](Image& i) { field(i, 1, kDataOffset, size(i) - 1); }, 1, "ac", DataOutside},
         {"data offset wraps", false,
-         [&](Image& i) { field(i, 1, kDataOffset, 0xFFFFFFF0u); field(i, 1, kSize, 0x20); }, 1, "ac"},
-        {"plain size beyond the file", false, [&](Image& i) { field(i, 1, kSize, 0x7FFFFFFF); }, 1, "ac"},
-        {"packed data past the end", true, [&](Image& i) { field(i, 1, kStored, size(i)); }, 1, "ac"},
-        {"packed size out of reach", true, [&](Image& i) { field(i, 1, kSize, 0xFFFFFFF0u); }, 1, "ac"},
+         [&](Image& i) { field(i, 1, kDataOffset, 0xFFFFFFF0u); field(i, 1, kSize, 0x20); }, 1, "ac", DataOutside},
+        {"plain size beyond the file", false, [&](Image& i) { field(i, 1, kSize, 0x7FFFFFFF); }, 1, "ac",
+         DataOutside},
+        {"packed data past the end", true, [&](Image& i) { field(i, 1, kStored, size(i)); }, 1, "ac", DataOutside},
+        {"packed size out of reach", true, [&](Image& i) { field(i, 1, kSize, 0xFFFFFFF0u); }, 1, "ac",
+         SizeUnreachable},
     };
 
     int index = 0;
@@ -366,6 +377,16 @@ TEST(BrokenArchives, AreReadWithoutCrashingOrLooping)
             }
         }
         ReleaseResFile(path.c_str());
+
+        std::vector<ArchiveFault> faults;
+        Win32Stream stream;
+        ArchiveHeader header;
+        if (stream.Open(path.c_str(), "rb", 10) != 0 && ReadArchiveHeader(stream, header)) {
+            ArchiveListener listener;
+            listener.fault = [&](uint32_t, ArchiveFault fault) { faults.push_back(fault); };
+            ReadArchiveDirectory(stream, header, listener);
+        }
+        EXPECT_EQ(faults, c.fault ? std::vector<ArchiveFault>{*c.fault} : std::vector<ArchiveFault>{});
     }
 }
 

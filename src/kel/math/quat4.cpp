@@ -4,11 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 // Angles whose absolute value is below this count as zero.
 constexpr float kAngleTolerance = 0.001f;
+
+// An angle from acos (0 to pi) within the tolerance of a half turn.
+bool IsHalfTurn(float angle)
+{
+    return std::numbers::pi_v<float> - angle < kAngleTolerance;
+}
 
 } // namespace
 
@@ -45,7 +52,11 @@ void Quat4::LookRotation(Float3 dir, Float3 up)
     // Both reference axes are unit axes, so each CosAngle below is one
     // component of a vector over its length and cannot round past +-1.
     const Float3 forward { 0.0f, 0.0f, -1.0f };
-    const Quat4 toDir = FromAxisAngle(std::acos(CosAngle(forward, dir)), Cross(forward, dir));
+    // A half turn has no shortest axis (the cross product vanishes). Opposite
+    // to -Z, the half turn about +Y keeps +Y, so the second step still works.
+    const float toDirAngle = std::acos(CosAngle(forward, dir));
+    const Quat4 toDir = IsHalfTurn(toDirAngle) ? Quat4 { 0.0f, 0.0f, 1.0f, 0.0f }
+                                               : FromAxisAngle(toDirAngle, Cross(forward, dir));
 
     Matrix44 undo = FromQuat4(toDir);
     undo.Inverse3x3();
@@ -53,7 +64,11 @@ void Quat4::LookRotation(Float3 dir, Float3 up)
     localUp.TransformDirection(undo);
 
     const Float3 yAxis { 0.0f, 1.0f, 0.0f };
-    const Quat4 toUp = FromAxisAngle(std::acos(CosAngle(yAxis, localUp)), Cross(yAxis, localUp));
+    // Opposite to +Y: the half turn about the local Z axis, which keeps -Z
+    // on dir.
+    const float toUpAngle = std::acos(CosAngle(yAxis, localUp));
+    const Quat4 toUp = IsHalfTurn(toUpAngle) ? Quat4 { 0.0f, 0.0f, 0.0f, 1.0f }
+                                             : FromAxisAngle(toUpAngle, Cross(yAxis, localUp));
 
     *this = toDir;
     Multiply(toUp);

@@ -32,7 +32,10 @@ struct Quat4 {
     // Sets q to the orientation whose local -Z axis points along dir and
     // whose local +Y axis leans toward up. First the shortest turn carrying
     // -Z onto dir, then, inside that frame, the turn carrying +Y onto up as
-    // seen from there. dir along +Z has no defined axis and gives NaNs.
+    // seen from there. A step that is a half turn (within 0.001 radians)
+    // has no shortest axis and takes a fixed one instead: dir opposite to -Z
+    // turns about +Y, and up opposite to +Y (in the turned frame) about the
+    // local Z axis, so -Z stays on dir.
     void LookRotation(Float3 dir, Float3 up);
 };
 

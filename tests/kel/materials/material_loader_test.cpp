@@ -1,6 +1,7 @@
 // Material files through the table: every field the loader reads, reloading
 // in place, cloning, texture names, and the broken files that end the
 // program.
+#include "hex_bytes.h"
 #include "material_fixture.h"
 
 #include "materials/material_table.h"
@@ -62,24 +63,62 @@ TEST(MaterialFileFormat, WriterRefusesTextureNamesItCannotStore)
     }
 }
 
+// A material file written out byte by byte, so that the layout is fixed here
+// and not by the writer's own constants: every field holds a value no other
+// field holds.
+const std::vector<uint8_t> kHandWrittenMaterial = HexBytes(
+    // 0: the writer's signature "KELCMAT"; 8: ambient 01 02 03, 12: diffuse
+    // 04 05 06, 16: specular 07 08 09, 20: emission 0A 0B 0C (fourth bytes
+    // unused)
+    "4B454C434D415400 01020300 04050600 07080900 0A0B0C00"
+    // 24: shininess 0.5, 28: opacity 0.75, 32: two-sided 5, 36: shading 1
+    // (flat), 40: transparent 9, 44: the texture name at 48
+    "0000003F 0000403F 05000000 01000000 09000000 30000000"
+    // 48: "wood.tex"
+    "776F6F642E74657800");
+
+// What kHandWrittenMaterial holds, as the writer takes it.
+MaterialFileData HandWrittenMaterialData()
+{
+    MaterialFileData d;
+    d.ambient = {1, 2, 3};
+    d.diffuse = {4, 5, 6};
+    d.specular = {7, 8, 9};
+    d.emission = {10, 11, 12};
+    d.shininess = 0.5f;
+    d.opacity = 0.75f;
+    d.twoSided = 5;
+    d.shading = 1;
+    d.transparent = 9;
+    d.hasTexture = true;
+    d.textureName = "wood.tex";
+    return d;
+}
+
+TEST(MaterialFileFormat, TheHandWrittenFileIsWhatTheWriterMakes)
+{
+    EXPECT_EQ(EncodeMaterial(HandWrittenMaterialData()), kHandWrittenMaterial);
+}
+
 TEST_F(MaterialFileTest, LoaderReadsEveryField)
 {
-    std::vector<uint8_t> bytes = EncodeMaterial(Lacquer());
-    // Neither the leading bytes nor a colour's fourth byte are read.
+    std::vector<uint8_t> bytes = kHandWrittenMaterial;
+    // Neither the leading bytes nor a colour's fourth byte (15: the
+    // diffuse's) are read.
     std::memset(bytes.data(), 0xEE, 8);
-    bytes[material_file::kDiffuseOffset + 3] = 7;
+    bytes[15] = 7;
     const int32_t index = LoadMaterial(Put("lacquer", bytes));
     const Material& m = GetMaterial(index);
     EXPECT_EQ(m.name, "lacquer");
-    ExpectColor(m.ambient, 10, 20, 30);
-    ExpectColor(m.diffuse, 255, 128, 0);
-    ExpectColor(m.specular, 1, 2, 3);
-    ExpectColor(m.emission, 40, 0, 255);
+    ExpectColor(m.ambient, 1, 2, 3);
+    ExpectColor(m.diffuse, 4, 5, 6);
+    ExpectColor(m.specular, 7, 8, 9);
+    ExpectColor(m.emission, 10, 11, 12);
     EXPECT_EQ(m.shininess, 64.0f);
     EXPECT_EQ(m.opacity, 0.75f);
-    EXPECT_EQ(m.twoSided, 1);
+    EXPECT_EQ(m.twoSided, 5);
     EXPECT_EQ(m.shading, 1);
-    EXPECT_EQ(m.transparent, 1);
+    EXPECT_EQ(m.transparent, 9);
     EXPECT_EQ(m.textureName, "wood.tex");
     EXPECT_EQ(m.textureIndex, -1); // no texture table yet: the name binds nothing
     EXPECT_EQ(m.userCount, 0);

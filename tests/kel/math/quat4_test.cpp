@@ -214,4 +214,34 @@ TEST(Quat4, LookRotationFrame)
     }
 }
 
+TEST(Quat4, LookRotationAtAHalfTurn)
+{
+    // Each step can be a half turn, which has no shortest axis: dir opposite
+    // to -Z, up opposite to +Y, both (an unrotated camera's view in a mirror
+    // faced square-on), and each within the 0.001 tolerance of it.
+    struct Case {
+        const char* what;
+        Float3 dir, up;
+        float tolerance; // how near -Z and +Y land on dir and up
+    };
+    const Case cases[] = {
+        { "dir along +Z", { 0, 0, 1 }, { 0, 1, 0 }, kTolerance },
+        { "up along -Y", { 0, 0, -1 }, { 0, -1, 0 }, kTolerance },
+        { "both", { 0, 0, 3 }, { 0, -2, 0 }, kTolerance },
+        { "dir nearly along +Z", { 0.0004f, 0, 1 }, { 0, 1, 0 }, 0.001f },
+        { "up nearly along -Y", { 0, 0, -1 }, { 0.0004f, -1, 0 }, 0.001f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quat4 q;
+        q.LookRotation(c.dir, c.up);
+        const bool finite = std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+        EXPECT_TRUE(finite);
+        if (!finite) continue;
+        EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f, kTolerance);
+        ExpectNear(Rotated(q, { 0, 0, -1 }), Scale(c.dir, 1 / Length(c.dir)), c.tolerance);
+        ExpectNear(Rotated(q, { 0, 1, 0 }), Scale(c.up, 1 / Length(c.up)), c.tolerance);
+    }
+}
+
 } // namespace

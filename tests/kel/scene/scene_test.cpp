@@ -233,4 +233,29 @@ TEST_F(SceneTest, SceneListsKeepCreationOrder)
     DeleteScene("missing");
 }
 
+TEST_F(SceneTest, ASceneWindowHoldsItsStartAndItsEnd)
+{
+    // Two adjacent windows in each list: [10, 100] and [101, 200].
+    for (const int32_t overlays : {0, 1}) {
+        addToOverlays = overlays;
+        Scene* first = CreateScene("first");
+        Scene* second = CreateScene("second");
+        addToOverlays = 0;
+        first->start = 10;
+        first->end = 100;
+        second->start = 101;
+        second->end = 200;
+        Scene* head = overlays != 0 ? overlayScenes : mainScenes;
+        const struct {
+            int32_t t;
+            Scene* want;
+        } rows[] = {{9, nullptr}, {10, first}, {100, first}, {101, second}, {200, second}, {201, nullptr}};
+        for (const auto& row : rows) {
+            currentScene = nullptr;
+            SelectSceneAt(row.t, head);
+            EXPECT_EQ(currentScene, row.want) << "t = " << row.t << (overlays != 0 ? " among the overlays" : "");
+        }
+    }
+}
+
 } // namespace
