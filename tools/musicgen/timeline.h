@@ -1,23 +1,26 @@
 // The demo's timeline as the music lays it out: where each section of the
 // module starts and ends, in bars and in ticks of the demo's 5 ms clock.
 //
-// The module plays at tempo 120 and speed 6 (six tracker ticks of 2.5 / 120 s
-// each), so a row lasts 125 ms = 25 clock ticks, a beat of 4 rows 100 ticks
-// and a 4/4 bar of 16 rows exactly 2 s = 400 ticks. Every bar boundary, and
-// so every section boundary, is a whole number of clock ticks.
+// The module plays at tempo 125 and speed 6 (six tracker ticks of 2.5 / 125 s
+// = 20 ms each), so a row lasts 120 ms = 24 clock ticks, a beat of 4 rows 96
+// ticks and a 4/4 bar of 16 rows 1.92 s = 384 ticks. Every bar boundary, and
+// so every section boundary, is a whole number of clock ticks. A tracker tick
+// of 20 ms is also a whole number of samples at 22050, 32000, 44100 and
+// 48000 Hz, so a player never rounds it and the music does not drift from
+// the clock.
 //
 //   section  scene      first bar  bars  start tick  end tick   seconds
-//   intro    tolvex_a        0       8        0        3200      0 - 16
-//   a        tolvex_a        8      12     3200        8000     16 - 40
-//   b        tolvex_b       20      16     8000       14400     40 - 72
-//   c        tolvex_c       36      12    14400       19200     72 - 96
-//   d        tolvex_d       48      16    19200       25600     96 - 128
-//   e        tolvex_e       64      11    25600       30000    128 - 150
+//   intro    tolvex_a        0       8        0        3072      0     - 15.36
+//   a        tolvex_a        8      12     3072        7680     15.36  - 38.40
+//   b        tolvex_b       20      16     7680       13824     38.40  - 69.12
+//   c        tolvex_c       36      12    13824       18432     69.12  - 92.16
+//   d        tolvex_d       48      16    18432       24576     92.16  - 122.88
+//   e        tolvex_e       64      14    24576       29952    122.88  - 149.76
 //
 // The intro is the opening of the first main scene. The end tick of a section
-// is the start tick of the next; the music ends at tick 30000 (150 s). The
-// last section closes on a held chord from tick 29200 (bar 73) that fades
-// out by tick 30000, the end of the last row.
+// is the start tick of the next; the music ends at tick 29952 (149.76 s). The
+// last section closes on a chord struck at tick 29184 (bar 76) that fades
+// out by tick 29952, the end of the last row.
 //
 // This table is what the content scripts follow for their scene windows.
 // It is plain data so that the generator, the tests and the content build
@@ -29,13 +32,13 @@
 
 namespace music_timeline {
 
-inline constexpr int kTempo = 120;         // tracker tempo ("BPM"): a tracker tick is 2.5 / kTempo s
+inline constexpr int kTempo = 125;         // tracker tempo ("BPM"): a tracker tick is 2.5 / kTempo s
 inline constexpr int kSpeed = 6;           // tracker ticks per row
 inline constexpr int kRowsPerBeat = 4;
 inline constexpr int kRowsPerBar = 16;     // 4/4
 inline constexpr int kClockTicksPerSecond = 200;
-inline constexpr int kClockTicksPerRow = 25;   // 6 * 2.5 / 120 s = 0.125 s
-inline constexpr int kClockTicksPerBar = kClockTicksPerRow * kRowsPerBar;  // 400
+inline constexpr int kClockTicksPerRow = 24;   // 6 * 2.5 / 125 s = 0.12 s
+inline constexpr int kClockTicksPerBar = kClockTicksPerRow * kRowsPerBar;  // 384
 
 static_assert(kClockTicksPerRow * kTempo == kSpeed * 2500 * kClockTicksPerSecond / 1000,
               "a row must last a whole number of 5 ms clock ticks");
@@ -55,12 +58,12 @@ inline constexpr std::array<Section, 6> kSections{{
     {"b", "tolvex_b", 20, 16},
     {"c", "tolvex_c", 36, 12},
     {"d", "tolvex_d", 48, 16},
-    {"e", "tolvex_e", 64, 11},
+    {"e", "tolvex_e", 64, 14},
 }};
 
-inline constexpr int kTotalBars = kSections.back().firstBar + kSections.back().bars;  // 75
-inline constexpr int kEndTick = kTotalBars * kClockTicksPerBar;                      // 30000
-inline constexpr int kFinalChordBar = 73;  // the held last chord, fading out to kEndTick
+inline constexpr int kTotalBars = kSections.back().firstBar + kSections.back().bars;  // 78
+inline constexpr int kEndTick = kTotalBars * kClockTicksPerBar;                      // 29952
+inline constexpr int kFinalChordBar = 76;  // the held last chord, fading out to kEndTick
 
 constexpr bool SectionsTile() {
     int bar = 0;
@@ -71,6 +74,6 @@ constexpr bool SectionsTile() {
     return true;
 }
 static_assert(SectionsTile(), "sections must follow each other without gaps");
-static_assert(kEndTick == 30000, "the demo lasts 150 s");
+static_assert(kEndTick == 29952, "the demo lasts 149.76 s");
 
 } // namespace music_timeline
