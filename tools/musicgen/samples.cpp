@@ -3,6 +3,7 @@
 #include "noise_source.h"
 #include "synth.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace musicgen {
@@ -133,22 +134,23 @@ Sample Pitched(const char* name, double nativeHz, size_t loopLength, size_t onse
 }
 
 // Saw and a square an octave down, through a low-pass that closes after the
-// attack: a round bass with a pluck. One period is 400 samples (110.25 Hz), the
-// filter has settled long before the loop.
+// attack: a round bass with a pluck. The square is the bass's pitch, period 800
+// samples (55.125 Hz), and the loop holds one of its periods (two of the saw's);
+// the filter's cut-off stops moving where the loop begins, and has settled
+// long before.
 Sample Bass()
 {
-    constexpr size_t period = 400;
-    constexpr double hz = kRate / double(period);
-    constexpr size_t onset = period * 40;
-    Sample s = Pitched("bass", hz, period, onset, [](Buffer& b) {
+    constexpr size_t loop = 800;
+    constexpr double hz = kRate / double(loop);
+    constexpr size_t onset = loop * 20;
+    Sample s = Pitched("bass", hz, loop, onset, [](Buffer& b) {
         Buffer raw(b.size(), 0.0);
-        AddSaw(raw, kRate, hz, 6000.0, 0.7);
-        AddSquare(raw, kRate, hz / 2, 3000.0, 0.5);
-        // Settle the filter on the steady tone: the low-pass is run over many
-        // periods so that the loop part is periodic to well below one LSB.
+        AddSaw(raw, kRate, 2 * hz, 6000.0, 0.7);
+        AddSquare(raw, kRate, hz, 3000.0, 0.5);
         StateVariableFilter lp(kRate, Mode::LowPass, 1.3);
+        const double loopStart = double(onset) / kRate;
         for (size_t n = 0; n < b.size(); ++n) {
-            double t = double(n) / kRate;
+            double t = std::min(double(n) / kRate, loopStart);
             double cutoff = 420.0 + 2600.0 * std::exp(-t / 0.045);
             b[n] = Saturate(lp.Process(raw[n], cutoff), 1.2);
         }
@@ -158,7 +160,7 @@ Sample Bass()
     return s;
 }
 
-// Four detuned saws around A-4 and a sine an octave down, gently filtered and
+// Five detuned saws around A-4, gently filtered and
 // slowly swelling once per loop: a wide, soft pad. Frequencies are whole
 // multiples of 1 Hz, so one second loops.
 Sample Pad()
@@ -169,7 +171,6 @@ Sample Pad()
         Buffer raw(b.size(), 0.0);
         const double detune[] = {218.0, 219.0, 220.0, 221.0, 222.0};
         for (size_t i = 0; i < 5; ++i) AddSaw(raw, kRate, detune[i], 5000.0, 0.35, 0.13 * double(i));
-        AddSine(raw, kRate, 110.0, 0.5);
         StateVariableFilter lp(kRate, Mode::LowPass, 0.8);
         for (size_t n = 0; n < b.size(); ++n) {
             double t = double(n) / kRate;

@@ -69,12 +69,12 @@ struct Chord {
     std::array<const char*, 4> arp;  // what the pluck runs through
 };
 
-const Chord kAm{"Am", "A3", {"A4", "C5", "E5"}, {"A5", "C6", "E6", "A6"}};
-const Chord kF{"F", "F3", {"A4", "C5", "F5"}, {"F5", "A5", "C6", "F6"}};
-const Chord kC{"C", "C4", {"G4", "C5", "E5"}, {"G5", "C6", "E6", "G6"}};
-const Chord kG{"G", "G3", {"G4", "B4", "D5"}, {"G5", "B5", "D6", "G6"}};
-const Chord kDm{"Dm", "D4", {"A4", "D5", "F5"}, {"F5", "A5", "D6", "F6"}};
-const Chord kE{"E", "E3", {"G#4", "B4", "E5"}, {"E5", "G#5", "B5", "E6"}};
+const Chord kAm{"Am", "A2", {"A4", "C5", "E5"}, {"A5", "C6", "E6", "A6"}};
+const Chord kF{"F", "F2", {"A4", "C5", "F5"}, {"F5", "A5", "C6", "F6"}};
+const Chord kC{"C", "C3", {"G4", "C5", "E5"}, {"G5", "C6", "E6", "G6"}};
+const Chord kG{"G", "G2", {"G4", "B4", "D5"}, {"G5", "B5", "D6", "G6"}};
+const Chord kDm{"Dm", "D3", {"A4", "D5", "F5"}, {"F5", "A5", "D6", "F6"}};
+const Chord kE{"E", "E2", {"G#4", "B4", "E5"}, {"E5", "G#5", "B5", "E6"}};
 
 // The chord of every bar, section by section.
 std::vector<const Chord*> Progression()

@@ -30,11 +30,6 @@ void AddSquare(Buffer& out, double rate, double frequency, double maxHarmonicHz,
     AddHarmonics(out, rate, frequency, maxHarmonicHz, gain * (4.0 / kPi), phase, 2);
 }
 
-void AddSine(Buffer& out, double rate, double frequency, double gain, double phase)
-{
-    AddHarmonics(out, rate, frequency, frequency, gain, phase, 1);
-}
-
 double StateVariableFilter::Process(double in, double cutoffHz)
 {
     // Twice per sample at half the coefficient's rate keeps it stable up to rate / 3.

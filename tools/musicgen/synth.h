@@ -21,7 +21,6 @@ inline constexpr double kPi = 3.14159265358979323846;
 void AddSaw(Buffer& out, double rate, double frequency, double maxHarmonicHz, double gain, double phase = 0.0);
 // The same with odd harmonics only: a square wave.
 void AddSquare(Buffer& out, double rate, double frequency, double maxHarmonicHz, double gain, double phase = 0.0);
-void AddSine(Buffer& out, double rate, double frequency, double gain, double phase = 0.0);
 
 // A two-pole state-variable filter (Chamberlin form, oversampled twice for
 // stability at high cut-offs). Cut-off may change per sample.
