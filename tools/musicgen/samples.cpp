@@ -208,7 +208,7 @@ Sample Pluck()
 {
     constexpr double hz = 440.0;
     Buffer b = Silence(0.7);
-    for (int h = 1; h * hz < 8000.0; ++h) {
+    for (int h = 1; h * hz < 8000.0; ++h) {  // under 16 kHz at the arpeggio's highest note, an octave up
         double w = 2 * kPi * h * hz / kRate;
         double decay = 3.0 + 2.2 * h;
         for (size_t n = 0; n < b.size(); ++n) {
