@@ -15,7 +15,7 @@
 // corners name vertices and normals inside their arrays, and the fast weld
 // gives the pairwise weld's result on the file's own vertices.
 #include "geometry/mesh_file.h"
-#include "geometry/mesh_processing.h"
+#include "geometry/weld.h"
 #include "kel_base.h"
 #include "rpk.h"
 

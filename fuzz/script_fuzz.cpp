@@ -126,7 +126,7 @@ Expectation Model(const uint8_t* file, size_t size)
         };
         if (codeSize - pc < 3) return broken(-1);
         const auto opcode = static_cast<uint16_t>(code[pc] | code[pc + 1] << 8);
-        if (opcode == kOpcodeEnd) return e;
+        if (opcode == kOpEnd) return e;
         const std::optional<OpcodeInfo> info = FindOpcode(opcode);
         const uint32_t words = info ? std::max<uint32_t>(code[pc + 2], info->wordCount) : code[pc + 2];
         if (codeSize - pc - 3 < 4 * words) return broken(opcode);

@@ -1,5 +1,5 @@
 // script_place.h: the script instruction a thread is running, which
-// FatalError (kel_base.h) names after the text of a content error.
+// FatalError (engine_shell.h) names after the text of a content error.
 //
 // The interpreter installs one per running script and moves `offset` along
 // as it runs; the place is per thread, so an error on the main thread never

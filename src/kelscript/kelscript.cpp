@@ -54,7 +54,7 @@ using namespace kelscript;
 
 // The opcodes that have a command here.
 constexpr HandlerEntry kHandlers[] = {
-    {0, "SendObjectMessages",
+    {kOpSendObjectMessages, "SendObjectMessages",
      [](const Args& a, const Script& s) {
          const int32_t count = a.Int(0);
          for (int32_t i = 0; i < count; ++i) {
@@ -62,52 +62,52 @@ constexpr HandlerEntry kHandlers[] = {
              if (!SendObjectMessage(a.Code(3), record)) Refused(s, a.Code(3), record, "the object");
          }
      }},
-    {4, "CreateScene", [](const Args& a, const Script&) { CreateScene(a.Text(0)); }},
-    {5, "SetSceneStart", [](const Args& a, const Script&) { SetSceneStart(a.Int(0)); }},
-    {6, "SetSceneEnd", [](const Args& a, const Script&) { SetSceneEnd(a.Int(0)); }},
-    {7, "SelectScene", [](const Args& a, const Script&) { SelectScene(a.Text(0)); }},
-    {9, "AddObject", [](const Args& a, const Script&) { AddObject(a.Int(0), a.Text(1)); }},
-    {10, "DescendObject", [](const Args&, const Script&) { DescendObject(); }},
-    {11, "AscendObject", [](const Args&, const Script&) { AscendObject(); }},
-    {12, "SendObjectMessage",
+    {kOpCreateScene, "CreateScene", [](const Args& a, const Script&) { CreateScene(a.Text(0)); }},
+    {kOpSetSceneStart, "SetSceneStart", [](const Args& a, const Script&) { SetSceneStart(a.Int(0)); }},
+    {kOpSetSceneEnd, "SetSceneEnd", [](const Args& a, const Script&) { SetSceneEnd(a.Int(0)); }},
+    {kOpSelectScene, "SelectScene", [](const Args& a, const Script&) { SelectScene(a.Text(0)); }},
+    {kOpAddObject, "AddObject", [](const Args& a, const Script&) { AddObject(a.Int(0), a.Text(1)); }},
+    {kOpDescendObject, "DescendObject", [](const Args&, const Script&) { DescendObject(); }},
+    {kOpAscendObject, "AscendObject", [](const Args&, const Script&) { AscendObject(); }},
+    {kOpSendObjectMessage, "SendObjectMessage",
      [](const Args& a, const Script& s) {
          if (!SendObjectMessage(a.Code(0), a.Record(1))) Refused(s, a.Code(0), a.Record(1), "the object");
      }},
-    {13, "SendTypeMessage",
+    {kOpSendTypeMessage, "SendTypeMessage",
      [](const Args& a, const Script& s) {
          if (!SendTypeMessage(a.Short(0), a.Code(1), a.Record(2))) Refused(s, a.Code(1), a.Record(2), "an object");
      }},
-    {14, "BroadcastMessage",
+    {kOpBroadcastMessage, "BroadcastMessage",
      [](const Args& a, const Script& s) {
          if (!BroadcastMessage(a.Code(0), a.Record(1))) Refused(s, a.Code(0), a.Record(1), "an object");
      }},
-    {15, "SetObjectInt", [](const Args& a, const Script&) { SetObjectInt(a.Int(0), a.word[1]); }},
-    {16, "SetObjectFloat", [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
-    {17, "SetObjectString", [](const Args& a, const Script&) { SetObjectString(a.Int(0), a.Text(1)); }},
-    {21, "SetObjectX", [](const Args& a, const Script&) { SetObjectX(a.Float(0)); }},
-    {22, "SetObjectY", [](const Args& a, const Script&) { SetObjectY(a.Float(0)); }},
-    {23, "SetObjectZ", [](const Args& a, const Script&) { SetObjectZ(a.Float(0)); }},
-    {24, "SetObjectRotation",
+    {kOpSetObjectInt, "SetObjectInt", [](const Args& a, const Script&) { SetObjectInt(a.Int(0), a.word[1]); }},
+    {kOpSetObjectFloat, "SetObjectFloat", [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
+    {kOpSetObjectString, "SetObjectString", [](const Args& a, const Script&) { SetObjectString(a.Int(0), a.Text(1)); }},
+    {kOpSetObjectX, "SetObjectX", [](const Args& a, const Script&) { SetObjectX(a.Float(0)); }},
+    {kOpSetObjectY, "SetObjectY", [](const Args& a, const Script&) { SetObjectY(a.Float(0)); }},
+    {kOpSetObjectZ, "SetObjectZ", [](const Args& a, const Script&) { SetObjectZ(a.Float(0)); }},
+    {kOpSetObjectRotation, "SetObjectRotation",
      [](const Args& a, const Script&) { SetObjectRotation(a.Float(0), a.Float(1), a.Float(2), a.Float(3)); }},
-    {25, "MoveObject", [](const Args& a, const Script&) { MoveObject(a.Float(0), a.Float(1), a.Float(2)); }},
-    {26, "SetObjectScale", [](const Args& a, const Script&) { SetObjectScale(a.Float(0), a.Float(1), a.Float(2)); }},
-    {28, "FindMaterial", [](const Args& a, const Script&) { FindMaterial(a.Text(0)); }},
-    {29, "LoadMaterial", [](const Args& a, const Script&) { LoadMaterial(a.Text(0)); }},
-    {30, "CreateMesh", [](const Args& a, const Script&) { CreateMesh(a.Int(0), a.Text(1)); }},
-    {31, "SelectMesh", [](const Args& a, const Script&) { SelectMesh(a.Text(0)); }},
-    {32, "SetMeshData", [](const Args& a, const Script&) { SetMeshData(a.Int(0), a.Record(1)); }},
-    {33, "SetObjectFloat", [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
-    {34, "SetMeshValue", [](const Args& a, const Script&) { SetMeshValue(a.Int(0), a.word[1]); }},
-    {35, "SendMeshMessage",
+    {kOpMoveObject, "MoveObject", [](const Args& a, const Script&) { MoveObject(a.Float(0), a.Float(1), a.Float(2)); }},
+    {kOpSetObjectScale, "SetObjectScale", [](const Args& a, const Script&) { SetObjectScale(a.Float(0), a.Float(1), a.Float(2)); }},
+    {kOpFindMaterial, "FindMaterial", [](const Args& a, const Script&) { FindMaterial(a.Text(0)); }},
+    {kOpLoadMaterial, "LoadMaterial", [](const Args& a, const Script&) { LoadMaterial(a.Text(0)); }},
+    {kOpCreateMesh, "CreateMesh", [](const Args& a, const Script&) { CreateMesh(a.Int(0), a.Text(1)); }},
+    {kOpSelectMesh, "SelectMesh", [](const Args& a, const Script&) { SelectMesh(a.Text(0)); }},
+    {kOpSetMeshData, "SetMeshData", [](const Args& a, const Script&) { SetMeshData(a.Int(0), a.Record(1)); }},
+    {kOpSetObjectFloatAlias, "SetObjectFloat", [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
+    {kOpSetMeshValue, "SetMeshValue", [](const Args& a, const Script&) { SetMeshValue(a.Int(0), a.word[1]); }},
+    {kOpSendMeshMessage, "SendMeshMessage",
      [](const Args& a, const Script& s) {
          if (!SendMeshMessage(a.Code(0), a.Record(1))) Refused(s, a.Code(0), a.Record(1), "the mesh");
      }},
-    {36, "RotateObject",
+    {kOpRotateObject, "RotateObject",
      [](const Args& a, const Script&) { RotateObject(a.Float(0), a.Float(1), a.Float(2), a.Float(3)); }},
-    {37, "SetSceneLength", [](const Args& a, const Script&) { SetSceneLength(a.Int(0)); }},
-    {38, "SetSceneAmbient", [](const Args& a, const Script&) { SetSceneAmbient(a.word[0]); }},
-    {39, "AddSearchPath", [](const Args& a, const Script&) { AddSearchPath(a.Text(0)); }},
-    {40, "FreeSearchPath", [](const Args& a, const Script&) { FreeSearchPath(a.Text(0)); }},
+    {kOpSetSceneLength, "SetSceneLength", [](const Args& a, const Script&) { SetSceneLength(a.Int(0)); }},
+    {kOpSetSceneAmbient, "SetSceneAmbient", [](const Args& a, const Script&) { SetSceneAmbient(a.word[0]); }},
+    {kOpAddSearchPath, "AddSearchPath", [](const Args& a, const Script&) { AddSearchPath(a.Text(0)); }},
+    {kOpFreeSearchPath, "FreeSearchPath", [](const Args& a, const Script&) { FreeSearchPath(a.Text(0)); }},
 };
 
 // Every handler sits at an opcode of the shared table under the same command
@@ -122,7 +122,7 @@ constexpr bool HandlersMatchTable()
 }
 static_assert(HandlersMatchTable(), "a handler's opcode or command disagrees with kOpcodeTable");
 
-constexpr uint16_t kHighestOpcode = 40;
+constexpr uint16_t kHighestOpcode = kOpFreeSearchPath;
 
 struct Dispatch {
     OpcodeInfo info{};
@@ -190,7 +190,7 @@ int32_t Run(Script& script)
         const auto opcode = static_cast<uint16_t>(code[pc] | code[pc + 1] << 8);
         const uint8_t argCount = code[pc + 2];
         script.BeginInstruction(pc, opcode);
-        if (opcode == kOpcodeEnd) return 0;
+        if (opcode == kOpEnd) return 0;
 
         const Dispatch* dispatch = opcode <= kHighestOpcode && kDispatch[opcode].handler ? &kDispatch[opcode] : nullptr;
         const uint32_t words = dispatch ? std::max<uint32_t>(argCount, dispatch->info.wordCount) : argCount;

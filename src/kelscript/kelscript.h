@@ -5,8 +5,8 @@
 // object, plus a data block of names and argument records (opcode_table.h
 // gives the instruction set). RunScript reads it through GetRes, copies its
 // code and data, releases the resource and runs the instructions from the
-// first to the end instruction, asking the poll callback after every other
-// one whether to stop.
+// first to the end instruction, asking the poll callback after every
+// instruction whether to stop.
 //
 // A script is outside input. An instruction that runs past the end of the
 // code, a data reference or record outside the data block, a string whose

@@ -1,6 +1,6 @@
 #include "script.h"
 
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "rpk.h"
 
 #include <cstring>

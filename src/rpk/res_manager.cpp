@@ -1,6 +1,7 @@
 #include "res_manager.h"
 
 #include "lzhuf.h"
+#include "sorted_search.h"
 #include "tick.h"
 
 #include <algorithm>
@@ -22,9 +23,6 @@ const char* KeyOf(ResEntry& entry)
 
 } // namespace
 
-// The search checks the last element first, then the first, and only then
-// bisects: equal names are found where that order meets them, and callers
-// rely on that order (a new equal name goes after the one found).
 template <typename T>
 int ResManager::SortedTable<T>::Search(const char* key)
 {
@@ -32,38 +30,11 @@ int ResManager::SortedTable<T>::Search(const char* key)
     if (items.empty()) {
         return -1;
     }
-    int lo = 0;
-    int hi = static_cast<int>(items.size()) - 1;
-    int c = CompareResourceNames(KeyOf(*items[hi]), key);
-    if (c == 0) {
-        found = true;
-        return hi;
-    }
-    if (c < 0) {
-        return hi;
-    }
-    c = CompareResourceNames(KeyOf(*items[lo]), key);
-    if (c == 0) {
-        found = true;
-        return lo;
-    }
-    if (c > 0) {
-        return lo - 1;
-    }
-    while (hi - lo > 1) {
-        int mid = (lo + hi) >> 1;
-        c = CompareResourceNames(KeyOf(*items[mid]), key);
-        if (c == 0) {
-            found = true;
-            return mid;
-        }
-        if (c < 0) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo;
+    const SortedSearchResult result = SortedSearch(0, static_cast<int32_t>(items.size()) - 1, [&](int32_t i) {
+        return static_cast<int32_t>(CompareResourceNames(KeyOf(*items[i]), key));
+    });
+    found = result.found;
+    return result.index;
 }
 
 template <typename T>

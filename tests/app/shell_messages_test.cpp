@@ -130,7 +130,7 @@ TEST_F(ShellMessagesTest, AQuitMetByThePumpsFrameStepStopsTheScriptAfterItsTwelf
     ScriptBuilder script;
     script.Op(4, {script.String("counted")});
     for (uint32_t k = 2; k <= 30; ++k) script.Op(5, {k});
-    script.Op(kOpcodeEnd);
+    script.Op(kOpEnd);
     PutFile(dir.Path("pump.TSB"), script.Build());
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.Root());

@@ -61,7 +61,7 @@ public:
         for (uint32_t w : words) PutWord(code, w);
         return *this;
     }
-    ScriptBuilder& End() { return Op(kOpcodeEnd); }
+    ScriptBuilder& End() { return Op(kOpEnd); }
     ScriptBuilder& RawCode(const Bytes& bytes)
     {
         code.insert(code.end(), bytes.begin(), bytes.end());

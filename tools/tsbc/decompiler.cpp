@@ -16,6 +16,9 @@
 #include "names.h"
 #include "tsbc.h"
 
+#include "geometry/mesh.h"
+#include "animation/controller_factory.h"
+#include "objects/scene_object.h"
 #include "opcode_table.h"
 
 #include <algorithm>
@@ -27,9 +30,6 @@ namespace tsbc {
 
 namespace {
 
-constexpr uint32_t kMsgCreate = 2000;
-constexpr uint32_t kMsgLoad = 2001;
-constexpr uint32_t kMsgDelete = 2002;
 // Bytes of a string or record that may be written inline more than once.
 constexpr uint32_t kLongestRepeatedInline = 1024;
 
@@ -51,7 +51,7 @@ std::string Hex(std::span<const uint8_t> bytes)
 
 bool IsMessageOpcode(uint16_t opcode)
 {
-    return opcode == 12 || opcode == 13 || opcode == 14;
+    return opcode == kOpSendObjectMessage || opcode == kOpSendTypeMessage || opcode == kOpBroadcastMessage;
 }
 
 bool IsDataRef(ArgKind kind)
@@ -201,16 +201,16 @@ void Decompiler::FindReferences()
         }
         if (!instr.info) continue;
         if (IsMessageOpcode(instr.opcode)) {
-            const size_t codeAt = instr.opcode == 13 ? 1 : 0;
+            const size_t codeAt = instr.opcode == kOpSendTypeMessage ? 1 : 0;
             const uint32_t message = instr.words[codeAt] & 0xFFFF;
             const uint32_t at = instr.words[codeAt + 1];
             const uint64_t left = at < dataSize ? dataSize - at : 0;
-            if (message == kMsgCreate && left >= 8) {
+            if (message == kMsgCreateController && left >= 8) {
                 knownLength[at] = 8;
                 slotTypes[DataWord(at)] = DataWord(at + 4);
-            } else if (message == kMsgDelete && left >= 4) {
+            } else if (message == kMsgDeleteController && left >= 4) {
                 knownLength[at] = 4;
-            } else if (message == kMsgLoad && left >= 8) {
+            } else if (message == kMsgLoadController && left >= 8) {
                 auto type = slotTypes.find(DataWord(at));
                 if (type == slotTypes.end()) continue;
                 const uint32_t recordSize = KeyRecordSize(type->second);
@@ -222,7 +222,7 @@ void Decompiler::FindReferences()
                 keyBlockType[at] = type->second;
                 instrKeyType[n] = type->second;
             }
-        } else if (instr.opcode == 0) {
+        } else if (instr.opcode == kOpSendObjectMessages) {
             const uint64_t length = uint64_t{instr.words[0]} * instr.words[2];
             const uint32_t at = instr.words[1];
             if (at < dataSize && length > 0 && length <= dataSize - at) knownLength[at] = static_cast<uint32_t>(length);
@@ -324,7 +324,7 @@ std::optional<std::vector<uint32_t>> Decompiler::InlineRecord(uint32_t offset) c
 std::string Decompiler::KeyRows(uint32_t at, uint32_t count, uint32_t type) const
 {
     const uint32_t columns = KeyRecordSize(type) / 4;
-    const uint32_t firstValue = type == 7 ? 6 : 1;
+    const uint32_t firstValue = type == kControllerTcbInt ? 6 : 1;
     std::string out = "    # " + KeyColumns(type) + "\n";
     for (uint32_t row = 0; row < count; ++row) {
         out += "    ";
@@ -350,9 +350,9 @@ std::string MessageWords(const std::vector<uint32_t>& words, uint32_t message)
     std::string out;
     for (size_t i = 0; i < words.size(); ++i) {
         out += ' ';
-        if (message >= kMsgCreate && message <= kMsgDelete && i == 0) {
+        if (message >= kMsgCreateController && message <= kMsgDeleteController && i == 0) {
             out += NamedOr(ControllerSlotNames(), words[i]);
-        } else if (message == kMsgCreate && i == 1) {
+        } else if (message == kMsgCreateController && i == 1) {
             out += NamedOr(ControllerTypeNames(), words[i]);
         } else {
             out += FormatWord(words[i]);
@@ -377,36 +377,37 @@ std::optional<std::string> Decompiler::RenderInstruction(const Instr& instr, boo
     const std::vector<uint32_t>& w = instr.words;
     const uint16_t op = instr.opcode;
     std::string name(info.command);
-    if (FindOpcode(op) && op == 33) name += ":33";
+    if (FindOpcode(op) && op == kOpSetObjectFloatAlias) name += ":33";
 
     // Messages: sugar for the controller messages, records inline or by label.
-    if (IsMessageOpcode(op) || op == 35) {
-        const size_t codeAt = op == 13 ? 1 : 0;
+    if (IsMessageOpcode(op) || op == kOpSendMeshMessage) {
+        const size_t codeAt = op == kOpSendTypeMessage ? 1 : 0;
         const uint32_t message = w[codeAt];
-        const NameTable& codes = op == 35 ? MeshMessageNames() : ObjectMessageNames();
+        const NameTable& codes = op == kOpSendMeshMessage ? MeshMessageNames() : ObjectMessageNames();
         std::string out = name;
-        if (op == 13) out += " " + NamedOr(ObjectTypeNames(), w[0]);
+        if (op == kOpSendTypeMessage) out += " " + NamedOr(ObjectTypeNames(), w[0]);
         out += " " + NamedOr(codes, message);
         if (!inlineData) return out + " " + RefText(w[codeAt + 1]) + "\n";
         auto record = InlineRecord(w[codeAt + 1]);
         if (!record) return std::nullopt;
-        if (op == 12 && message == kMsgCreate && record->size() == 2 && ControllerMisfit((*record)[0], (*record)[1]).empty()) {
+        if (op == kOpSendObjectMessage && message == kMsgCreateController && record->size() == 2 &&
+            ControllerMisfit((*record)[0], (*record)[1]).empty()) {
             return "Controller " + NamedOr(ControllerSlotNames(), (*record)[0]) + " " +
                    NamedOr(ControllerTypeNames(), (*record)[1]) + "\n";
         }
-        if (op == 12 && message == kMsgDelete && record->size() == 1) {
+        if (op == kOpSendObjectMessage && message == kMsgDeleteController && record->size() == 1) {
             return "DeleteController " + NamedOr(ControllerSlotNames(), (*record)[0]) + "\n";
         }
-        if (op == 12 && message == kMsgLoad && instrKeyType[index] && record->size() >= 2) {
+        if (op == kOpSendObjectMessage && message == kMsgLoadController && instrKeyType[index] && record->size() >= 2) {
             const uint32_t type = *instrKeyType[index];
             if (uint64_t{KeyRecordSize(type)} / 4 * (*record)[1] + 2 == record->size()) {
                 return "Keys " + NamedOr(ControllerSlotNames(), (*record)[0]) + " " +
                        NamedOr(ControllerTypeNames(), type) + "\n" + KeyRows(w[1] + 8, (*record)[1], type);
             }
         }
-        return out + MessageWords(*record, op == 35 ? 0 : message) + "\n";
+        return out + MessageWords(*record, op == kOpSendMeshMessage ? 0 : message) + "\n";
     }
-    if (op == 0) {
+    if (op == kOpSendObjectMessages) {
         const uint32_t count = w[0], at = w[1], stride = w[2], message = w[3];
         if (!inlineData) {
             return name + " " + FormatInt(count) + " " + RefText(at) + " " + FormatInt(stride) + " " +
@@ -435,21 +436,24 @@ std::optional<std::string> Decompiler::RenderInstruction(const Instr& instr, boo
         out += ' ';
         switch (info.args[i]) {
         case ArgKind::kInt: {
-            if (i == 0 && (op == 15 || op == 16 || op == 33 || op == 17)) {
-                ParamKind kind = op == 15 ? ParamKind::kInt : op == 17 ? ParamKind::kString : ParamKind::kFloat;
+            if (i == 0 && (op == kOpSetObjectInt || op == kOpSetObjectFloat || op == kOpSetObjectFloatAlias ||
+                           op == kOpSetObjectString)) {
+                ParamKind kind = op == kOpSetObjectInt      ? ParamKind::kInt
+                                 : op == kOpSetObjectString ? ParamKind::kString
+                                                            : ParamKind::kFloat;
                 param = FindParam(kind, v);
                 out += param ? std::string(param->name) : FormatInt(v);
-            } else if (op == 15 && i == 1 && param && param->isColor) {
+            } else if (op == kOpSetObjectInt && i == 1 && param && param->isColor) {
                 out += FormatColor(v, kOpaque);
-            } else if (op == 15 && i == 1 && param && param->values) {
+            } else if (op == kOpSetObjectInt && i == 1 && param && param->values) {
                 out += NamedOr(*param->values, v);
-            } else if (op == 9 && i == 0) {
+            } else if (op == kOpAddObject && i == 0) {
                 out += NamedOr(ObjectTypeNames(), v);
-            } else if (op == 30 && i == 0) {
+            } else if (op == kOpCreateMesh && i == 0) {
                 out += NamedOr(MeshTypeNames(), v);
-            } else if (op == 34 && i == 0) {
+            } else if (op == kOpSetMeshValue && i == 0) {
                 out += NamedOr(MeshValueNames(), v);
-            } else if (op == 34 && i == 1 && w[0] == 0) {
+            } else if (op == kOpSetMeshValue && i == 1 && w[0] == kMeshParamColor) {
                 out += FormatColor(v, kOpaque);
             } else {
                 out += FormatInt(v);

@@ -2,8 +2,11 @@
 
 #include "animation/controller_factory.h"
 #include "animation/script_keys.h"
+#include "geometry/mesh.h"
 #include "objects/camera.h"
 #include "objects/light.h"
+#include "objects/mesh_object.h"
+#include "objects/particle_emitter.h"
 #include "objects/scene_object.h"
 
 #include <algorithm>
@@ -11,25 +14,6 @@
 namespace tsbc {
 
 namespace {
-
-// Mesh objects (type 3) take their mesh by name.
-constexpr uint32_t kMeshObjectMeshName = 4000;
-
-// Particle emitter (type 4) parameters and the controller slots that
-// animate them.
-constexpr uint32_t kEmitterParticleMesh = 1000; // SetString
-constexpr uint32_t kEmitterEmitting = 1001;     // SetInt, non-zero emits
-constexpr uint32_t kEmitterInterval = 1002;     // SetInt, ticks between emissions
-constexpr uint32_t kEmitterCount = 1003;        // SetFloat, particles per emission
-constexpr uint32_t kEmitterCountSpread = 1004;  // SetFloat
-constexpr uint32_t kEmitterSpeed = 1005;        // SetFloat
-constexpr uint32_t kEmitterSpeedSpread = 1006;  // SetFloat
-constexpr uint32_t kEmitterJitter = 1007;       // SetFloat
-constexpr uint32_t kEmitterLife = 1008;         // SetInt, ticks
-constexpr uint32_t kEmitterSpinSpread = 1011;   // SetFloat, radians
-constexpr uint32_t kEmitterFade = 1012;         // SetFloat, alpha per tick
-constexpr uint32_t kEmitterFadeExtra = 1013;    // SetFloat
-constexpr uint32_t kEmitterMeshHidden = 1014;   // SetInt
 
 constexpr uint32_t U(int64_t v) { return static_cast<uint32_t>(v); }
 
@@ -80,27 +64,35 @@ const NameTable& ControllerSlotNames()
         {"rotation", kSlotRotation},
         {"scale", kSlotScale},
         {"opacity", kSlotOpacity},
-        {"emitter.emitting", 1000},
-        {"emitter.count", 1001},
-        {"emitter.count-spread", 1002},
-        {"emitter.speed", 1003},
-        {"emitter.speed-spread", 1004},
-        {"emitter.jitter", 1005},
-        {"emitter.spin-spread", 1007},
-        {"emitter.particle-life", 1008},
-        {"emitter.fade", 1010},
-        {"emitter.fade-extra", 1011},
+        {"emitter.emitting", kSlotEmitting},
+        {"emitter.count", kSlotCount},
+        {"emitter.count-spread", kSlotCountSpread},
+        {"emitter.speed", kSlotSpeed},
+        {"emitter.speed-spread", kSlotSpeedSpread},
+        {"emitter.jitter", kSlotJitter},
+        {"emitter.spin-spread", kSlotSpinSpread},
+        {"emitter.particle-life", kSlotParticleLife},
+        {"emitter.fade", kSlotFade},
+        {"emitter.fade-extra", kSlotFadeExtra},
     };
     return table;
 }
 
 const NameTable& ControllerTypeNames()
 {
-    // The codes of CreateController (animation/controller_factory.h).
     static const NameTable table = {
-        {"tcb-float", 0},    {"tcb-vector", 1},  {"tcb-rotation", 2},    {"linear-float", 3},
-        {"linear-vector", 4}, {"linear-rotation", 5}, {"linear-int", 6}, {"tcb-int", 7},
-        {"step-int", 8},     {"step-float", 9},  {"step-vector", 10},    {"step-rotation", 11},
+        {"tcb-float", kControllerTcbFloat},
+        {"tcb-vector", kControllerTcbVector},
+        {"tcb-rotation", kControllerTcbRotation},
+        {"linear-float", kControllerLinearFloat},
+        {"linear-vector", kControllerLinearVector},
+        {"linear-rotation", kControllerLinearRotation},
+        {"linear-int", kControllerLinearInt},
+        {"tcb-int", kControllerTcbInt},
+        {"step-int", kControllerStepInt},
+        {"step-float", kControllerStepFloat},
+        {"step-vector", kControllerStepVector},
+        {"step-rotation", kControllerStepRotation},
     };
     return table;
 }
@@ -108,7 +100,8 @@ const NameTable& ControllerTypeNames()
 const NameTable& MeshTypeNames()
 {
     // Any other number makes a plain mesh too.
-    static const NameTable table = {{"plain", 0}, {"indexed", 1}, {"flat-mirror", 2}};
+    static const NameTable table = {
+        {"plain", kMeshTypePlain}, {"indexed", kMeshTypeIndexed}, {"flat-mirror", kMeshTypeFlatMirror}};
     return table;
 }
 
@@ -116,14 +109,19 @@ const NameTable& MeshMessageNames()
 {
     // load: from the mesh file named by the argument; compile and release:
     // the display list; attach-mirror: a flat mirror to a scene object.
-    static const NameTable table = {{"load", 0}, {"compile", 1}, {"release", 2}, {"attach-mirror", 3}};
+    static const NameTable table = {
+        {"load", kMeshCommandLoad},
+        {"compile", kMeshCommandCompileList},
+        {"release", kMeshCommandReleaseList},
+        {"attach-mirror", kMeshCommandAttachMirror},
+    };
     return table;
 }
 
 const NameTable& MeshValueNames()
 {
     // color: packed RGBA, byte 0 red; material: a material table index.
-    static const NameTable table = {{"color", 0}, {"material", 4}};
+    static const NameTable table = {{"color", kMeshParamColor}, {"material", kMeshParamMaterial}};
     return table;
 }
 
@@ -155,21 +153,21 @@ const std::vector<ParamName>& ParamNames()
         {"light.linear-attenuation", K::kFloat, U(kLightLinearAttenuation)},
         {"light.quadratic-attenuation", K::kFloat, U(kLightQuadraticAttenuation)},
 
-        {"mesh.name", K::kString, kMeshObjectMeshName},
+        {"mesh.name", K::kString, U(kMeshObjectMeshName)},
 
-        {"emitter.particle-mesh", K::kString, kEmitterParticleMesh},
-        {"emitter.emitting", K::kInt, kEmitterEmitting},
-        {"emitter.interval", K::kInt, kEmitterInterval},
-        {"emitter.count", K::kFloat, kEmitterCount},
-        {"emitter.count-spread", K::kFloat, kEmitterCountSpread},
-        {"emitter.speed", K::kFloat, kEmitterSpeed},
-        {"emitter.speed-spread", K::kFloat, kEmitterSpeedSpread},
-        {"emitter.jitter", K::kFloat, kEmitterJitter},
-        {"emitter.particle-life", K::kInt, kEmitterLife},
-        {"emitter.spin-spread", K::kFloat, kEmitterSpinSpread},
-        {"emitter.fade", K::kFloat, kEmitterFade},
-        {"emitter.fade-extra", K::kFloat, kEmitterFadeExtra},
-        {"emitter.mesh-hidden", K::kInt, kEmitterMeshHidden},
+        {"emitter.particle-mesh", K::kString, U(kEmitterParticleMesh)},
+        {"emitter.emitting", K::kInt, U(kEmitterEmitting)},
+        {"emitter.interval", K::kInt, U(kEmitterInterval)},
+        {"emitter.count", K::kFloat, U(kEmitterCount)},
+        {"emitter.count-spread", K::kFloat, U(kEmitterCountSpread)},
+        {"emitter.speed", K::kFloat, U(kEmitterSpeed)},
+        {"emitter.speed-spread", K::kFloat, U(kEmitterSpeedSpread)},
+        {"emitter.jitter", K::kFloat, U(kEmitterJitter)},
+        {"emitter.particle-life", K::kInt, U(kEmitterLife)},
+        {"emitter.spin-spread", K::kFloat, U(kEmitterSpinSpread)},
+        {"emitter.fade", K::kFloat, U(kEmitterFade)},
+        {"emitter.fade-extra", K::kFloat, U(kEmitterFadeExtra)},
+        {"emitter.mesh-hidden", K::kInt, U(kEmitterMeshHidden)},
     };
     return table;
 }
@@ -264,10 +262,7 @@ uint32_t ControllerSlotSize(uint32_t slot)
     case kSlotRotation: return sizeof(SceneObject::rotation);
     case kSlotScale: return sizeof(SceneObject::scale);
     case kSlotOpacity: return sizeof(SceneObject::opacity);
-    default:
-        // Every emitter slot animates a 32-bit field (a flag, a count of
-        // ticks or a float).
-        return slot >= 1000 && slot <= 1013 ? 4 : 0;
+    default: return ParticleEmitter::SlotFieldSize(slot);
     }
 }
 
@@ -285,19 +280,27 @@ std::string ControllerMisfit(uint32_t slot, uint32_t type)
 uint32_t KeyRecordSize(uint32_t controllerType)
 {
     switch (controllerType) {
-    case 3: case 6: case 8: case 9: return kScriptKeySize<ScalarKey>;
-    case 4: case 10: return kScriptKeySize<VectorKey>;
-    case 5: case 11: return kScriptKeySize<RotationKey>;
-    case 0: case 7: return kScriptKeySize<TcbScalarKey>;
-    case 1: return kScriptKeySize<TcbVectorKey>;
-    case 2: return kScriptKeySize<TcbRotationKey>;
-    default: return 0;
+    case kControllerLinearFloat: case kControllerLinearInt: case kControllerStepInt: case kControllerStepFloat:
+        return kScriptKeySize<ScalarKey>;
+    case kControllerLinearVector: case kControllerStepVector:
+        return kScriptKeySize<VectorKey>;
+    case kControllerLinearRotation: case kControllerStepRotation:
+        return kScriptKeySize<RotationKey>;
+    case kControllerTcbFloat: case kControllerTcbInt:
+        return kScriptKeySize<TcbScalarKey>;
+    case kControllerTcbVector:
+        return kScriptKeySize<TcbVectorKey>;
+    case kControllerTcbRotation:
+        return kScriptKeySize<TcbRotationKey>;
+    default:
+        return 0;
     }
 }
 
 bool KeyValuesAreInts(uint32_t controllerType)
 {
-    return controllerType == 6 || controllerType == 7 || controllerType == 8;
+    return controllerType == kControllerLinearInt || controllerType == kControllerTcbInt ||
+           controllerType == kControllerStepInt;
 }
 
 std::string KeyColumns(uint32_t controllerType)
@@ -305,13 +308,20 @@ std::string KeyColumns(uint32_t controllerType)
     static constexpr std::string_view kTcb = " tension continuity bias easeOut easeIn";
     std::string columns = "time";
     switch (controllerType) {
-    case 3: case 6: case 8: case 9: return columns + " value";
-    case 4: case 10: return columns + " x y z";
-    case 5: case 11: return columns + " w x y z";
-    case 0: case 7: return columns + std::string(kTcb) + " value";
-    case 1: return columns + std::string(kTcb) + " x y z";
-    case 2: return columns + std::string(kTcb) + " w x y z";
-    default: return columns;
+    case kControllerLinearFloat: case kControllerLinearInt: case kControllerStepInt: case kControllerStepFloat:
+        return columns + " value";
+    case kControllerLinearVector: case kControllerStepVector:
+        return columns + " x y z";
+    case kControllerLinearRotation: case kControllerStepRotation:
+        return columns + " w x y z";
+    case kControllerTcbFloat: case kControllerTcbInt:
+        return columns + std::string(kTcb) + " value";
+    case kControllerTcbVector:
+        return columns + std::string(kTcb) + " x y z";
+    case kControllerTcbRotation:
+        return columns + std::string(kTcb) + " w x y z";
+    default:
+        return columns;
     }
 }
 

@@ -2,10 +2,9 @@
 // types, parameter codes (scoped by class, e.g. "camera.fov"), message codes,
 // controller slots and types, mesh types and values.
 //
-// The numbers come from the engine's own headers wherever the engine declares
-// them (objects/scene_object.h, camera.h, light.h); the codes of classes whose
-// headers do not declare them (mesh objects, particle emitters, meshes) and
-// the controller type codes are listed in names.cpp with what they mean.
+// The numbers come from the engine's own headers (objects/scene_object.h,
+// camera.h, light.h, mesh_object.h, particle_emitter.h, geometry/mesh.h,
+// animation/controller_factory.h), as the opcodes come from opcode_table.h.
 //
 // Every lookup is by exact name; Suggest offers the nearest name of a table
 // for an error message. Tables are constant data: any thread may read them.

@@ -9,29 +9,29 @@
 std::unique_ptr<Controller> CreateController(int32_t type)
 {
     switch (type) {
-    case 0:
+    case kControllerTcbFloat:
         return std::make_unique<TcbFloatController>();
-    case 1:
+    case kControllerTcbVector:
         return std::make_unique<TcbVectorController>();
-    case 2:
+    case kControllerTcbRotation:
         return std::make_unique<TcbRotationController>();
-    case 3:
+    case kControllerLinearFloat:
         return std::make_unique<LinearFloatController>();
-    case 4:
+    case kControllerLinearVector:
         return std::make_unique<LinearVectorController>();
-    case 5:
+    case kControllerLinearRotation:
         return std::make_unique<LinearRotationController>();
-    case 6:
+    case kControllerLinearInt:
         return std::make_unique<LinearIntController>();
-    case 7:
+    case kControllerTcbInt:
         return std::make_unique<TcbIntController>();
-    case 8:
+    case kControllerStepInt:
         return std::make_unique<StepIntController>();
-    case 9:
+    case kControllerStepFloat:
         return std::make_unique<StepFloatController>();
-    case 10:
+    case kControllerStepVector:
         return std::make_unique<StepVectorController>();
-    case 11:
+    case kControllerStepRotation:
         return std::make_unique<StepRotationController>();
     default:
         return nullptr;

@@ -25,6 +25,22 @@
 #include <cstdint>
 #include <memory>
 
+// The type codes of the table above.
+enum ControllerType : int32_t {
+    kControllerTcbFloat = 0,
+    kControllerTcbVector = 1,
+    kControllerTcbRotation = 2,
+    kControllerLinearFloat = 3,
+    kControllerLinearVector = 4,
+    kControllerLinearRotation = 5,
+    kControllerLinearInt = 6,
+    kControllerTcbInt = 7,
+    kControllerStepInt = 8,
+    kControllerStepFloat = 9,
+    kControllerStepVector = 10,
+    kControllerStepRotation = 11,
+};
+
 inline constexpr const char* kWrongControllerType = "Wrong controller type";
 
 std::unique_ptr<Controller> CreateController(int32_t type);
@@ -34,9 +50,14 @@ std::unique_ptr<Controller> CreateController(int32_t type);
 constexpr uint32_t ControllerValueSize(int32_t type)
 {
     switch (type) {
-    case 0: case 3: case 6: case 7: case 8: case 9: return 4;
-    case 1: case 4: case 10: return 12;
-    case 2: case 5: case 11: return 16;
-    default: return 0;
+    case kControllerTcbFloat: case kControllerLinearFloat: case kControllerLinearInt: case kControllerTcbInt:
+    case kControllerStepInt: case kControllerStepFloat:
+        return 4;
+    case kControllerTcbVector: case kControllerLinearVector: case kControllerStepVector:
+        return 12;
+    case kControllerTcbRotation: case kControllerLinearRotation: case kControllerStepRotation:
+        return 16;
+    default:
+        return 0;
     }
 }

@@ -1,6 +1,6 @@
 #include "animation/linear_controllers.h"
 
-#include "animation/int_truncation.h"
+#include "math/int_truncation.h"
 #include "math/quat4.h"
 
 namespace {

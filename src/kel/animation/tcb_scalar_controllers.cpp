@@ -1,6 +1,6 @@
 #include "animation/tcb_scalar_controllers.h"
 
-#include "animation/int_truncation.h"
+#include "math/int_truncation.h"
 #include "animation/tcb_ease.h"
 
 namespace {

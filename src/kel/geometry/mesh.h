@@ -19,7 +19,7 @@
 // drawing thread once the table publishes it. Nothing is locked.
 #pragma once
 
-#include "objects/scene_object.h"
+#include "math/bounds.h"
 
 #include <cstdint>
 #include <string>
@@ -48,6 +48,14 @@ public:
     int32_t userCount = 0;
     int32_t materialIndex = -1;
     std::string name;
+};
+
+// The mesh classes that CreateMesh makes by type; any other type makes a
+// plain Mesh.
+enum MeshType : int32_t {
+    kMeshTypePlain = 0,
+    kMeshTypeIndexed = 1,
+    kMeshTypeFlatMirror = 2,
 };
 
 // Parameter and command codes.

@@ -10,7 +10,8 @@
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_loader.h"
 #include "geometry/mesh_processing.h"
-#include "kel_base.h"
+#include "geometry/weld.h"
+#include "engine_shell.h"
 #include "materials/material_table.h"
 #include "rpk.h"
 

@@ -5,7 +5,7 @@
 #include "geometry/indexed_mesh.h"
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_loader.h"
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "rpk.h"
 
 #include <cstring>
@@ -23,9 +23,9 @@ NullMesh theNullMesh;
 std::unique_ptr<Mesh> MakeMesh(int32_t type)
 {
     switch (type) {
-    case 1:
+    case kMeshTypeIndexed:
         return std::make_unique<IndexedMesh>();
-    case 2:
+    case kMeshTypeFlatMirror:
         return std::make_unique<FlatMirrorMesh>();
     default:
         return std::make_unique<Mesh>();
@@ -49,47 +49,33 @@ MeshTable::~MeshTable()
 
 Mesh* MeshTable::At(int32_t index) const
 {
-    if (index < 0 || index >= Count()) {
-        return nullptr;
-    }
-    return blocks_[index / kBlockEntries][index % kBlockEntries].load(std::memory_order_acquire);
+    const std::atomic<Mesh*>* slot = slots_.At(index);
+    return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
 }
 
 int32_t MeshTable::Append(std::unique_ptr<Mesh> mesh)
 {
-    const int32_t index = count_.load(std::memory_order_relaxed);
-    const int32_t block = index / kBlockEntries;
-    if (block >= kMaxBlocks) {
-        FatalError("Too many meshes: the mesh table holds " + std::to_string(kMaxBlocks * kBlockEntries));
+    const int32_t index = slots_.Append(mesh.get());
+    if (index < 0) {
+        FatalError("Too many meshes: the mesh table holds " + std::to_string(slots_.kCapacity));
     }
-    if (blocks_[block] == nullptr) {
-        blocks_[block] = new Slot[kBlockEntries];
-        for (int32_t i = 0; i < kBlockEntries; ++i) {
-            blocks_[block][i].store(nullptr, std::memory_order_relaxed);
-        }
-    }
-    blocks_[block][index % kBlockEntries].store(mesh.release(), std::memory_order_relaxed);
-    count_.store(index + 1, std::memory_order_release);
+    mesh.release();
     return index;
 }
 
 void MeshTable::Replace(int32_t index, std::unique_ptr<Mesh> mesh)
 {
-    Slot& slot = blocks_[index / kBlockEntries][index % kBlockEntries];
-    delete slot.exchange(mesh.release(), std::memory_order_acq_rel);
+    std::atomic<Mesh*>& slot = *slots_.At(index);
+    retired_.emplace_back(slot.exchange(mesh.release(), std::memory_order_acq_rel));
 }
 
 void MeshTable::Reset()
 {
-    const int32_t count = Count();
-    count_.store(0, std::memory_order_release);
-    for (int32_t index = 0; index < count; ++index) {
-        delete blocks_[index / kBlockEntries][index % kBlockEntries].exchange(nullptr);
+    for (int32_t index = 0; index < Count(); ++index) {
+        delete slots_.At(index)->exchange(nullptr);
     }
-    for (Slot*& block : blocks_) {
-        delete[] block;
-        block = nullptr;
-    }
+    slots_.Reset();
+    retired_.clear();
 }
 
 MeshTable& GetMeshTable()

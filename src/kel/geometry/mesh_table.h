@@ -11,46 +11,53 @@
 // nothing. `currentMesh` is the mesh the script's mesh commands act on (-1:
 // none, which reaches the nullMesh).
 //
-// Storage: slots live in fixed blocks of 128 that are never reallocated, and
-// the count is published with release order once the new slot's mesh is
-// complete, so the drawing thread may read the table while the loader thread
-// adds to it; nothing is locked. A slot's mesh pointer is swapped atomically
-// when the slot is taken over.
+// Storage: a BlockTable (lists/block_table.h) of atomic mesh pointers in
+// blocks of 128, so the drawing thread may read the table while the loader
+// thread adds to it; nothing is locked. When a slot is taken over, its
+// pointer is swapped atomically and the mesh it held is not deleted but
+// retired: the drawing thread may be drawing it at that moment (the loading
+// scene's objects keep using their slots while a content script creates a
+// mesh of the same name, or takes over a slot). Retired meshes are
+// unreachable through the table and freed by Reset, or at exit.
 //
 // Threads: CreateMesh, FindOrLoadMesh, SelectMesh and the mesh commands run
 // on the thread that runs the scripts; GetMesh on any thread.
 #pragma once
 
 #include "geometry/mesh.h"
+#include "lists/block_table.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class MeshTable {
 public:
     static constexpr int32_t kBlockEntries = 128;
-    static constexpr int32_t kMaxBlocks = 4096;
 
     MeshTable() = default;
     ~MeshTable();
     MeshTable(const MeshTable&) = delete;
     MeshTable& operator=(const MeshTable&) = delete;
 
-    int32_t Count() const { return count_.load(std::memory_order_acquire); }
+    int32_t Count() const { return slots_.Count(); }
     // The mesh at `index`, or null outside [0, Count()).
     Mesh* At(int32_t index) const;
     // Appends; returns the new index. A full table is fatal.
     int32_t Append(std::unique_ptr<Mesh> mesh);
-    // Puts `mesh` into an existing slot and destroys the one it replaces.
+    // Puts `mesh` into an existing slot; the one it replaces is retired.
     void Replace(int32_t index, std::unique_ptr<Mesh> mesh);
-    // Destroys every mesh (tests and tools; no index may be in use).
+    // The meshes taken out by Replace and not yet freed.
+    int32_t RetiredCount() const { return static_cast<int32_t>(retired_.size()); }
+    // Destroys every mesh, retired ones too (tests and tools; no index may
+    // be in use).
     void Reset();
 
 private:
-    using Slot = std::atomic<Mesh*>;
-    Slot* blocks_[kMaxBlocks] = {};
-    std::atomic<int32_t> count_{0};
+    BlockTable<std::atomic<Mesh*>, kBlockEntries> slots_;
+    // Written only by the thread that runs the scripts; never read by another.
+    std::vector<std::unique_ptr<Mesh>> retired_;
 };
 
 MeshTable& GetMeshTable();

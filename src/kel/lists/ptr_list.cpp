@@ -1,4 +1,6 @@
-#include "ptr_list.h"
+#include "lists/ptr_list.h"
+
+#include "sorted_search.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,37 +63,10 @@ void PtrList::Clear()
 
 int32_t SortedList::Search(const void* key, int32_t lo, int32_t hi)
 {
-    found_ = false;
-    int32_t c = Compare(items_[hi], key);
-    if (c == 0) {
-        found_ = true;
-        return hi;
-    }
-    if (c < 0) {
-        return hi;
-    }
-    c = Compare(items_[lo], key);
-    if (c == 0) {
-        found_ = true;
-        return lo;
-    }
-    if (c > 0) {
-        return lo - 1;
-    }
-    while (hi - lo > 1) {
-        int32_t mid = (lo + hi) >> 1;
-        c = Compare(items_[mid], key);
-        if (c == 0) {
-            found_ = true;
-            return mid;
-        }
-        if (c < 0) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo;
+    const SortedSearchResult result =
+        SortedSearch(lo, hi, [&](int32_t i) { return Compare(items_[i], key); });
+    found_ = result.found;
+    return result.index;
 }
 
 int32_t SortedList::Find(const void* key)

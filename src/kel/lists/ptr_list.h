@@ -10,9 +10,11 @@
 // frees the array.
 //
 // A sorted list orders its elements by Compare (element, key), which the
-// concrete list defines: NameList (objects by name), RenderList (objects of
-// a render pass) and ValueList (pointers by value). Search looks at the last
-// element first, then at the first, and only then bisects, so among equal
+// concrete list defines: ValueList (pointers by value) here, and the
+// scene's NameList (objects by name) and RenderList (objects of a render
+// pass) in scene/. Search is SortedSearch
+// (common/sorted_search.h), shared with the resource library: the last
+// element first, then the first, and only then bisection, so among equal
 // keys it finds whichever it meets first; InsertSorted puts a new element
 // after the one Search returns.
 //

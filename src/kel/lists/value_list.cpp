@@ -1,4 +1,4 @@
-#include "value_list.h"
+#include "lists/value_list.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // text in a static buffer and the loading frames own nothing that needs
 // destroying at that point: a shell whose FatalError leaves by longjmp (the
 // fuzz target) loses no memory.
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/material_file.h"
 #include "materials/material_table.h"
 #include "rpk.h"

@@ -1,68 +1,7 @@
 #include "materials/material_table.h"
 
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/texture_binding.h"
-
-#include <atomic>
-#include <memory>
-
-struct MaterialTable::Storage {
-    // Blocks are published before the count that makes their records
-    // visible, so a reader that sees the count sees the block.
-    std::atomic<Material*> blocks[kMaxBlocks] = {};
-    std::atomic<int32_t> count{0};
-};
-
-MaterialTable::~MaterialTable()
-{
-    Reset();
-}
-
-int32_t MaterialTable::Count() const
-{
-    return storage_ != nullptr ? storage_->count.load(std::memory_order_acquire) : 0;
-}
-
-Material* MaterialTable::At(int32_t index) const
-{
-    if (index < 0 || index >= Count()) {
-        return nullptr;
-    }
-    Material* block = storage_->blocks[index / kBlockRecords].load(std::memory_order_acquire);
-    return &block[index % kBlockRecords];
-}
-
-int32_t MaterialTable::Append(const Material& record)
-{
-    if (storage_ == nullptr) {
-        storage_ = new Storage;
-    }
-    const int32_t index = storage_->count.load(std::memory_order_relaxed);
-    const int32_t blockIndex = index / kBlockRecords;
-    if (blockIndex >= kMaxBlocks) {
-        FatalError("Too many materials: the material table holds " + std::to_string(kMaxBlocks * kBlockRecords));
-    }
-    Material* block = storage_->blocks[blockIndex].load(std::memory_order_relaxed);
-    if (block == nullptr) {
-        block = new Material[kBlockRecords];
-        storage_->blocks[blockIndex].store(block, std::memory_order_release);
-    }
-    block[index % kBlockRecords] = record;
-    storage_->count.store(index + 1, std::memory_order_release);
-    return index;
-}
-
-void MaterialTable::Reset()
-{
-    if (storage_ == nullptr) {
-        return;
-    }
-    for (auto& block : storage_->blocks) {
-        delete[] block.load(std::memory_order_relaxed);
-    }
-    delete storage_;
-    storage_ = nullptr;
-}
 
 MaterialTable& GetMaterialTable()
 {
@@ -106,7 +45,11 @@ int32_t CreateMaterial(const char* name)
             return i;
         }
     }
-    return table.Append(fresh);
+    const int32_t index = table.Append(fresh);
+    if (index < 0) {
+        FatalError("Too many materials: the material table holds " + std::to_string(MaterialTable::kCapacity));
+    }
+    return index;
 }
 
 int32_t CloneMaterial(int32_t source, const char* name)

@@ -8,13 +8,12 @@
 // Index -1 and every index outside the table resolve to the static default
 // material, whose operations are those of any record.
 //
-// Storage: records live in fixed blocks of 32 that are never reallocated, and
-// the count is published with release order after a record is complete, so a
-// record never moves once it exists. The thread that runs the scripts (the
-// loader thread during threaded loading) creates and fills records while the
-// main thread draws from the table; nothing is locked. UseMaterial and
-// ResetMaterialState keep a cache of what was last applied and assume one
-// rendering thread.
+// Storage: a BlockTable (lists/block_table.h) of records in blocks of 32,
+// so a record never moves once it exists. The thread that runs the scripts
+// (the loader thread during threaded loading) creates and fills records
+// while the main thread draws from the table; nothing is locked. UseMaterial
+// and ResetMaterialState keep a cache of what was last applied and assume
+// one rendering thread.
 //
 // Lifecycle: CreateMaterial makes or takes over a record; LoadMaterial fills
 // it from the material file of its name (material_file.h), and loading the
@@ -34,6 +33,8 @@
 // does not lie inside it, with `Bad material file "NAME": FAULT`. The record
 // is left as it was in both cases.
 #pragma once
+
+#include "lists/block_table.h"
 
 #include <cstdint>
 #include <string>
@@ -58,29 +59,9 @@ struct Material {
     int32_t textureIndex = -1;    // texture table index; -1: no texture
 };
 
-class MaterialTable {
-public:
-    static constexpr int32_t kBlockRecords = 32;
-    static constexpr int32_t kMaxBlocks = 4096;
-
-    MaterialTable() = default;
-    ~MaterialTable();
-    MaterialTable(const MaterialTable&) = delete;
-    MaterialTable& operator=(const MaterialTable&) = delete;
-
-    int32_t Count() const;
-    // The record at `index`, or null outside [0, Count()).
-    Material* At(int32_t index) const;
-    // Appends a copy of `record`; returns its index. A table of
-    // kMaxBlocks * kBlockRecords records is full: FatalError.
-    int32_t Append(const Material& record);
-    // Frees every record (tests and tools).
-    void Reset();
-
-private:
-    struct Storage;
-    Storage* storage_ = nullptr;
-};
+// Count, At (null outside the table), Append (-1 when full) and Reset
+// (tests and tools).
+using MaterialTable = BlockTable<Material, 32>;
 
 // The one material table of the program.
 MaterialTable& GetMaterialTable();

@@ -1,4 +1,7 @@
-// The engine's linear algebra: Float3, Quat4 and Matrix44.
+// The engine's math: the linear algebra of Float3, Quat4 and Matrix44, and
+// beside it the plain values that every subsystem shares: Bounds
+// (bounds.h), Color4 (color4.h) and the saturating conversions to int32
+// (int_truncation.h).
 //
 // Three plain value types with no constructors, no hierarchy and no error
 // reporting, single precision throughout, and nothing that allocates:
@@ -21,6 +24,9 @@
 // state, so any thread may call them.
 #pragma once
 
+#include "math/bounds.h"
+#include "math/color4.h"
 #include "math/float3.h"
+#include "math/int_truncation.h"
 #include "math/matrix44.h"
 #include "math/quat4.h"

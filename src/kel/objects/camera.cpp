@@ -1,6 +1,6 @@
 #include "objects/camera.h"
 
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "scene/scene.h"
 
 #include <GL/gl.h>

@@ -10,7 +10,7 @@
 #include "objects/scene_object.h"
 
 enum CameraCode : int32_t {
-    kCameraFovY = 3000,       // float
+    kCameraFovY = 3000,       // float, radians
     kCameraAspect = 3001,     // float
     kCameraNear = 3002,       // float
     kCameraFar = 3003,        // float
@@ -59,9 +59,9 @@ public:
     // axis of that cone.
     static bool IsSeenBy(const SceneObject& object, const SceneObject& camera);
 
-    float fovY = 0.7853981f;
+    float fovY = 0.7853981f; // whole vertical angle of view, radians (pi/4)
     float aspect;
-    float near = 0.5f;
+    float near = 0.5f;        // clip planes, world units
     float far = 1000.0f;
     Color4 clearColor{0, 0, 0, 1};
     int32_t useTarget = 0;

@@ -17,14 +17,14 @@ enum LightKind : int32_t {
 };
 
 enum LightCode : int32_t {
-    kLightKind = 2000,     // int
-    kLightDiffuse = 2002,  // int, packed RGBA
-    kLightSpecular = 2003, // int, packed RGBA
-    kLightSpotExponent = 2004,
-    kLightSpotCutoff = 2005,
-    kLightConstantAttenuation = 2006,
-    kLightLinearAttenuation = 2007,
-    kLightQuadraticAttenuation = 2008,
+    kLightKind = 2000,                 // int
+    kLightDiffuse = 2002,              // int, packed RGBA
+    kLightSpecular = 2003,             // int, packed RGBA
+    kLightSpotExponent = 2004,         // float, 0..128
+    kLightSpotCutoff = 2005,           // float, degrees: 0..90, or 180
+    kLightConstantAttenuation = 2006,  // float
+    kLightLinearAttenuation = 2007,    // float
+    kLightQuadraticAttenuation = 2008, // float
 };
 
 class Light : public SceneObject {
@@ -45,7 +45,7 @@ public:
 
     int32_t kind = kLightDirectional;
     float spotExponent = 0;
-    float spotCutoff = 180.0f;
+    float spotCutoff = 180.0f; // half-angle of the cone in degrees, as GL takes it; 180: no cone
     float constantAttenuation = 1.0f;
     float linearAttenuation = 0;
     float quadraticAttenuation = 0;

@@ -1,11 +1,11 @@
 #include "objects/scene_object.h"
 
 #include "animation/controller_factory.h"
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/material_table.h"
+#include "objects/hex_name.h"
 #include "scene/scene.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -95,17 +95,6 @@ bool WalkPreOrder(SceneObject* start, Visit visit)
 }
 
 } // namespace
-
-Color4 UnpackColor(uint32_t packed)
-{
-    const float unit = 1.0f / 255.0f;
-    return Color4{
-        static_cast<float>(packed & 0xFFu) * unit,
-        static_cast<float>((packed >> 8) & 0xFFu) * unit,
-        static_cast<float>((packed >> 16) & 0xFFu) * unit,
-        static_cast<float>((packed >> 24) & 0xFFu) * unit,
-    };
-}
 
 SceneObject::SceneObject(SceneObject* parentObject) : parent(parentObject)
 {
@@ -306,15 +295,7 @@ void SceneObject::SetName(const char* text)
         name = text;
         return;
     }
-    char digits[2 * sizeof(uintptr_t)];
-    const auto address = reinterpret_cast<uintptr_t>(this);
-    const auto result = std::to_chars(digits, digits + sizeof(digits), address, 16);
-    name.assign(digits, result.ptr);
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'f') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
+    name = HexName(reinterpret_cast<uintptr_t>(this));
 }
 
 void SceneObject::SetMaterial(int32_t index)

@@ -22,6 +22,8 @@
 #include "animation/controller.h"
 #include "objects/controller_slot.h"
 #include "lists/value_list.h"
+#include "math/bounds.h"
+#include "math/color4.h"
 #include "math/kel_math.h"
 #include "objects/message_args.h"
 
@@ -31,26 +33,6 @@
 
 class Scene;
 class Light;
-
-struct Color4 {
-    float r, g, b, a;
-};
-
-// A colour packed in 32 bits, byte 0 (least significant) red, then green,
-// blue and alpha, each byte times 1/255.
-Color4 UnpackColor(uint32_t packed);
-
-// Bounding box and sphere: the first five members come from the mesh, the
-// world members from the object's world matrix. The radius is never scaled.
-struct Bounds {
-    Float3 boxMin{0, 0, 0};
-    Float3 boxMax{0, 0, 0};
-    Float3 center{0, 0, 0};
-    float radius = 0;
-    float radiusSquared = 0;
-    Float3 worldCenter{0, 0, 0};
-    Float3 worldCenterSquared{0, 0, 0};
-};
 
 // Type numbers of the object classes (GetType).
 enum ObjectType : uint16_t {
@@ -155,6 +137,18 @@ public:
     void AppendSibling(SceneObject* other);
 
     float SquaredDistanceTo(const SceneObject& other) const;
+
+    // Motion (object_motion.cpp). SetVelocity and SetSpin set the per-tick
+    // translation and turn and mark the motion of this object and its
+    // descendants changed, so that the next update starts moving it.
+    void SetVelocity(Float3 v);
+    void SetSpin(const Quat4& q);
+    // This object's velocity plus its ancestors', as cached in
+    // `absoluteVelocity` and computed again only while `motionChanged` is
+    // set. The parent's rotation adds nothing: the cache is renewed only
+    // when a velocity or spin is set, so a term from a turning parent's
+    // rotation would soon be out of date.
+    Float3 AbsoluteVelocity();
 
     // Per-tick update: this object and its later siblings, each sibling list
     // from the last to the first, every object before its children. Objects

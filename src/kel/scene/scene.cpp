@@ -1,10 +1,11 @@
 #include "scene/scene.h"
 
-#include "kel_base.h"
+#include "engine_shell.h"
 #include "materials/material_table.h"
 #include "objects/camera.h"
 #include "objects/light.h"
 #include "objects/mesh_object.h"
+#include "objects/particle_emitter.h"
 #include "scene/scene_globals.h"
 
 #include <GL/gl.h>
@@ -43,8 +44,9 @@ SceneObject* Scene::CreateObject(int32_t type, const char* objectName)
     case kObjectTypeMesh:
         object = new MeshObject;
         break;
-    // Particle emitters (4) join here with their own object class; until
-    // then they are an unknown type.
+    case kObjectTypeEmitter:
+        object = new ParticleEmitter;
+        break;
     default:
         FatalError("CreateObject: undefined object type: " + std::to_string(type) + ", object \"" +
                    (objectName != nullptr ? objectName : "") + "\"");
@@ -357,6 +359,7 @@ void Scene::RenderPasses(Camera* renderCamera)
     do {
         morePasses = 0;
         renderList.ClearCount();
+        renderList.BeginPass(currentPass, renderCamera);
         switch (currentPass) {
         case 1:
             BeginBackgroundPass(*renderCamera);

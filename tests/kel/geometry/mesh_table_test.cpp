@@ -157,6 +157,51 @@ TEST_F(MeshTest, EntriesNeverMoveWhileTheTableGrows)
     EXPECT_GT(seen.load(), 0);
 }
 
+TEST_F(MeshTest, ATakenOverMeshStaysReadableForTheDrawingThread)
+{
+    // The loading scene draws "a" while a content script creates "a" again
+    // and takes over the free slot "b": the drawing thread may hold either
+    // old mesh, so neither may be freed under it (the sanitizer build
+    // catches a read after free here).
+    CreateMesh(1, "a");
+    GetMesh(0).userCount = 1;
+    CreateMesh(1, "b");
+    Mesh* heldA = &GetMesh(0);
+    Mesh* heldB = &GetMesh(1);
+    EXPECT_EQ(CreateMesh(2, "a"), 0);
+    GetMesh(0).userCount = 1;
+    EXPECT_EQ(CreateMesh(0, "c"), 1);
+    EXPECT_EQ(heldA->name, "a");
+    EXPECT_EQ(heldA->Kind(), 1);
+    EXPECT_EQ(heldB->name, "b");
+    EXPECT_NE(&GetMesh(0), heldA);
+    EXPECT_EQ(GetMesh(0).Kind(), 2);
+    EXPECT_EQ(GetMesh(1).name, "c");
+    EXPECT_EQ(GetMeshTable().RetiredCount(), 2);
+
+    // The same while another thread keeps drawing from the slot.
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> reads{0};
+    std::thread drawer([&] {
+        while (!done.load()) {
+            Mesh& mesh = GetMesh(0);
+            if (mesh.name == "a" && mesh.bounds.radius == 0.0f) {
+                reads.fetch_add(1);
+            }
+        }
+    });
+    for (int i = 0; i < 2000 || reads.load() == 0; ++i) {
+        CreateMesh(1 + i % 2, "a");
+    }
+    done = true;
+    drawer.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(MeshCount(), 2);
+    ResetMeshes();
+    EXPECT_EQ(GetMeshTable().RetiredCount(), 0);
+    EXPECT_EQ(MeshCount(), 0);
+}
+
 TEST(GrowArray, GrowsByIndexInSteps)
 {
     GrowArray<int, 512> array;

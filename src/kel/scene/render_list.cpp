@@ -1,34 +1,13 @@
-#include "lists/render_list.h"
+#include "scene/render_list.h"
 
 #include "materials/material_table.h"
+#include "math/int_truncation.h"
 #include "objects/camera.h"
-#include "scene/scene.h"
-#include "scene/scene_globals.h"
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
-// Truncation toward zero, saturated so that far-apart objects (or a NaN from
-// a degenerate matrix) cannot make the conversion undefined.
-int32_t TruncateToInt32(float v)
+int32_t CompareFarToNear(const Camera* viewer, const SceneObject& e, const SceneObject& k)
 {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    if (v >= 2147483647.0f) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (v <= -2147483648.0f) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(v);
-}
-
-int32_t CompareFarToNear(const SceneObject& e, const SceneObject& k)
-{
-    const Camera* viewer = currentScene != nullptr ? currentScene->activeCamera : nullptr;
     if (viewer == nullptr) {
         return 0; // no camera to measure from: keep the insertion order
     }
@@ -66,5 +45,5 @@ int32_t RenderList::Compare(const void* element, const void* key) const
 {
     const auto& e = *static_cast<const SceneObject*>(element);
     const auto& k = *static_cast<const SceneObject*>(key);
-    return currentPass == 3 ? CompareFarToNear(e, k) : CompareByTextureThenMaterial(e, k);
+    return pass_ == 3 ? CompareFarToNear(viewer_, e, k) : CompareByTextureThenMaterial(e, k);
 }

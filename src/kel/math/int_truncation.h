@@ -1,11 +1,12 @@
-// Conversion of a floating-point result to int32 for the integer controllers
-// (types 6 and 7): truncation toward zero, as a cast does, for every value
-// an int32 holds.
+// Conversion of a floating-point result to int32: truncation toward zero,
+// as a cast does, for every value an int32 holds. Used by the integer
+// controllers (types 6 and 7) and by the render list's far-to-near order.
 //
 // A plain cast of a value outside the int32 range, or of NaN, is undefined
-// behaviour. Such values come only from extreme keys (values near the int32
-// limits, which single precision rounds past them) or from tangents of keys
-// that share one time; they saturate to the nearest limit, and NaN gives 0.
+// behaviour. Such values come from extreme keys (values near the int32
+// limits, which single precision rounds past them), from tangents of keys
+// that share one time, or from squared distances of far-apart objects or a
+// degenerate matrix; they saturate to the nearest limit, and NaN gives 0.
 #pragma once
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "kel_base.h"
+#include "engine_shell.h"
 
 #include "message_text.h"
 

@@ -38,9 +38,7 @@ TEST_F(SortedObjectListTest, TransparentPassRunsFarToNearWithSpheresHoldingTheCa
     Scene* scene = CreateScene("s");
     auto* k = static_cast<Camera*>(scene->AddObject(2, "cam"));
     Place(*k, {0, 0, 0});
-    scene->activeCamera = k;
-    currentScene = scene;
-    currentPass = 3;
+    scene->renderList.BeginPass(3, k);
 
     struct Case {
         const char* what;
@@ -91,8 +89,8 @@ TEST_F(SortedObjectListTest, OtherPassesGroupByTextureThenMaterial)
     GetMaterial(m0).textureIndex = 7;
     GetMaterial(m1).textureIndex = 2;
     GetMaterial(m2).textureIndex = 2;
-    currentPass = 2;
     RenderList list(128);
+    list.BeginPass(2, nullptr);
     SceneObject a, b, c, plain;
     a.material = m0;
     b.material = m2;

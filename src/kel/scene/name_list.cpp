@@ -1,4 +1,4 @@
-#include "lists/name_list.h"
+#include "scene/name_list.h"
 
 #include "objects/scene_object.h"
 
