@@ -78,12 +78,22 @@ for script in "$@"; do
     done < "$script"
 done
 
-# The materials the meshes name.
+# The materials the meshes name, and the textures the materials name.
+# The name a dump quotes: tsbc-style escapes undone.
+quoted() { sed -n "s/^$1 \"\(.*\)\"\$/\\1/p" | sed 's/\\\\/\\/g; s/\\"/"/g'; }
 for mesh in "${!meshes[@]}"; do
     "$rpk" cat "$archive" "$mesh" > "$work/mesh" 2>/dev/null
-    material=$("$kelc" dump "$work/mesh" | sed -n 's/^material "\(.*\)"$/\1/p')
-    if [ -n "$material" ] && ! found "$material"; then
+    material=$("$kelc" dump "$work/mesh" | quoted material)
+    [ -z "$material" ] && continue
+    if ! found "$material"; then
         echo "${meshes[$mesh]}: mesh \"$mesh\" names material \"$material\", which is not in $archive" >&2
+        status=1
+        continue
+    fi
+    "$rpk" cat "$archive" "$(resolve "$material")" > "$work/material.mat" 2>/dev/null
+    texture=$("$kelc" dump "$work/material.mat" | quoted texture)
+    if [ -n "$texture" ] && ! found "$texture"; then
+        echo "${meshes[$mesh]}: material \"$material\" of mesh \"$mesh\" names texture \"$texture\", which is not in $archive" >&2
         status=1
     fi
 done

@@ -7,6 +7,7 @@
 //     TOLVEX_UPDATE_GOLDEN=1 build/bin/content_tests
 // (with a display, e.g. under Xvfb) and look at every one before committing.
 #include "still_compare.h"
+#include "timeline.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ const char* const kScripts[] = {"tolvex_load", "tolvex_a", "tolvex_b", "tolvex_c
 
 ToolRun MakeArchive(const TempDir& dir, const std::string& sources, const std::string& out)
 {
-    return RunTool(dir, Quote(sources + "/make_archive.sh"), Quote(TOLVEX_BIN_DIR) + " " + Quote(out));
+    return RunTool(dir, Quote(sources + "/make_archive.sh"),
+        Quote(TOLVEX_BIN_DIR) + " " + Quote(out) + " " + Quote(TOLVEX_TITLE_FONT) + " " + Quote(TOLVEX_MUSIC_MODULE));
 }
 
 TEST(ContentArchive, IsTheSameOnEveryBuild)
@@ -94,6 +96,8 @@ TEST(ContentArchive, AFaultySourceNamesItsFileAndLine)
         {"meshes.list", "--material gold.mat", "--material brass.mat", "knot_small.*brass\\.mat"},
         {"meshes.list", "--cells 72", "--cells many", "meshes\\.list:[0-9]+: contentgen"},
         {"materials/gold.txt", "shininess 0.5", "shininess lots", "gold\\.txt:[0-9]+:"},
+        {"materials/chrome.txt", "\"night.tex\"", "\"nite.tex\"", "knot_big.*\"nite\\.tex\""},
+        {"textures.list", "--seed 1207 --low", "--seed 1207 --lo", "textures\\.list:[0-9]+: contentgen"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.file + std::string(": ") + f.to);
@@ -154,8 +158,14 @@ TEST(ContentScenes, FiveMainScenesAndTheirOverlaysTileTheTimeline)
         EXPECT_EQ(scenes[5 + i].start, scenes[i].start) << scenes[5 + i].name << " over " << scenes[i].name;
         EXPECT_EQ(scenes[5 + i].end, scenes[i].end) << scenes[5 + i].name << " over " << scenes[i].name;
     }
-    // About two and a half minutes at 200 ticks a second.
-    EXPECT_NEAR(static_cast<double>(scenes[4].end) / 200.0, 150.0, 2.0);
+    // The scenes follow the music's sections: the first main scene takes the
+    // intro and section a, each other one its own section, and the last ends
+    // with the music.
+    const auto& sections = music_timeline::kSections;
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(scenes[i].start, sections[i == 0 ? 0 : i + 1].StartTick()) << scenes[i].name;
+        EXPECT_EQ(scenes[i].end + 1, sections[i + 1].EndTick()) << scenes[i].name;
+    }
 }
 
 // One tick inside each main scene (with its overlay), and the loading scene

@@ -8,9 +8,19 @@
 //   contentgen room --width W --depth D --height H --cells N -o OUT.obj
 //   contentgen text --font FILE.ttf --text TEXT --pixels N --cell S -o OUT.obj
 //
+// and the demo's images, PNG or JPEG by the output's extension:
+//
+//   contentgen noise --size N --scale N --seed N --low #RRGGBB --high #RRGGBB -o OUT
+//   contentgen gradient --width N --height N --top C --middle C --bottom C -o OUT
+//   contentgen tiles --size N --tiles N --face C --joint C --seed N -o OUT
+//   contentgen clouds --size N --frame N --frames N --drift D --sky C --cloud C --seed N -o OUT
+//   contentgen skyface --face px|nx|py|ny|pz|nz --size N --zenith C --horizon C --seed N -o OUT
+//   contentgen label --font FILE.ttf --text TEXT --pixels N --margin N --color C -o OUT.png
+//
 // The output is written whole or not at all. A wrong command line exits
 // with status 2, a failure (an unreadable font) with status 1.
 #include "atomic_file.h"
+#include "images.h"
 #include "shapes.h"
 #include "text_mesh.h"
 
@@ -31,7 +41,13 @@ const char kUsage[] =
     "       contentgen knot --p N --q N --radius R --tube R --segments N --sides N -o OUT.obj\n"
     "       contentgen lathe --profile \"R,Y R,Y ...\" --segments N -o OUT.obj\n"
     "       contentgen room --width W --depth D --height H --cells N -o OUT.obj\n"
-    "       contentgen text --font FILE.ttf --text TEXT --pixels N --cell S -o OUT.obj\n";
+    "       contentgen text --font FILE.ttf --text TEXT --pixels N --cell S -o OUT.obj\n"
+    "       contentgen noise --size N --scale N --seed N --low #RRGGBB --high #RRGGBB -o OUT.png|.jpg\n"
+    "       contentgen gradient --width N --height N --top C --middle C --bottom C -o OUT.png|.jpg\n"
+    "       contentgen tiles --size N --tiles N --face C --joint C --seed N -o OUT.png|.jpg\n"
+    "       contentgen clouds --size N --frame N --frames N --drift D --sky C --cloud C --seed N -o OUT.png|.jpg\n"
+    "       contentgen skyface --face px|nx|py|ny|pz|nz --size N --zenith C --horizon C --seed N -o OUT\n"
+    "       contentgen label --font FILE.ttf --text TEXT --pixels N --margin N --color C -o OUT.png\n";
 
 int Usage(const std::string& problem)
 {
@@ -140,6 +156,60 @@ std::vector<std::pair<double, double>> ParseProfile(const std::string& text, con
     return profile;
 }
 
+// A colour option, or black with the problem noted.
+Rgb Color(const Options& o, const std::string& name)
+{
+    Rgb color;
+    if (!ParseRgb(o.Text(name), &color)) o.Note("--" + name + " needs a colour #RRGGBB, not '" + o.Text(name) + "'");
+    return color;
+}
+
+int WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const std::string error = tool_files::WriteFileAtomically(path, bytes);
+    if (!error.empty()) {
+        std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int MakeImage(const std::string& command, const Options& o, const std::string& problem)
+{
+    Picture picture;
+    const auto seed = [&] { return static_cast<uint32_t>(o.Whole("seed", 0, 2147483647)); };
+    if (command == "noise") {
+        picture = NoisePicture(o.Whole("size", 1, 4096), o.Whole("scale", 1, 256), seed(), Color(o, "low"), Color(o, "high"));
+    } else if (command == "gradient") {
+        picture = GradientPicture(o.Whole("width", 1, 4096), o.Whole("height", 1, 4096), Color(o, "top"),
+            Color(o, "middle"), Color(o, "bottom"));
+    } else if (command == "tiles") {
+        picture = TilesPicture(o.Whole("size", 8, 4096), o.Whole("tiles", 1, 256), Color(o, "face"), Color(o, "joint"), seed());
+    } else if (command == "clouds") {
+        const int frames = o.Whole("frames", 1, 1024);
+        picture = CloudsPicture(o.Whole("size", 1, 4096), o.Whole("frame", 0, frames - 1), frames, o.Number("drift"), Color(o, "sky"),
+            Color(o, "cloud"), seed());
+    } else if (command == "skyface") {
+        if (!SkyFacePicture(o.Text("face"), o.Whole("size", 1, 4096), Color(o, "zenith"), Color(o, "horizon"), seed(),
+                &picture)) {
+            o.Note("--face needs px, nx, py, ny, pz or nz, not '" + o.Text("face") + "'");
+        }
+    } else {
+        const int pixels = o.Whole("pixels", 4, 512), margin = o.Whole("margin", 0, 512);
+        const Rgb color = Color(o, "color");
+        std::string error;
+        if (problem.empty() && !TextPicture(o.Text("font"), o.Text("text"), pixels, margin, color, &picture, &error)) {
+            std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!problem.empty()) return Usage(problem);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!EncodePicture(picture, o.Text("o"), &bytes, &error)) return Usage(error);
+    return WriteOutput(o.Text("o"), bytes);
+}
+
 int Run(const std::string& command, const std::vector<std::string>& args)
 {
     static const std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>> kOptions = {
@@ -148,6 +218,12 @@ int Run(const std::string& command, const std::vector<std::string>& args)
         {"lathe", {{"segments"}, {"profile"}}},
         {"room", {{"width", "depth", "height", "cells"}, {}}},
         {"text", {{"pixels", "cell"}, {"font", "text"}}},
+        {"noise", {{"size", "scale", "seed"}, {"low", "high"}}},
+        {"gradient", {{"width", "height"}, {"top", "middle", "bottom"}}},
+        {"tiles", {{"size", "tiles", "seed"}, {"face", "joint"}}},
+        {"clouds", {{"size", "frame", "frames", "drift", "seed"}, {"sky", "cloud"}}},
+        {"skyface", {{"size", "seed"}, {"face", "zenith", "horizon"}}},
+        {"label", {{"pixels", "margin"}, {"font", "text", "color"}}},
     };
     const auto found = kOptions.find(command);
     if (found == kOptions.end()) return Usage("unknown shape " + command);
@@ -155,6 +231,8 @@ int Run(const std::string& command, const std::vector<std::string>& args)
     const Options o(args, found->second.first, found->second.second, &problem);
     if (!problem.empty()) return Usage(problem);
 
+    static const std::set<std::string> kShapes = {"terrain", "knot", "lathe", "room", "text"};
+    if (kShapes.count(command) == 0) return MakeImage(command, o, problem);
     ObjMesh mesh;
     std::string about = command;
     if (command == "terrain") {
@@ -181,13 +259,7 @@ int Run(const std::string& command, const std::vector<std::string>& args)
     }
     if (!problem.empty()) return Usage(problem);
     const std::string text = ToObjText(mesh, "contentgen " + about);
-    const std::string error = tool_files::WriteFileAtomically(
-        o.Text("o"), {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-    if (!error.empty()) {
-        std::fprintf(stderr, "contentgen: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteOutput(o.Text("o"), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 } // namespace
