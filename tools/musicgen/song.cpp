@@ -403,16 +403,24 @@ void WriteA(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
     SnareFill(g, s.first + s.bars - 1);
 }
 
+// Sixteen bars of the whole band under the theme: eight bars of it, its first
+// half again, then `ending`; a fill into what follows.
+void ThemeSection(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords, SectionBars s,
+    const FullBand& band, int crash, int lead, const Phrase& ending)
+{
+    for (int bar = s.first; bar < s.first + s.bars; ++bar) FullBandBar(g, rnd, bar, chords, band);
+    PhraseCrashes(g, s.first, s.first + s.bars, crash, crash * 3 / 4);
+    PlayPhrase(g, s.first, kTheme, lead);
+    PlayPhrase(g, s.first + 8, {kTheme.begin(), kTheme.begin() + 4}, lead);
+    PlayPhrase(g, s.first + 12, ending, lead);
+    SnareFill(g, s.first + s.bars - 1);
+}
+
 void WriteB(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
-    SectionBars s = Bars("b");
-    for (int bar = s.first; bar < s.first + s.bars; ++bar)
-        FullBandBar(g, rnd, bar, chords, {.pad = 34, .kick = 64, .snare = 60, .hats = 36, .openHats = false, .bass = 54, .arp = 16});
-    PhraseCrashes(g, s.first, s.first + s.bars, 50, 34);
-    PlayPhrase(g, s.first, kTheme, 56);
-    PlayPhrase(g, s.first + 8, {kTheme.begin(), kTheme.begin() + 4}, 56);
-    PlayPhrase(g, s.first + 12, kThemeAnswer, 56);
-    SnareFill(g, s.first + s.bars - 1);
+    ThemeSection(g, rnd, chords, Bars("b"),
+        {.pad = 34, .kick = 64, .snare = 60, .hats = 36, .openHats = false, .bass = 54, .arp = 16}, 50, 56,
+        kThemeAnswer);
 }
 
 void WriteC(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
@@ -442,17 +450,14 @@ void WriteC(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
     SnareRoll(g, last);
 }
 
+// The theme again, brighter: open hats, a harmony a third below, and a turnaround into e.
 void WriteD(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
     SectionBars s = Bars("d");
-    for (int bar = s.first; bar < s.first + s.bars; ++bar)
-        FullBandBar(g, rnd, bar, chords, {.pad = 38, .kick = 64, .snare = 64, .hats = 38, .openHats = true, .bass = 56, .arp = 20});
-    PhraseCrashes(g, s.first, s.first + s.bars, 56, 40);
-    PlayPhrase(g, s.first, kTheme, 58);
-    PlayPhrase(g, s.first + 8, {kTheme.begin(), kTheme.begin() + 4}, 58);
-    PlayPhrase(g, s.first + 12, kTurnaround, 58);
+    ThemeSection(g, rnd, chords, s,
+        {.pad = 38, .kick = 64, .snare = 64, .hats = 38, .openHats = true, .bass = 56, .arp = 20}, 56, 58,
+        kTurnaround);
     HarmonyBelow(g, s.first, s.first + 12, 36);
-    SnareFill(g, s.first + s.bars - 1);
 }
 
 void WriteE(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
