@@ -1,7 +1,7 @@
 // The piece, in A minor at 125 beats a minute, 4/4, one pattern per bar.
 //
 //   intro  8 bars  Am F C G x2      pad swelling in, plucked arpeggio, hats, a riser
-//   a     12 bars  Am F C G x3      four-on-the-floor, off-beat bass; backbeat from bar 9, a fill
+//   a     12 bars  Am F C G x3      four-on-the-floor, off-beat bass; a backbeat in its last four bars, a fill
 //   b     16 bars  Am F C G x4      the theme on the lead with its echo, rolling bass, full kit
 //   c     12 bars  Dm F C E x3      breakdown: pad, arpeggio and a slow lead, then a build
 //   d     16 bars  Am F C G x3, F G E E   the theme with a harmony a third below, open hats
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <sstream>
 #include <string>
 
