@@ -9,7 +9,7 @@ jobs=${TOLVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}   # TOLVEX_JOBS caps paralle
 packages=(
     build-essential cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libpng-dev
+    zlib1g-dev libpng-dev libjpeg62-turbo-dev libsquish-dev
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
@@ -90,7 +90,7 @@ bench() {
     ensure_display # draw_bench and emitter_bench render through a real GL context
     local out=build/bench-results
     mkdir -p "$out"
-    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench emitter_bench tsbc_bench shell_bench; do
+    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench emitter_bench tsbc_bench shell_bench image_bench; do
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done
@@ -98,7 +98,7 @@ bench() {
 
 # fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
 fuzz() {
-    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz)}
+    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz image_fuzz texture_file_fuzz)}
     local seconds=${2:-60}
     deps
     CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

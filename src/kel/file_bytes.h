@@ -1,7 +1,7 @@
 // Little-endian words in the engine's resource files, read and written at
 // any alignment, and the fault text the file checkers hand back.
 //
-// Mesh and material files share one layout convention (leading bytes no
+// Mesh, material and texture files share one layout convention (leading bytes no
 // loader reads, fixed header fields, 32-bit offsets from the start of the
 // file); their readers and writers use these helpers so both agree on it.
 #pragma once
@@ -20,6 +20,11 @@ inline uint32_t ReadFileU32(const uint8_t* bytes, size_t offset)
         static_cast<uint32_t>(p[3]) << 24;
 }
 
+inline uint16_t ReadFileU16(const uint8_t* bytes, size_t offset)
+{
+    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
 inline float ReadFileFloat(const uint8_t* bytes, size_t offset)
 {
     const uint32_t bits = ReadFileU32(bytes, offset);
@@ -34,6 +39,12 @@ inline void PutFileU32(std::vector<uint8_t>& out, size_t at, uint32_t value)
     for (int i = 0; i < 4; ++i) {
         out[at + i] = static_cast<uint8_t>(value >> (8 * i));
     }
+}
+
+inline void PutFileU16(std::vector<uint8_t>& out, size_t at, uint16_t value)
+{
+    out[at] = static_cast<uint8_t>(value);
+    out[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 inline void PutFileFloat(std::vector<uint8_t>& out, size_t at, float value)

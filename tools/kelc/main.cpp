@@ -1,10 +1,12 @@
 // kelc: the content compiler. Makes mesh files from Wavefront OBJ files or
 // built-in shapes, material files from descriptions or MTL files
-// (material_command.h), and prints both readably.
+// (material_command.h), texture files from PNG and JPEG images
+// (texture_command.h), and prints all three readably.
 //
 //   kelc mesh IN.obj -o OUT.mesh [options]
 //   kelc mesh --primitive SHAPE [shape parameters] -o OUT.mesh [options]
 //   kelc material IN -o OUT [--name NEWMTL]
+//   kelc texture IMAGE -o OUT [options]      (see texture_command.h)
 //   kelc dump FILE
 //
 // Options: --material NAME, --weld TOL, --flat-mirror, --face-normals,
@@ -23,6 +25,7 @@
 #include "mesh_dump.h"
 #include "message_text.h"
 #include "obj_import.h"
+#include "texture_command.h"
 #include "primitives.h"
 
 #include <cerrno>
@@ -42,6 +45,7 @@ const char kUsage[] =
     "                 [--tube R] [--height H] [--segments N] [--rings N] [--sides N]\n"
     "                 -o OUT.mesh [options as above]\n"
     "       kelc material IN -o OUT [--name NEWMTL]\n"
+    "       kelc texture IMAGE|--frames IMAGE...|--cube IMAGE x6|--dynamic -o OUT [options]\n"
     "       kelc dump FILE\n";
 
 int Usage(const std::string& problem)
@@ -217,6 +221,9 @@ int Dump(const std::vector<std::string>& args)
     if (IsMaterialFileToDump(args[0], bytes)) {
         return DumpMaterial(args[0], bytes);
     }
+    if (IsTextureFileToDump(args[0], bytes)) {
+        return DumpTexture(args[0], bytes);
+    }
     MeshFileData mesh;
     char fault[mesh_file::kFaultSize];
     if (!ReadMeshFile(bytes.data(), bytes.size(), &mesh, fault, sizeof fault)) {
@@ -240,6 +247,9 @@ int main(int argc, char** argv)
     }
     if (command == "material") {
         return MaterialCommand(args);
+    }
+    if (command == "texture") {
+        return TextureCommand(args);
     }
     if (command == "dump") {
         return Dump(args);

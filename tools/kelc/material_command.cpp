@@ -3,14 +3,13 @@
 
 #include "atomic_file.h"
 #include "file_identity.h"
+#include "file_names.h"
 #include "read_file.h"
 #include "material_description.h"
 #include "material_dump.h"
 #include "message_text.h"
 #include "mtl_import.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -25,13 +24,6 @@ int Fail(const std::string& problem)
 {
     std::fprintf(stderr, "kelc: %s\n", EscapeForMessage(problem).c_str());
     return 1;
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-        std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-            [](char s, char t) { return std::tolower(static_cast<unsigned char>(t)) == s; });
 }
 
 } // namespace

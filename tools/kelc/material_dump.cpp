@@ -1,6 +1,8 @@
 // Printing material files; see material_dump.h.
 #include "material_dump.h"
 
+#include "quoted_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,16 +35,6 @@ std::string Flag(const char* key, uint32_t value)
     return std::string(key) + (value != 0 ? " yes" : " no") + Stored(value) + "\n";
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 std::string DumpMaterialFile(const MaterialFileData& m, size_t fileSize)
@@ -58,6 +50,6 @@ std::string DumpMaterialFile(const MaterialFileData& m, size_t fileSize)
     out += (m.shading == material_file::kShadingFlat ? "flat" : "smooth") +
         (m.shading > 1 ? Stored(m.shading) : std::string()) + "\n";
     out += Flag("transparent", m.transparent);
-    out += "texture " + (m.hasTexture ? Quoted(m.textureName) : std::string("-")) + "\n";
+    out += "texture " + (m.hasTexture ? QuotedText(m.textureName) : std::string("-")) + "\n";
     return out;
 }
