@@ -24,8 +24,6 @@ inline constexpr uint8_t kNoVolume = 255;
 enum Effect : uint8_t {
     kEffectNone = 0,
     kEffectVolumeSlide = 'D' - 'A' + 1,
-    kEffectSpecial = 'S' - 'A' + 1,
-    kEffectGlobalVolume = 'V' - 'A' + 1,
     kEffectGlobalVolumeSlide = 'W' - 'A' + 1,
 };
 

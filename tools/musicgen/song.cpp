@@ -1,7 +1,7 @@
 // The piece, in A minor at 125 beats a minute, 4/4, one pattern per bar.
 //
 //   intro  8 bars  Am F C G x2      pad swelling in, plucked arpeggio, hats, a riser
-//   a     12 bars  Am F C G x3      four-on-the-floor, off-beat bass; backbeat from bar 9, a fill
+//   a     12 bars  Am F C G x3      four-on-the-floor, off-beat bass; a backbeat in its last four bars, a fill
 //   b     16 bars  Am F C G x4      the theme on the lead with its echo, rolling bass, full kit
 //   c     12 bars  Dm F C E x3      breakdown: pad, arpeggio and a slow lead, then a build
 //   d     16 bars  Am F C G x3, F G E E   the theme with a harmony a third below, open hats
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -343,6 +342,30 @@ void PlayPhrase(Grid& g, int bar, const Phrase& lines, int volume, int channel =
 
 // ---- The form ----
 
+// How loud each part of a bar with the whole band is.
+struct FullBand {
+    int pad, kick, snare, hats;
+    bool openHats;
+    int bass, arp;
+};
+
+void FullBandBar(Grid& g, NoiseSource& rnd, int bar, const std::vector<const Chord*>& chords, const FullBand& mix)
+{
+    const Chord& c = *chords[size_t(bar)];
+    PadBar(g, bar, c, chords[size_t(bar - 1)], mix.pad);
+    FourOnTheFloor(g, bar, mix.kick);
+    Backbeat(g, bar, mix.snare);
+    SixteenthHats(g, rnd, bar, mix.hats, mix.openHats);
+    RollingBass(g, bar, c, mix.bass);
+    Arpeggio(g, bar, c, mix.arp);
+}
+
+// A crash on the first bar of every four-bar phrase, the section's first the loudest.
+void PhraseCrashes(Grid& g, int firstBar, int endBar, int firstVolume, int volume)
+{
+    for (int bar = firstBar; bar < endBar; bar += 4) Crash(g, bar, bar == firstBar ? firstVolume : volume);
+}
+
 void WriteIntro(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
     SectionBars s = Bars("intro");
@@ -379,24 +402,24 @@ void WriteA(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
     SnareFill(g, s.first + s.bars - 1);
 }
 
+// Sixteen bars of the whole band under the theme: eight bars of it, its first
+// half again, then `ending`; a fill into what follows.
+void ThemeSection(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords, SectionBars s,
+    const FullBand& band, int crash, int lead, const Phrase& ending)
+{
+    for (int bar = s.first; bar < s.first + s.bars; ++bar) FullBandBar(g, rnd, bar, chords, band);
+    PhraseCrashes(g, s.first, s.first + s.bars, crash, crash * 3 / 4);
+    PlayPhrase(g, s.first, kTheme, lead);
+    PlayPhrase(g, s.first + 8, {kTheme.begin(), kTheme.begin() + 4}, lead);
+    PlayPhrase(g, s.first + 12, ending, lead);
+    SnareFill(g, s.first + s.bars - 1);
+}
+
 void WriteB(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
-    SectionBars s = Bars("b");
-    for (int i = 0; i < s.bars; ++i) {
-        int bar = s.first + i;
-        const Chord& c = *chords[size_t(bar)];
-        PadBar(g, bar, c, chords[size_t(bar - 1)], 34);
-        FourOnTheFloor(g, bar);
-        Backbeat(g, bar);
-        SixteenthHats(g, rnd, bar, 36, false);
-        RollingBass(g, bar, c, 54);
-        Arpeggio(g, bar, c, 16);
-        if (i % 4 == 0) Crash(g, bar, i == 0 ? 50 : 34);
-    }
-    PlayPhrase(g, s.first, kTheme, 56);
-    PlayPhrase(g, s.first + 8, {kTheme.begin(), kTheme.begin() + 4}, 56);
-    PlayPhrase(g, s.first + 12, kThemeAnswer, 56);
-    SnareFill(g, s.first + s.bars - 1);
+    ThemeSection(g, rnd, chords, Bars("b"),
+        {.pad = 34, .kick = 64, .snare = 60, .hats = 36, .openHats = false, .bass = 54, .arp = 16}, 50, 56,
+        kThemeAnswer);
 }
 
 void WriteC(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
@@ -426,25 +449,14 @@ void WriteC(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
     SnareRoll(g, last);
 }
 
+// The theme again, brighter: open hats, a harmony a third below, and a turnaround into e.
 void WriteD(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
     SectionBars s = Bars("d");
-    for (int i = 0; i < s.bars; ++i) {
-        int bar = s.first + i;
-        const Chord& c = *chords[size_t(bar)];
-        PadBar(g, bar, c, chords[size_t(bar - 1)], 38);
-        FourOnTheFloor(g, bar);
-        Backbeat(g, bar, 64);
-        SixteenthHats(g, rnd, bar, 38, true);
-        RollingBass(g, bar, c, 56);
-        Arpeggio(g, bar, c, 20);
-        if (i % 4 == 0) Crash(g, bar, i == 0 ? 56 : 40);
-    }
-    PlayPhrase(g, s.first, kTheme, 58);
-    PlayPhrase(g, s.first + 8, {kTheme.begin(), kTheme.begin() + 4}, 58);
-    PlayPhrase(g, s.first + 12, kTurnaround, 58);
+    ThemeSection(g, rnd, chords, s,
+        {.pad = 38, .kick = 64, .snare = 64, .hats = 38, .openHats = true, .bass = 56, .arp = 20}, 56, 58,
+        kTurnaround);
     HarmonyBelow(g, s.first, s.first + 12, 36);
-    SnareFill(g, s.first + s.bars - 1);
 }
 
 void WriteE(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
@@ -453,20 +465,20 @@ void WriteE(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
     const int finalBar = music_timeline::kFinalChordBar;
     for (int bar = s.first; bar < finalBar; ++bar) {
         int i = bar - s.first;
+        if (i < 8) {
+            FullBandBar(g, rnd, bar, chords,
+                {.pad = 40, .kick = 64, .snare = 60, .hats = 34, .openHats = i >= 4, .bass = 54, .arp = 18});
+            continue;
+        }
+        // The band thins out for the cadence.
         const Chord& c = *chords[size_t(bar)];
         PadBar(g, bar, c, chords[size_t(bar - 1)], 40);
-        FourOnTheFloor(g, bar, i < 8 ? 64 : 56);
-        if (i < 8) {
-            Backbeat(g, bar);
-            SixteenthHats(g, rnd, bar, 34, i >= 4);
-            RollingBass(g, bar, c, 54);
-        } else {
-            OffbeatHats(g, rnd, bar, 30, false);
-            OffbeatBass(g, bar, c, 52);
-        }
+        FourOnTheFloor(g, bar, 56);
+        OffbeatHats(g, rnd, bar, 30, false);
+        OffbeatBass(g, bar, c, 52);
         Arpeggio(g, bar, c, 18);
-        if (i % 4 == 0) Crash(g, bar, i == 0 ? 50 : 36);
     }
+    PhraseCrashes(g, s.first, finalBar, 50, 36);
     PlayPhrase(g, s.first, kTheme, 56);
     PlayPhrase(g, s.first + 8, {kThemeAnswer.begin(), kThemeAnswer.begin() + 2}, 54);
     PlayPhrase(g, s.first + 10, kCadence, 56);
