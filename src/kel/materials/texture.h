@@ -134,7 +134,12 @@ public:
     void Update(int32_t ownIndex) override;
     void Unbind() override;
 
+    // The clock value of the last dynamic render, shared by all cube maps so
+    // that at most one renders per clock value; -1 at start. Drawing thread.
+    static int32_t lastSharedUpdate;
+
     bool hasFileData = false;
+    // Kept from the file; renders are not limited by it.
     uint16_t updateInterval = 0;
     float nearDistance = 0;
     float farDistance = 0;

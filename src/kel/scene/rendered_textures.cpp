@@ -29,10 +29,6 @@
 
 namespace {
 
-// The clock value of the last dynamic cube-map render, shared by all cube
-// maps: at most one renders per clock value.
-int32_t lastCubeMapUpdate = -1;
-
 constexpr float kHalfRoot = 0.70710677f;
 
 // Placed as the script's commands place an object: dirty, and the children
@@ -77,10 +73,7 @@ SceneObject* WearerOf(Scene& scene, int32_t index)
 
 } // namespace
 
-void ResetRenderedTextureClock()
-{
-    lastCubeMapUpdate = -1;
-}
+int32_t CubeMapTexture::lastSharedUpdate = -1;
 
 void CubeMapTexture::Update(int32_t ownIndex)
 {
@@ -93,12 +86,12 @@ void CubeMapTexture::Update(int32_t ownIndex)
         return;
     }
     internalFormat = GL_RGB;
-    if (GetEngineShell().GetClock() == lastCubeMapUpdate) {
+    if (GetEngineShell().GetClock() == lastSharedUpdate) {
         return;
     }
     // Claimed before the next test: a cube map with stored faces that gets
     // here first renders nothing, and no other does at this clock value.
-    lastCubeMapUpdate = scene->time;
+    lastSharedUpdate = scene->time;
     if (hasFileData) {
         return;
     }
