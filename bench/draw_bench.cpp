@@ -12,6 +12,7 @@
 //
 // Needs a display (Xvfb is enough); without one both benchmarks report an
 // error and measure nothing.
+#include "bench_gl_window.h"
 #include "kel_base.h"
 #include "geometry/indexed_mesh.h"
 #include "geometry/mesh_file.h"
@@ -124,47 +125,20 @@ class DrawFixture {
 public:
     DrawFixture()
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error_ = std::string("no display: ") + SDL_GetError();
-            return;
+        error_ = gl_.Error();
+        if (error_.empty()) {
+            WriteContent();
+            gl_.InFolder([this] { BuildScene(); });
+            BuildReplay();
         }
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("draw bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
-            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context_ = window_ != nullptr ? SDL_GL_CreateContext(window_) : nullptr;
-        if (context_ == nullptr || SDL_GL_MakeCurrent(window_, context_) != 0) {
-            error_ = std::string("no GL context: ") + SDL_GetError();
-            return;
-        }
-        char folder[] = "/tmp/draw-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            error_ = "no temporary folder";
-            return;
-        }
-        folder_ = folder;
-        WriteContent();
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-        BuildScene();
-        std::filesystem::current_path(back);
-        BuildReplay();
     }
 
+    // The tables go while the context still exists.
     ~DrawFixture()
     {
         ResetScenes();
         ResetMeshes();
         ResetMaterials();
-        if (context_ != nullptr) {
-            SDL_GL_DeleteContext(context_);
-        }
-        if (window_ != nullptr) {
-            SDL_DestroyWindow(window_);
-        }
-        if (!folder_.empty()) {
-            std::filesystem::remove_all(folder_);
-        }
     }
 
     const std::string& Error() const { return error_; }
@@ -262,15 +236,6 @@ private:
         glLightfv(id, GL_POSITION, l.position);
     }
 
-    void Put(const std::string& name, const std::vector<uint8_t>& bytes) const
-    {
-        std::FILE* file = std::fopen((folder_ + "/" + name).c_str(), "wb");
-        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-            std::fclose(file) != 0) {
-            std::abort();
-        }
-    }
-
     void WriteContent() const
     {
         std::string fault;
@@ -283,14 +248,14 @@ private:
             m.shading = i % 3 == 0 ? 1 : 0;
             std::vector<uint8_t> bytes;
             if (!WriteMaterialFile(m, &bytes, &fault)) std::abort();
-            Put("m" + std::to_string(i) + ".mat", bytes);
+            gl_.Put("m" + std::to_string(i) + ".mat", bytes);
         }
         for (int i = 0; i < kMeshes; ++i) {
             const auto segments = static_cast<uint32_t>(6 + i);
             const MeshFileData d = Sphere(0.35f, segments, 5, "m" + std::to_string(i % kMaterials) + ".mat");
             std::vector<uint8_t> bytes;
             if (!WriteMeshFile(d, &bytes, &fault)) std::abort();
-            Put("s" + std::to_string(i) + ".mesh", bytes);
+            gl_.Put("s" + std::to_string(i) + ".mesh", bytes);
         }
     }
 
@@ -428,10 +393,8 @@ private:
         return rgb;
     }
 
+    BenchGlWindow gl_{"draw bench", kWidth, kHeight};
     std::string error_;
-    std::string folder_;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
     Scene* scene_ = nullptr;
     Camera* camera_ = nullptr;
     Matrix44 view_{}, projection_{}, rotationOnly_{}, unbounded_{};

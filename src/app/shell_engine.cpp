@@ -22,6 +22,7 @@ public:
     int32_t WindowWidth() const override { return appSettings.width; }
     int32_t WindowHeight() const override { return appSettings.height; }
     int32_t GetClock() const override { return ::GetClock(); }
+    int32_t IsClockRunning() const override { return ::IsClockRunning(); }
 };
 
 ShellEngine shellEngine;

@@ -23,11 +23,14 @@ public:
     virtual int32_t WindowHeight() const = 0;
     // The timeline clock in 5 ms ticks.
     virtual int32_t GetClock() const = 0;
+    // Non-zero while the clock runs (not paused): particle emitters emit only
+    // then. A shell without a clock of its own reports a running one.
+    virtual int32_t IsClockRunning() const { return 1; }
 };
 
 // Installs the shell (null: the built-in one, which writes the error to
 // standard error and exits with status 1, reports a 640x480 window and a
-// clock at 0). The shell must outlive every engine call.
+// clock that runs at 0). The shell must outlive every engine call.
 void SetEngineShell(EngineShell* shell);
 EngineShell& GetEngineShell();
 

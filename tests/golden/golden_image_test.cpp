@@ -21,7 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,6 +212,8 @@ TEST_F(GoldenImages, AWrongSceneFails)
         // A plain plane where the mirror was, and the cube map's x faces swapped.
         {"mirror_floor", "steps.txt", "--flat-mirror ", "", "stills/tick-0.png"},
         {"cube_map_sphere", "steps.txt", "px.png nx.png", "nx.png px.png", "stills/tick-0.png"},
+        // Emitting every 40 ticks instead of 20: at 200 six cubes, not twelve.
+        {"emitter", "scene.tss", "emitter.interval 20", "emitter.interval 40", "stills/tick-200.png"},
     };
     for (const Wrong& w : wrongs) {
         SCOPED_TRACE(w.example);
@@ -299,6 +304,50 @@ TEST_F(GoldenImages, StillsRepeat)
         EXPECT_EQ(GetFile((dir_.Root() / "first" / file).string()), GetFile((dir_.Root() / "second" / file).string()))
             << file;
     }
+}
+
+// The emitter's scene dumps: the particles alive after the frame at each
+// tick, by birth tick and alpha. Two cubes per emission at 0, 20, 40, ...;
+// each tick adds -1/64 (exact in binary) to an alpha that starts at 1, so a
+// cube born at b has 1 - (t - b) / 64 at t and is gone at its 65th tick.
+TEST_F(GoldenImages, EmitterDumpsCountAndFade)
+{
+    const fs::path out = dir_.Root() / "emitter";
+    std::string errors;
+    ASSERT_EQ(RunExample(kExamples / "emitter", out, &errors), 0) << errors;
+    struct Case {
+        int tick;
+        std::multiset<std::pair<int, double>> particles; // born, alpha
+    };
+    const Case cases[] = {
+        {30, {{0, 0.53125}, {0, 0.53125}, {20, 0.84375}, {20, 0.84375}}},
+        {200,
+         {{140, 0.0625}, {140, 0.0625}, {160, 0.375}, {160, 0.375}, {180, 0.6875}, {180, 0.6875}, {200, 1},
+          {200, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        std::istringstream lines(GetText(out / ("dump-at-" + std::to_string(c.tick) + ".txt")));
+        std::multiset<std::pair<int, double>> particles;
+        int emitters = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("  4 \"fountain\"") == 0) ++emitters;
+            const size_t alpha = line.find(" alpha="), born = line.find(" born=");
+            if (alpha == std::string::npos) continue;
+            // Particles are top-level mesh objects; the young ones opaque.
+            EXPECT_EQ(line.rfind("  3 \"", 0), 0u) << line;
+            const double a = std::stod(line.substr(alpha + 7));
+            EXPECT_NE(line.find(a < 1 ? " pass=3 " : " pass=2 "), std::string::npos) << line;
+            particles.insert({std::stoi(line.substr(born + 6)), a});
+        }
+        EXPECT_EQ(emitters, 1);
+        EXPECT_EQ(particles, c.particles);
+    }
+    // And the picture changes with them.
+    Image early, late;
+    ASSERT_TRUE(ReadPng((out / "stills" / "tick-30.png").string(), &early));
+    ASSERT_TRUE(ReadPng((out / "stills" / "tick-200.png").string(), &late));
+    EXPECT_NE(Compare(early, late), "");
 }
 
 // The runner says which line of steps.txt failed, and never writes into a

@@ -49,6 +49,15 @@ void WriteObject(std::FILE* out, const SceneObject& object, size_t depth)
         const auto& camera = static_cast<const Camera&>(object);
         std::fprintf(out, " fov=%g aspect=%g near=%g far=%g", double{camera.fovY}, double{camera.aspect},
             double{camera.near}, double{camera.far});
+    } else if (object.GetType() == kObjectTypeEmitter) {
+        const auto& emitter = static_cast<const ParticleEmitter&>(object);
+        std::fputs(" particle-mesh=", out);
+        WriteName(out, emitter.particleMeshName);
+        std::fprintf(out, " emitting=%u interval=%d", emitter.emitting, emitter.interval);
+    }
+    if (object.transient != 0) {
+        std::fprintf(out, " alpha=%g life=%d fade=%g born=%d", double{object.color.a}, object.lifeTicks,
+            double{object.fadeRate}, object.birthTime);
     }
     std::fputc('\n', out);
 }

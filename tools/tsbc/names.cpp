@@ -6,6 +6,7 @@
 #include "objects/camera.h"
 #include "objects/light.h"
 #include "objects/mesh_object.h"
+#include "objects/particle_emitter.h"
 #include "objects/scene_object.h"
 
 #include <algorithm>
@@ -13,23 +14,6 @@
 namespace tsbc {
 
 namespace {
-
-// Particle emitter (type 4) parameters and the controller slots that
-// animate them: the emitter has no class in the engine yet, so its codes
-// live here until its header declares them.
-constexpr uint32_t kEmitterParticleMesh = 1000; // SetString
-constexpr uint32_t kEmitterEmitting = 1001;     // SetInt, non-zero emits
-constexpr uint32_t kEmitterInterval = 1002;     // SetInt, ticks between emissions
-constexpr uint32_t kEmitterCount = 1003;        // SetFloat, particles per emission
-constexpr uint32_t kEmitterCountSpread = 1004;  // SetFloat
-constexpr uint32_t kEmitterSpeed = 1005;        // SetFloat
-constexpr uint32_t kEmitterSpeedSpread = 1006;  // SetFloat
-constexpr uint32_t kEmitterJitter = 1007;       // SetFloat
-constexpr uint32_t kEmitterLife = 1008;         // SetInt, ticks
-constexpr uint32_t kEmitterSpinSpread = 1011;   // SetFloat, radians
-constexpr uint32_t kEmitterFade = 1012;         // SetFloat, alpha per tick
-constexpr uint32_t kEmitterFadeExtra = 1013;    // SetFloat
-constexpr uint32_t kEmitterMeshHidden = 1014;   // SetInt
 
 constexpr uint32_t U(int64_t v) { return static_cast<uint32_t>(v); }
 
@@ -80,16 +64,16 @@ const NameTable& ControllerSlotNames()
         {"rotation", kSlotRotation},
         {"scale", kSlotScale},
         {"opacity", kSlotOpacity},
-        {"emitter.emitting", 1000},
-        {"emitter.count", 1001},
-        {"emitter.count-spread", 1002},
-        {"emitter.speed", 1003},
-        {"emitter.speed-spread", 1004},
-        {"emitter.jitter", 1005},
-        {"emitter.spin-spread", 1007},
-        {"emitter.particle-life", 1008},
-        {"emitter.fade", 1010},
-        {"emitter.fade-extra", 1011},
+        {"emitter.emitting", kSlotEmitting},
+        {"emitter.count", kSlotCount},
+        {"emitter.count-spread", kSlotCountSpread},
+        {"emitter.speed", kSlotSpeed},
+        {"emitter.speed-spread", kSlotSpeedSpread},
+        {"emitter.jitter", kSlotJitter},
+        {"emitter.spin-spread", kSlotSpinSpread},
+        {"emitter.particle-life", kSlotParticleLife},
+        {"emitter.fade", kSlotFade},
+        {"emitter.fade-extra", kSlotFadeExtra},
     };
     return table;
 }
@@ -171,19 +155,19 @@ const std::vector<ParamName>& ParamNames()
 
         {"mesh.name", K::kString, U(kMeshObjectMeshName)},
 
-        {"emitter.particle-mesh", K::kString, kEmitterParticleMesh},
-        {"emitter.emitting", K::kInt, kEmitterEmitting},
-        {"emitter.interval", K::kInt, kEmitterInterval},
-        {"emitter.count", K::kFloat, kEmitterCount},
-        {"emitter.count-spread", K::kFloat, kEmitterCountSpread},
-        {"emitter.speed", K::kFloat, kEmitterSpeed},
-        {"emitter.speed-spread", K::kFloat, kEmitterSpeedSpread},
-        {"emitter.jitter", K::kFloat, kEmitterJitter},
-        {"emitter.particle-life", K::kInt, kEmitterLife},
-        {"emitter.spin-spread", K::kFloat, kEmitterSpinSpread},
-        {"emitter.fade", K::kFloat, kEmitterFade},
-        {"emitter.fade-extra", K::kFloat, kEmitterFadeExtra},
-        {"emitter.mesh-hidden", K::kInt, kEmitterMeshHidden},
+        {"emitter.particle-mesh", K::kString, U(kEmitterParticleMesh)},
+        {"emitter.emitting", K::kInt, U(kEmitterEmitting)},
+        {"emitter.interval", K::kInt, U(kEmitterInterval)},
+        {"emitter.count", K::kFloat, U(kEmitterCount)},
+        {"emitter.count-spread", K::kFloat, U(kEmitterCountSpread)},
+        {"emitter.speed", K::kFloat, U(kEmitterSpeed)},
+        {"emitter.speed-spread", K::kFloat, U(kEmitterSpeedSpread)},
+        {"emitter.jitter", K::kFloat, U(kEmitterJitter)},
+        {"emitter.particle-life", K::kInt, U(kEmitterLife)},
+        {"emitter.spin-spread", K::kFloat, U(kEmitterSpinSpread)},
+        {"emitter.fade", K::kFloat, U(kEmitterFade)},
+        {"emitter.fade-extra", K::kFloat, U(kEmitterFadeExtra)},
+        {"emitter.mesh-hidden", K::kInt, U(kEmitterMeshHidden)},
     };
     return table;
 }
@@ -278,10 +262,7 @@ uint32_t ControllerSlotSize(uint32_t slot)
     case kSlotRotation: return sizeof(SceneObject::rotation);
     case kSlotScale: return sizeof(SceneObject::scale);
     case kSlotOpacity: return sizeof(SceneObject::opacity);
-    default:
-        // Every emitter slot animates a 32-bit field (a flag, a count of
-        // ticks or a float).
-        return slot >= 1000 && slot <= 1013 ? 4 : 0;
+    default: return ParticleEmitter::SlotFieldSize(slot);
     }
 }
 

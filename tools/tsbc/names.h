@@ -3,10 +3,8 @@
 // controller slots and types, mesh types and values.
 //
 // The numbers come from the engine's own headers (objects/scene_object.h,
-// camera.h, light.h, mesh_object.h, geometry/mesh.h,
+// camera.h, light.h, mesh_object.h, particle_emitter.h, geometry/mesh.h,
 // animation/controller_factory.h), as the opcodes come from opcode_table.h.
-// Only the particle emitter's codes are listed in names.cpp, since the
-// emitter has no class in the engine yet.
 //
 // Every lookup is by exact name; Suggest offers the nearest name of a table
 // for an error message. Tables are constant data: any thread may read them.

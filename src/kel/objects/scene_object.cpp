@@ -3,9 +3,9 @@
 #include "animation/controller_factory.h"
 #include "engine_shell.h"
 #include "materials/material_table.h"
+#include "objects/hex_name.h"
 #include "scene/scene.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -295,15 +295,7 @@ void SceneObject::SetName(const char* text)
         name = text;
         return;
     }
-    char digits[2 * sizeof(uintptr_t)];
-    const auto address = reinterpret_cast<uintptr_t>(this);
-    const auto result = std::to_chars(digits, digits + sizeof(digits), address, 16);
-    name.assign(digits, result.ptr);
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'f') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
+    name = HexName(reinterpret_cast<uintptr_t>(this));
 }
 
 void SceneObject::SetMaterial(int32_t index)

@@ -138,6 +138,18 @@ public:
 
     float SquaredDistanceTo(const SceneObject& other) const;
 
+    // Motion (object_motion.cpp). SetVelocity and SetSpin set the per-tick
+    // translation and turn and mark the motion of this object and its
+    // descendants changed, so that the next update starts moving it.
+    void SetVelocity(Float3 v);
+    void SetSpin(const Quat4& q);
+    // This object's velocity plus its ancestors', as cached in
+    // `absoluteVelocity` and computed again only while `motionChanged` is
+    // set. The parent's rotation adds nothing: the cache is renewed only
+    // when a velocity or spin is set, so a term from a turning parent's
+    // rotation would soon be out of date.
+    Float3 AbsoluteVelocity();
+
     // Per-tick update: this object and its later siblings, each sibling list
     // from the last to the first, every object before its children. Objects
     // whose life or fade ends are removed from the scene and destroyed.

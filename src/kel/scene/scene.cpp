@@ -7,6 +7,7 @@
 #include "objects/camera.h"
 #include "objects/light.h"
 #include "objects/mesh_object.h"
+#include "objects/particle_emitter.h"
 #include "scene/scene_globals.h"
 
 #include <GL/gl.h>
@@ -45,8 +46,9 @@ SceneObject* Scene::CreateObject(int32_t type, const char* objectName)
     case kObjectTypeMesh:
         object = new MeshObject;
         break;
-    // Particle emitters (4) join here with their own object class; until
-    // then they are an unknown type.
+    case kObjectTypeEmitter:
+        object = new ParticleEmitter;
+        break;
     default:
         FatalError("CreateObject: undefined object type: " + std::to_string(type) + ", object \"" +
                    (objectName != nullptr ? objectName : "") + "\"");

@@ -35,9 +35,8 @@ public:
 
     // ---- objects ----
 
-    // A new object of `type` (0 group, 1 light, 2 camera, 3 mesh) named
-    // `name`. Type 4, the particle emitter, has no object class yet and is
-    // fatal, like every unknown type.
+    // A new object of `type` (0 group, 1 light, 2 camera, 3 mesh, 4 particle
+    // emitter) named `name`; any other type is fatal.
     SceneObject* CreateObject(int32_t type, const char* name);
     // CreateObject, then linked as the sibling of `current` (its child after
     // addAsChild), entered into `objects` and made `current`; the first
@@ -105,6 +104,8 @@ public:
     // Every camera added to the scene, so that removing an object can clear
     // the camera targets that point to it.
     PtrList cameraObjects{8};
+    // Particles named so far: the emitters name each new one by this count.
+    uint32_t particlesNamed = 0;
 
 private:
     // Tests the objects whose world changed in this tick against every

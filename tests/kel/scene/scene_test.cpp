@@ -52,7 +52,7 @@ TEST_F(SceneTest, UnknownTypesAndNamesAreFatal)
 {
     Scene* scene = CreateScene("s");
     scene->AddObject(0, "here");
-    EXPECT_EXIT(scene->AddObject(4, "emitter"), ::testing::ExitedWithCode(1), "CreateObject: undefined object type");
+    EXPECT_EXIT(scene->AddObject(5, "five"), ::testing::ExitedWithCode(1), "CreateObject: undefined object type");
     EXPECT_EXIT(scene->AddObject(-1, "x"), ::testing::ExitedWithCode(1), "CreateObject: undefined object type");
     EXPECT_EXIT(scene->SelectObject("x"), ::testing::ExitedWithCode(1), "object x not found");
     const std::string longName(5000, 'q');

@@ -1,88 +1,17 @@
-// Compile: script text to compiled script bytes.
-//
-// One pass over the lines builds the code as a list of instructions whose
-// words may still name data (labels, strings and records to be laid out);
-// a second step lays out the data block (explicit Data items first, in text
-// order, then the strings and records given inline, each distinct content
-// once, in order of first use), resolves the references and writes the file.
-#include "lexer.h"
-#include "literals.h"
-#include "names.h"
-#include "tsbc.h"
+// The compiler's pass over the lines: statements, instructions and their
+// operands (see compiler.h for the other parts).
+#include "compiler.h"
 
 #include "animation/controller_factory.h"
 #include "message_text.h"
 #include "objects/scene_object.h"
-#include "opcode_table.h"
 
 #include <algorithm>
-#include <map>
-#include <optional>
+#include <cctype>
 
 namespace tsbc {
 
 namespace {
-
-// A word of the text as a message quotes it: escaped, and cut short when long.
-std::string Shown(std::string_view word)
-{
-    return "'" + ExcerptForMessage(word) + "'";
-}
-
-// A word of an instruction or a data item, resolved after layout.
-struct WordExpr {
-    enum class Kind { kLiteral, kLabel, kItem, kDataEnd } kind = Kind::kLiteral;
-    uint32_t value = 0;
-    std::string label;
-    long long addend = 0;
-    size_t item = 0;
-    int line = 0;
-};
-
-struct CodePiece {
-    bool rawBytes = false;
-    uint16_t opcode = 0;
-    std::vector<WordExpr> words;
-    std::vector<uint8_t> bytes;
-};
-
-// An explicit Data item: literal bytes and words to resolve, in order.
-struct DataPiece {
-    std::string label;
-    std::vector<uint8_t> bytes;               // when words is empty
-    std::vector<WordExpr> words;              // a words item
-    int line = 0;
-};
-
-struct FillPiece {
-    uint32_t offset;
-    std::vector<uint8_t> bytes;
-    int line;
-};
-
-enum class BlockKind { kNone, kKeys, kMessages, kDataKeys };
-
-// Where a word's symbolic names come from.
-enum class NameContext {
-    kNone,
-    kObjectType,
-    kMeshType,
-    kObjectMessage,
-    kMeshMessage,
-    kMeshValue,
-    kSlot,
-    kControllerType,
-};
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 const NameTable* TableFor(NameContext context)
 {
@@ -114,11 +43,6 @@ std::string_view ContextNoun(NameContext context)
     return "name";
 }
 
-bool AllDigits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::optional<uint16_t> OpcodeByName(std::string_view name)
 {
     for (const OpcodeInfo& info : kOpcodeTable) {
@@ -137,93 +61,27 @@ std::vector<std::string_view> CommandNames()
     return names;
 }
 
-class Compiler {
-public:
-    explicit Compiler(std::string_view fileName) : file(fileName) {}
+} // namespace
 
-    CompileResult Run(std::string_view text);
+std::string Shown(std::string_view word)
+{
+    return "'" + ExcerptForMessage(word) + "'";
+}
 
-private:
-    // ---- reporting ----
-    void Error(int line, const std::string& message) { errors.emplace_back(line, message); }
-    bool lineFailed = false;
-    void Fail(const std::string& message)
-    {
-        if (!lineFailed) Error(lineNo, message);
-        lineFailed = true;
-    }
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
 
-    // ---- token cursor over the current line ----
-    const std::vector<Token>* tokens = nullptr;
-    size_t pos = 0;
-    bool AtEnd() const { return pos >= tokens->size(); }
-    const Token& Peek() const { return (*tokens)[pos]; }
-    size_t Left() const { return tokens->size() - pos; }
+void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
 
-    // ---- statements ----
-    void Statement(const std::string& command);
-    void Instruction(uint16_t opcode, const OpcodeInfo& info, const std::string& shown);
-    void BlockRow();
-    void CloseBlock();
-    void HeaderStatement(bool layout);
-    void FillStatement();
-    void DataStatement();
-    void ExpectEnd(const std::string& what);
-
-    // ---- operands ----
-    std::optional<uint32_t> Number(NameContext context, const std::string& what);
-    std::optional<uint32_t> FloatOperand(const std::string& what);
-    // A colour; #RRGGBB and r,g,b take `defaultAlpha`.
-    std::optional<uint32_t> ColorOperand(uint32_t defaultAlpha = kOpaque);
-    std::optional<WordExpr> StringRef();
-    std::optional<WordExpr> GenericWord(NameContext context);
-    std::optional<std::vector<WordExpr>> WordList(uint32_t messageCode, bool messageContext);
-    std::optional<uint32_t> IntValueFor(const ParamName* param);
-    std::optional<uint32_t> ParamCode(ParamKind kind, const std::string& command);
-    std::optional<std::vector<uint8_t>> HexBytes();
-    std::optional<uint32_t> KeyRow(uint32_t type, std::vector<uint8_t>& out);
-
-    WordExpr Literal(uint32_t value) const { return {WordExpr::Kind::kLiteral, value, {}, 0, 0, lineNo}; }
-    WordExpr ItemRef(std::vector<uint8_t> bytes);
-    WordExpr RecordRef(const std::vector<WordExpr>& words);
-    void Emit(uint16_t opcode, std::vector<WordExpr> words);
-
-    // ---- output ----
-    CompileResult Finish();
-
-    std::string file;
-    int lineNo = 0;
-    std::vector<std::pair<int, std::string>> errors;
-
-    std::vector<CodePiece> code;
-    std::vector<DataPiece> dataPieces;
-    std::vector<FillPiece> fills;
-    // Inline strings and records: content, and the words still to resolve.
-    struct AutoItem {
-        std::vector<uint8_t> bytes;
-        std::vector<WordExpr> words;
-    };
-    std::vector<AutoItem> autoItems;
-    std::map<std::vector<uint8_t>, size_t> autoIndex;
-    std::map<std::string, int> labelLines;
-
-    uint32_t header0 = kSignature, header4 = kFormatVersion, header32 = 0, workSize = 0, dataExtra = 0;
-    bool hasLayout = false;
-    std::optional<uint32_t> codeOffset, dataOffset, bodySize;
-    int headerLine = 0, layoutLine = 0;
-
-    // The controller type last created in each slot, for Keys without a type.
-    std::map<uint32_t, uint32_t> slotTypes;
-
-    // The open block, if any.
-    BlockKind block = BlockKind::kNone;
-    int blockLine = 0;
-    uint32_t blockType = 0, blockSlot = 0, blockCode = 0;
-    std::string blockLabel;
-    std::vector<uint8_t> blockBytes;
-    std::vector<std::vector<WordExpr>> blockRows;
-    uint32_t blockCount = 0;
-};
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::optional<uint32_t> Compiler::Number(NameContext context, const std::string& what)
 {
@@ -637,195 +495,6 @@ std::optional<std::vector<uint8_t>> Compiler::HexBytes()
     return bytes;
 }
 
-void Compiler::HeaderStatement(bool layout)
-{
-    (layout ? layoutLine : headerLine) = lineNo;
-    if (layout) hasLayout = true;
-    while (!AtEnd()) {
-        if (Peek().type != TokenType::kWord || Left() < 3 || (*tokens)[pos + 1].type != TokenType::kEquals) {
-            Fail(std::string(layout ? "Layout" : "Header") + " takes fields as name=value");
-            return;
-        }
-        std::string key = Peek().text;
-        pos += 2;
-        auto value = Number(NameContext::kNone, key);
-        if (!value) return;
-        if (!layout && key == "signature") header0 = *value;
-        else if (!layout && key == "version") header4 = *value;
-        else if (!layout && key == "reserved") header32 = *value;
-        else if (!layout && key == "workSize") workSize = *value;
-        else if (!layout && key == "dataExtra") dataExtra = *value;
-        else if (layout && key == "codeOffset") codeOffset = *value;
-        else if (layout && key == "dataOffset") dataOffset = *value;
-        else if (layout && key == "size") bodySize = *value;
-        else {
-            Fail("unknown " + std::string(layout ? "Layout" : "Header") + " field " + Shown(key) + " (" +
-                 (layout ? "codeOffset, dataOffset, size" : "signature, version, reserved, workSize, dataExtra") + ")");
-            return;
-        }
-    }
-}
-
-void Compiler::FillStatement()
-{
-    auto offset = Number(NameContext::kNone, "offset");
-    if (!offset) return;
-    auto bytes = HexBytes();
-    if (!bytes) return;
-    fills.push_back({*offset, std::move(*bytes), lineNo});
-}
-
-void Compiler::DataStatement()
-{
-    DataPiece piece;
-    piece.line = lineNo;
-    if (!AtEnd() && Peek().type == TokenType::kLabel) {
-        const Token& label = Peek();
-        if (label.addend != 0 || AllDigits(label.text)) {
-            Fail("a Data label is a name like @intro, without an offset");
-            return;
-        }
-        auto [it, added] = labelLines.try_emplace(label.text, lineNo);
-        if (!added) {
-            Fail("label @" + label.text + " is already defined on line " + std::to_string(it->second));
-            return;
-        }
-        piece.label = label.text;
-        ++pos;
-    }
-    if (AtEnd()) {
-        dataPieces.push_back(std::move(piece));
-        return;
-    }
-    const Token& token = Peek();
-    if (token.type == TokenType::kString) {
-        piece.bytes.assign(token.text.begin(), token.text.end());
-        piece.bytes.push_back(0);
-        ++pos;
-        ExpectEnd("a Data string");
-    } else if (token.type == TokenType::kWord && token.text == "words") {
-        ++pos;
-        while (!AtEnd()) {
-            auto word = GenericWord(NameContext::kNone);
-            if (!word) return;
-            if (word->kind == WordExpr::Kind::kItem) {
-                Fail("Data words cannot hold strings; give the string its own Data item");
-                return;
-            }
-            piece.words.push_back(*word);
-        }
-    } else if (token.type == TokenType::kWord && token.text == "bytes") {
-        ++pos;
-        auto bytes = HexBytes();
-        if (!bytes) return;
-        piece.bytes = std::move(*bytes);
-    } else if (token.type == TokenType::kWord && token.text == "keys") {
-        ++pos;
-        auto type = Number(NameContext::kControllerType, "controller type");
-        if (!type) return;
-        if (KeyRecordSize(*type) == 0) {
-            Fail("controller type " + std::to_string(*type) + " has no key layout; write its block as Data words");
-            return;
-        }
-        ExpectEnd("Data keys");
-        if (lineFailed) return;
-        block = BlockKind::kDataKeys;
-        blockLine = lineNo;
-        blockType = *type;
-        blockLabel = piece.label;
-        blockBytes.clear();
-        blockCount = 0;
-        return;
-    } else {
-        Fail("Data takes a string, 'words ...', 'bytes ...' or 'keys TYPE'");
-        return;
-    }
-    if (!lineFailed) dataPieces.push_back(std::move(piece));
-}
-
-std::optional<uint32_t> Compiler::KeyRow(uint32_t type, std::vector<uint8_t>& out)
-{
-    const uint32_t columns = KeyRecordSize(type) / 4;
-    if (tokens->size() != columns) {
-        Fail("key row has " + std::to_string(tokens->size()) + " value" + (tokens->size() == 1 ? "" : "s") + ", " +
-             std::string(NameOf(ControllerTypeNames(), type)) + " keys need " + std::to_string(columns) + " (" +
-             KeyColumns(type) + ")");
-        return std::nullopt;
-    }
-    // The last value columns of int controllers are integers, all others floats.
-    const uint32_t firstValue = type == kControllerTcbInt ? 6 : 1;
-    for (uint32_t c = 0; c < columns; ++c) {
-        const Token& token = (*tokens)[c];
-        bool intColumn = c == 0 || (KeyValuesAreInts(type) && c >= firstValue);
-        std::optional<uint32_t> value;
-        if (token.type == TokenType::kNumber) {
-            value = intColumn ? ParseIntLiteral(token.text) : ParseFloatLiteral(token.text);
-        }
-        if (!value) {
-            Fail("bad number " + Shown(token.text) + " in key row (column " + std::to_string(c + 1) + " takes " +
-                 (intColumn ? "an integer" : "a float") + ")");
-            return std::nullopt;
-        }
-        PutU32(out, *value);
-    }
-    return columns;
-}
-
-void Compiler::BlockRow()
-{
-    if (block == BlockKind::kMessages) {
-        auto list = WordList(blockCode, true);
-        if (!list) return;
-        if (list->empty()) return;
-        if (!blockRows.empty() && list->size() != blockRows.front().size()) {
-            Fail("record has " + std::to_string(list->size()) + " words, the block's first record has " +
-                 std::to_string(blockRows.front().size()) + " (every record takes the same stride)");
-            return;
-        }
-        blockRows.push_back(std::move(*list));
-        return;
-    }
-    if (KeyRow(blockType, blockBytes)) ++blockCount;
-}
-
-void Compiler::CloseBlock()
-{
-    const int saveLine = lineNo;
-    lineNo = blockLine;
-    switch (block) {
-    case BlockKind::kKeys: {
-        std::vector<WordExpr> words = {Literal(blockSlot), Literal(blockCount)};
-        for (size_t i = 0; i + 4 <= blockBytes.size(); i += 4) {
-            uint32_t v = blockBytes[i] | blockBytes[i + 1] << 8 | blockBytes[i + 2] << 16 |
-                         static_cast<uint32_t>(blockBytes[i + 3]) << 24;
-            words.push_back(Literal(v));
-        }
-        Emit(kOpSendObjectMessage, {Literal(kMsgLoadController), RecordRef(words)});
-        break;
-    }
-    case BlockKind::kMessages: {
-        std::vector<WordExpr> all;
-        for (auto& row : blockRows) all.insert(all.end(), row.begin(), row.end());
-        uint32_t stride = blockRows.empty() ? 0 : static_cast<uint32_t>(4 * blockRows.front().size());
-        Emit(kOpSendObjectMessages, {Literal(static_cast<uint32_t>(blockRows.size())), RecordRef(all), Literal(stride),
-                                     Literal(blockCode)});
-        break;
-    }
-    case BlockKind::kDataKeys: {
-        DataPiece piece;
-        piece.label = blockLabel;
-        piece.line = blockLine;
-        PutU32(piece.bytes, blockCount);
-        piece.bytes.insert(piece.bytes.end(), blockBytes.begin(), blockBytes.end());
-        dataPieces.push_back(std::move(piece));
-        break;
-    }
-    case BlockKind::kNone: break;
-    }
-    lineNo = saveLine;
-    block = BlockKind::kNone;
-}
-
 void Compiler::Statement(const std::string& command)
 {
     if (command == "Header" || command == "Layout") return HeaderStatement(command == "Layout");
@@ -966,153 +635,6 @@ CompileResult Compiler::Run(std::string_view text)
     }
     return Finish();
 }
-
-CompileResult Compiler::Finish()
-{
-    // Data layout: explicit items, then inline ones.
-    std::map<std::string, uint32_t> labels;
-    std::vector<uint8_t> data;
-    std::vector<std::pair<size_t, const DataPiece*>> wordPieces;
-    for (const DataPiece& piece : dataPieces) {
-        if (!piece.label.empty()) labels[piece.label] = static_cast<uint32_t>(data.size());
-        if (!piece.words.empty()) {
-            wordPieces.emplace_back(data.size(), &piece);
-            data.resize(data.size() + 4 * piece.words.size());
-        } else {
-            data.insert(data.end(), piece.bytes.begin(), piece.bytes.end());
-        }
-    }
-    std::vector<uint32_t> itemOffsets;
-    for (const AutoItem& item : autoItems) {
-        itemOffsets.push_back(static_cast<uint32_t>(data.size()));
-        data.insert(data.end(), item.bytes.begin(), item.bytes.end());
-    }
-    const uint32_t dataSize = static_cast<uint32_t>(data.size());
-
-    auto resolve = [&](const WordExpr& word) -> uint32_t {
-        switch (word.kind) {
-        case WordExpr::Kind::kLiteral: return word.value;
-        case WordExpr::Kind::kDataEnd: return dataSize;
-        case WordExpr::Kind::kItem: return itemOffsets[word.item];
-        case WordExpr::Kind::kLabel: {
-            uint32_t base = 0;
-            if (AllDigits(word.label)) {
-                auto value = ParseIntLiteral(word.label);
-                if (!value) {
-                    Error(word.line, "data offset @" + word.label + " does not fit 32 bits");
-                    return 0;
-                }
-                base = *value;
-            } else if (auto it = labels.find(word.label); it != labels.end()) {
-                base = it->second;
-            } else {
-                std::vector<std::string_view> names;
-                for (auto& [name, offset] : labels) names.push_back(name);
-                std::string suggestion = Suggest(word.label, names);
-                Error(word.line, "unknown label @" + word.label +
-                                     (suggestion.empty() ? "" : " (did you mean '@" + suggestion + "'?)"));
-                return 0;
-            }
-            const int64_t offset = static_cast<int64_t>(base) + word.addend;
-            if (offset < 0 || offset > static_cast<int64_t>(UINT32_MAX)) {
-                Error(word.line, "data offset @" + word.label + (word.addend < 0 ? "" : "+") +
-                                     std::to_string(word.addend) + " is " + std::to_string(offset) +
-                                     ", outside 0 .. 4294967295");
-                return 0;
-            }
-            return static_cast<uint32_t>(offset);
-        }
-        }
-        return 0;
-    };
-    for (auto& [at, piece] : wordPieces) {
-        for (size_t i = 0; i < piece->words.size(); ++i) SetU32(data, at + 4 * i, resolve(piece->words[i]));
-    }
-    for (size_t i = 0; i < autoItems.size(); ++i) {
-        for (size_t w = 0; w < autoItems[i].words.size(); ++w) {
-            SetU32(data, itemOffsets[i] + 4 * w, resolve(autoItems[i].words[w]));
-        }
-    }
-
-    // Code.
-    if (!hasLayout && (code.empty() || code.back().rawBytes || code.back().opcode != kOpEnd)) {
-        Emit(kOpEnd, {});
-    }
-    std::vector<uint8_t> codeBytes;
-    for (const CodePiece& piece : code) {
-        if (piece.rawBytes) {
-            codeBytes.insert(codeBytes.end(), piece.bytes.begin(), piece.bytes.end());
-            continue;
-        }
-        codeBytes.push_back(static_cast<uint8_t>(piece.opcode));
-        codeBytes.push_back(static_cast<uint8_t>(piece.opcode >> 8));
-        codeBytes.push_back(static_cast<uint8_t>(piece.words.size()));
-        for (const WordExpr& word : piece.words) PutU32(codeBytes, resolve(word));
-    }
-    const uint64_t codeSize = codeBytes.size();
-
-    // Body: code and data placed, the rest filled.
-    const uint64_t codeAt = hasLayout && codeOffset ? *codeOffset : 0;
-    const uint64_t dataAt = hasLayout && dataOffset ? *dataOffset : (hasLayout ? codeAt + codeSize : codeSize);
-    const uint64_t needed = std::max(codeAt + codeSize, dataAt + dataSize);
-    uint64_t size = hasLayout && bodySize ? *bodySize : needed;
-    if (needed > size) {
-        Error(layoutLine, "Layout size " + std::to_string(size) + " is too small: code and data need " +
-                              std::to_string(needed) + " bytes");
-    }
-    if (!(hasLayout && bodySize)) {
-        for (const FillPiece& fill : fills) size = std::max<uint64_t>(size, fill.offset + fill.bytes.size());
-    }
-    // Far beyond any scene; refused before the body is allocated.
-    constexpr uint64_t kMaxBody = 1ull << 30;
-    if (size > kMaxBody || dataAt > UINT32_MAX) {
-        Error(layoutLine, "the script would take " + std::to_string(size) + " bytes, more than the 1 GiB tsbc writes");
-    }
-
-    CompileResult result;
-    if (errors.empty()) {
-        std::vector<uint8_t> body(size, 0);
-        std::vector<uint8_t> owner(size, 0); // 0 free, 1 fill, 2 code, 3 data
-        auto place = [&](uint64_t at, const std::vector<uint8_t>& bytes, uint8_t who, int line, const char* what) {
-            if (at + bytes.size() > size) {
-                Error(line, std::string(what) + " at " + std::to_string(at) + " lies beyond the Layout size");
-                return;
-            }
-            for (size_t i = 0; i < bytes.size(); ++i) {
-                if (owner[at + i] != 0 && body[at + i] != bytes[i]) {
-                    Error(line, std::string(what) + " overlaps other bytes with different values at offset " +
-                                    std::to_string(at + i));
-                    return;
-                }
-                body[at + i] = bytes[i];
-                owner[at + i] = who;
-            }
-        };
-        for (const FillPiece& fill : fills) place(fill.offset, fill.bytes, 1, fill.line, "Fill");
-        place(codeAt, codeBytes, 2, layoutLine, "the code");
-        place(dataAt, data, 3, layoutLine, "the data");
-
-        std::vector<uint8_t>& out = result.bytes;
-        PutU32(out, header0);
-        PutU32(out, header4);
-        PutU32(out, static_cast<uint32_t>(codeSize));
-        PutU32(out, dataSize);
-        PutU32(out, dataExtra);
-        PutU32(out, workSize);
-        PutU32(out, static_cast<uint32_t>(codeAt));
-        PutU32(out, static_cast<uint32_t>(dataAt));
-        PutU32(out, header32);
-        out.insert(out.end(), body.begin(), body.end());
-    }
-    std::stable_sort(errors.begin(), errors.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [line, message] : errors) {
-        result.errors.push_back(EscapeForMessage(file) + ":" + std::to_string(line) + ": " + message);
-    }
-    if (!result.errors.empty()) result.bytes.clear();
-    return result;
-}
-
-} // namespace
 
 CompileResult Compile(std::string_view text, std::string_view fileName)
 {
