@@ -9,8 +9,24 @@
 //     JPEG and 3 or 4 for PNG, and every pixel byte can be read;
 //   - a small decoded image written by the PNG writer reads back to the same
 //     size, bytes per pixel and pixels;
-//   - nothing is printed (libpng and libjpeg stay silent).
+//   - in a sanitizer build, no single allocation made while an input is
+//     decoded (by our code, libpng or libjpeg) exceeds kLargestAllocation:
+//     what a header or a chunk claims is never allocated on trust.
 #include "image.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVEX_MALLOC_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVEX_MALLOC_HOOKS 1
+#endif
+#endif
+#ifdef TOLVEX_MALLOC_HOOKS
+// The sanitizer runtime's hook interface (gcc and clang both provide it;
+// gcc ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +45,25 @@ void Check(bool promise, const char* what)
 
 constexpr int64_t kFuzzPixelBudget = int64_t{1} << 20;
 constexpr int64_t kRoundTripPixels = 4096;
+
+// The pixels of a budget image (4 MB), libjpeg's working memory within its
+// limit (24 MB), libpng's chunks (8 MB): nothing legitimate is larger.
+constexpr size_t kLargestAllocation = size_t{32} << 20;
+
+size_t largestAllocation = 0;
+
+#ifdef TOLVEX_MALLOC_HOOKS
+void NoteAllocation(const volatile void*, size_t size)
+{
+    if (size > largestAllocation) {
+        largestAllocation = size;
+    }
+}
+
+void NoteFree(const volatile void*) {}
+
+const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+#endif
 
 void CheckRoundTrip(const ImageData& image)
 {
@@ -57,13 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > UINT32_MAX) {
         return 0;
     }
+    largestAllocation = 0;
     ImageIOPtr codec(OpenImageReader(data, 1, static_cast<uint32_t>(size)));
+    Check(largestAllocation <= kLargestAllocation, "set-up allocates nothing a header merely claims");
     if (!codec) {
         return 0;
     }
     const bool isJpeg = codec->imageFormat == &JPEGFormat();
     Check(codec->IsReader() == 1 && codec->Reset(0) == 1, "an opened codec is a reader");
     const uint32_t consumed = codec->Read();
+    Check(largestAllocation <= kLargestAllocation, "Read allocates nothing a header merely claims");
     Check(consumed <= size, "Read counts at most the bytes given");
     if (consumed == 0) {
         Check(codec->GetImage()->pixels == nullptr, "a failed read keeps no pixels");

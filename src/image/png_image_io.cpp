@@ -18,6 +18,13 @@ namespace {
 // Ancillary chunks larger than this are not kept in memory.
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
 
+// The ancillary chunks the reader has no use for (it needs only tRNS).
+// libpng skips them unread instead of allocating what their length claims:
+// its sPLT handler, for one, allocates the claimed length before reading.
+constexpr png_byte kIgnoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+constexpr int kIgnoredChunkCount = sizeof kIgnoredChunks / 5;
+
 } // namespace
 
 struct PNGImageIO::Library {
@@ -210,6 +217,8 @@ bool PNGImageIO::OpenReader(const void* source, int32_t fromMemory, uint32_t siz
     }
     png_set_user_limits(l.png, kMaxImageSide, kMaxImageSide);
     png_set_chunk_malloc_max(l.png, kMaxChunkBytes);
+    png_set_keep_unknown_chunks(l.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(l.png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks, kIgnoredChunkCount);
     png_set_read_fn(l.png, &l, ReadData);
     png_read_info(l.png, l.info);
     png_uint_32 w = 0, h = 0;

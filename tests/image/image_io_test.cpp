@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <functional>
@@ -257,6 +258,37 @@ TEST(ImageReadEdges, ImagesOverTheCapsFailBeforeAllocating)
     EXPECT_EQ(Decode(png).width, 4);
     EXPECT_EQ(Decode(jpeg).width, 4);
     SetImagePixelBudget(kDefaultImagePixelBudget);
+}
+
+// A chunk (length, type, data, CRC) put right after a PNG's IHDR.
+Bytes WithChunk(const Bytes& png, const char type[4], const Bytes& data, uint32_t claimedLength)
+{
+    Bytes chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk.push_back(static_cast<uint8_t>(claimedLength >> shift));
+    }
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    }
+    Bytes out = png;
+    out.insert(out.begin() + 33, chunk.begin(), chunk.end()); // signature 8, IHDR 25
+    return out;
+}
+
+// The reader needs no ancillary chunk but tRNS and skips the others unread
+// (so one that claims gigabytes allocates nothing: image_fuzz checks that on
+// its seed splt-claims-1.9gb.png); well-formed ones change nothing.
+TEST(ImageReadEdges, AncillaryChunksAreSkipped)
+{
+    const Bytes png = MakePng(Png(3, 2, PNG_COLOR_TYPE_RGB, 8, kRgb3x2));
+    Bytes decorated = WithChunk(png, "gAMA", {0, 0, 0xB1, 0x8F}, 4);
+    decorated = WithChunk(decorated, "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'w', 'o', 'o', 'd'}, 10);
+    // A suggested palette "pal" of 8-bit samples with one entry.
+    decorated = WithChunk(decorated, "sPLT", {'p', 'a', 'l', 0, 8, 1, 2, 3, 4, 0, 5}, 11);
+    EXPECT_EQ(Decode(decorated).pixels, kRgb3x2);
 }
 
 TEST(ImageReadEdges, BrokenPngDataFailsTheRead)
