@@ -96,7 +96,7 @@ TEST_F(TextureGlTest, ImagesAreUploadedAtThePowersOfTwoAboveThem)
         const std::string name = "t" + std::to_string(c.width) + "x" + std::to_string(c.height);
         Put(name.c_str(), Stored(c.width, c.height));
         Texture& t = GetTexture(FindOrLoadTexture(name.c_str()));
-        ASSERT_EQ(t.Kind(), kTextureKindImage);
+        ASSERT_EQ(t.Kind(), texture_file::kKindImage);
         EXPECT_TRUE(t.created);
         glBindTexture(GL_TEXTURE_2D, t.glName);
         EXPECT_EQ(LevelInt(GL_TEXTURE_2D, GL_TEXTURE_WIDTH), c.uploadedWidth);
@@ -272,7 +272,7 @@ TEST_F(TextureGlTest, AnimatedFramesFollowTheLoopMode)
         d.loopMode = c.loop;
         Put("flame", d);
         auto& t = static_cast<AnimatedTexture&>(GetTexture(FindOrLoadTexture("flame")));
-        ASSERT_EQ(t.Kind(), kTextureKindAnimated);
+        ASSERT_EQ(t.Kind(), texture_file::kKindAnimated);
         EXPECT_EQ(t.FrameAt(c.localTime), c.frame);
         SetTextureRenderState(c.localTime, Matrix44::Identity());
         t.Bind();
@@ -307,14 +307,14 @@ TEST_F(TextureGlTest, ATakenOverEntryIsRetiredNotDeleted)
     Put("a", Stored(2, 2));
     const int32_t a = FindOrLoadTexture("a");
     Texture* first = &GetTexture(a);
-    EXPECT_EQ(CreateTexture("a", kTextureKindMirror), a); // the name finds it, whatever the kind
-    EXPECT_EQ(GetTexture(a).Kind(), kTextureKindImage);
-    EXPECT_EQ(CreateTexture("m", kTextureKindMirror), a); // no users: taken over
-    EXPECT_EQ(GetTexture(a).Kind(), kTextureKindMirror);
+    EXPECT_EQ(CreateTexture("a", texture_file::kKindMirror), a); // the name finds it, whatever the kind
+    EXPECT_EQ(GetTexture(a).Kind(), texture_file::kKindImage);
+    EXPECT_EQ(CreateTexture("m", texture_file::kKindMirror), a); // no users: taken over
+    EXPECT_EQ(GetTexture(a).Kind(), texture_file::kKindMirror);
     EXPECT_EQ(GetTextureTable().RetiredCount(), 1);
     EXPECT_EQ(first->name, "a");
     AddTextureUser(a);
-    EXPECT_EQ(CreateTexture("n", kTextureKindMirror), a + 1);
+    EXPECT_EQ(CreateTexture("n", texture_file::kKindMirror), a + 1);
 }
 
 } // namespace

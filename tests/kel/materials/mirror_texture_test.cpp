@@ -34,7 +34,7 @@ protected:
     {
         const int32_t index = FindTexture((std::string(name) + "#flat_mirror").c_str());
         EXPECT_GE(index, 0);
-        EXPECT_EQ(GetTexture(index).Kind(), kTextureKindMirror);
+        EXPECT_EQ(GetTexture(index).Kind(), texture_file::kKindMirror);
         return static_cast<MirrorTexture&>(GetTexture(index));
     }
 
