@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,89 @@ TEST_F(TextureGlTest, ATakenOverEntryIsRetiredNotDeleted)
     EXPECT_EQ(first->name, "a");
     AddTextureUser(a);
     EXPECT_EQ(CreateTexture("n", texture_file::kKindMirror), a + 1);
+}
+
+// Dynamic cube maps, each worn by a visible object: the shared clock value
+// lets only the first in table order render at a clock value; its first
+// render defines all six faces at the texture's size; a clock that stands
+// still renders nothing new.
+TEST_F(TextureGlTest, OneDynamicCubeMapRendersPerClockValue)
+{
+    class Clock final : public EngineShell {
+    public:
+        [[noreturn]] void FatalError(const std::string& text) override
+        {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::exit(1);
+        }
+        int32_t WindowWidth() const override { return 64; }
+        int32_t WindowHeight() const override { return 64; }
+        int32_t GetClock() const override { return clock; }
+        int32_t clock = 5;
+    } shell;
+    SetEngineShell(&shell);
+    TextureFileData live;
+    live.kind = texture_file::kKindCubeMap;
+    live.width = 16;
+    live.height = 16;
+    live.nearDistance = 0.5f;
+    live.farDistance = 50;
+    Put("first.tex", live);
+    Put("second.tex", live);
+
+    Scene* scene = CreateScene("room");
+    SceneObject* camera = scene->AddObject(kObjectTypeCamera, "cam");
+    camera->UpdateTransform();
+    int32_t textures[2];
+    const char* names[2] = {"first.tex", "second.tex"};
+    for (int k = 0; k < 2; ++k) {
+        const int32_t material = CreateMaterial(names[k]);
+        SetMaterialTexture(material, names[k]);
+        textures[k] = GetMaterial(material).textureIndex;
+        SceneObject* ball = scene->AddObject(kObjectTypeGroup, names[k]);
+        ball->SetMaterial(material);
+        Place(*ball, Float3{static_cast<float>(2 * k - 1), -5, 0}, 1);
+        ASSERT_TRUE(Camera::IsSeenBy(*ball, *camera));
+    }
+    currentScene = scene;
+    scene->time = shell.clock;
+
+    UpdateTextures();
+    auto& first = static_cast<CubeMapTexture&>(GetTexture(textures[0]));
+    auto& second = static_cast<CubeMapTexture&>(GetTexture(textures[1]));
+    ASSERT_TRUE(first.created);
+    EXPECT_FALSE(second.created);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, first.glName);
+    for (GLenum face = GL_TEXTURE_CUBE_MAP_POSITIVE_X; face <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z; ++face) {
+        EXPECT_EQ(LevelInt(face, GL_TEXTURE_WIDTH), 16) << face;
+    }
+    // The render's camera is gone from every object's sight, and is no
+    // longer the scene's active camera: only the scene's own camera stays.
+    for (uint32_t i = 0; i < scene->objects.Count(); ++i) {
+        auto* object = static_cast<SceneObject*>(scene->objects.At(static_cast<int32_t>(i)));
+        for (uint32_t c = 0; c < object->cameras.Count(); ++c) {
+            EXPECT_EQ(object->cameras.At(static_cast<int32_t>(c)), camera) << object->GetName();
+        }
+    }
+    EXPECT_EQ(scene->activeCamera, nullptr);
+    EXPECT_EQ(CubeMapTexture::lastSharedUpdate, 5);
+
+    // The same clock value again (a paused clock): nothing renders.
+    first.Release();
+    UpdateTextures();
+    EXPECT_FALSE(first.created);
+    EXPECT_FALSE(second.created);
+
+    // The next one: the first again, with its texture made anew.
+    shell.clock = scene->time = 6;
+    UpdateTextures();
+    EXPECT_TRUE(first.created);
+    EXPECT_FALSE(second.created);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    currentScene = nullptr;
+    ResetScenes();
+    SetEngineShell(nullptr);
 }
 
 } // namespace
