@@ -24,6 +24,21 @@ void* FindGLProc(const char* name)
     return SDL_GL_GetProcAddress(name);
 }
 
+// The clock the rendered textures read, set by the test; a 64 x 64 window,
+// the size of the fixture's.
+class TestClock final : public EngineShell {
+public:
+    [[noreturn]] void FatalError(const std::string& text) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::exit(1);
+    }
+    int32_t WindowWidth() const override { return 64; }
+    int32_t WindowHeight() const override { return 64; }
+    int32_t GetClock() const override { return clock; }
+    int32_t clock = 5;
+};
+
 class TextureGlTest : public GlContextTest {
 protected:
     TextureGlTest() : cwd_(dir_.Root()) {}
@@ -325,18 +340,7 @@ TEST_F(TextureGlTest, ATakenOverEntryIsRetiredNotDeleted)
 // still renders nothing new.
 TEST_F(TextureGlTest, OneDynamicCubeMapRendersPerClockValue)
 {
-    class Clock final : public EngineShell {
-    public:
-        [[noreturn]] void FatalError(const std::string& text) override
-        {
-            std::fprintf(stderr, "%s\n", text.c_str());
-            std::exit(1);
-        }
-        int32_t WindowWidth() const override { return 64; }
-        int32_t WindowHeight() const override { return 64; }
-        int32_t GetClock() const override { return clock; }
-        int32_t clock = 5;
-    } shell;
+    TestClock shell;
     SetEngineShell(&shell);
     TextureFileData live;
     live.kind = texture_file::kKindCubeMap;
@@ -399,6 +403,91 @@ TEST_F(TextureGlTest, OneDynamicCubeMapRendersPerClockValue)
 
     currentScene = nullptr;
     ResetScenes();
+    SetEngineShell(nullptr);
+}
+
+// A mirror renders once per clock value while its object is visible and
+// seen; hidden, it lets its texture go, and makes a new one once it is
+// shown again.
+TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
+{
+    TestClock shell;
+    SetEngineShell(&shell);
+    ResetMeshes();
+    // A 4 x 4 flat mirror in y = 0 facing up, with texture coordinates.
+    const int32_t mesh = CreateMesh(kMeshTypeFlatMirror, "glass");
+    auto& glass = static_cast<FlatMirrorMesh&>(GetMesh(mesh));
+    const Float3 corners[4] = {{2, 0, 2}, {-2, 0, 2}, {2, 0, -2}, {-2, 0, -2}};
+    for (uint32_t k = 0; k < 4; ++k) {
+        glass.geometry.vertices.At(k) = corners[k];
+        glass.corners[k] = corners[k];
+    }
+    const int32_t faces[2][3] = {{0, 2, 1}, {1, 2, 3}};
+    for (uint32_t f = 0; f < 2; ++f) {
+        for (uint32_t c = 0; c < 3; ++c) {
+            glass.geometry.faces.At(f).corners[c].vertex = faces[f][c];
+        }
+    }
+    glass.geometry.channels[0].dimension = 2;
+    glass.mirrorNormal = Float3{0, 1, 0};
+
+    Scene* scene = CreateScene("room");
+    auto* viewer = static_cast<Camera*>(scene->AddObject(kObjectTypeCamera, "cam"));
+    Place(*viewer, Float3{0, 5, 0});
+    auto* floor = static_cast<MeshObject*>(scene->AddObject(kObjectTypeMesh, "floor"));
+    floor->mesh = mesh;
+    ++glass.userCount;
+    glass.AttachMirror(floor);
+    Place(*floor, Float3{0, 0, 0}, 3);
+    scene->UpdateVisibility(viewer);
+    ASSERT_GE(floor->cameras.Find(viewer), 0);
+    currentScene = scene;
+    auto& mirror = static_cast<MirrorTexture&>(GetTexture(FindTexture("floor#flat_mirror")));
+
+    scene->time = shell.clock = 1;
+    UpdateTextures();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_TRUE(mirror.created);
+    ASSERT_NE(mirror.mirrorCamera, nullptr);
+    EXPECT_EQ(mirror.mirrorCamera->GetName(), std::string("floor#flat_mirror"));
+    // The copy's size: powers of two that hold the mirror's rectangle, no
+    // larger than twice the 64 x 64 picture.
+    EXPECT_GE(mirror.width, 2);
+    EXPECT_LE(mirror.width, 128);
+    EXPECT_EQ(mirror.width & (mirror.width - 1), 0);
+    glBindTexture(GL_TEXTURE_2D, mirror.glName);
+    EXPECT_EQ(LevelInt(GL_TEXTURE_2D, GL_TEXTURE_WIDTH), mirror.width);
+    // The mirror's corners sample inside the copied rectangle.
+    for (uint32_t corner = 0; corner < 6; ++corner) {
+        const auto& st = glass.geometry.channels[0].coords2.At(corner);
+        EXPECT_GT(st[0], 0.0f);
+        EXPECT_LT(st[0], 1.0f);
+        EXPECT_GT(st[1], 0.0f);
+        EXPECT_LT(st[1], 1.0f);
+    }
+
+    mirror.Release();
+    UpdateTextures(); // the same clock value: nothing new
+    EXPECT_FALSE(mirror.created);
+
+    floor->visible = 0;
+    scene->time = shell.clock = 2;
+    // As if rendered: the hidden mirror lets its texture go.
+    mirror.created = true;
+    glGenTextures(1, &mirror.glName);
+    glBindTexture(GL_TEXTURE_2D, mirror.glName);
+    UpdateTextures();
+    EXPECT_FALSE(mirror.created);
+
+    floor->visible = 1;
+    scene->time = shell.clock = 3;
+    UpdateTextures();
+    EXPECT_TRUE(mirror.created);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    currentScene = nullptr;
+    ResetScenes();
+    ResetMeshes();
     SetEngineShell(nullptr);
 }
 
