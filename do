@@ -13,7 +13,7 @@ packages=(
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick ffmpeg
 )
 
 deps() {
@@ -94,6 +94,8 @@ bench() {
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done
+    echo "== video_capture_bench"
+    bench/video_capture_bench.sh build/bin 3 2>&1 | tee "$out/video_capture_bench.txt"
 }
 
 # fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.

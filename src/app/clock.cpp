@@ -18,7 +18,8 @@ PeriodicTimer* timer = nullptr;
 bool endHeld = false;
 int32_t heldEnd = 0;
 
-// The largest end of the main scenes, 0 when there are none.
+} // namespace
+
 int32_t LastMainSceneEnd()
 {
     int32_t lastEnd = 0;
@@ -27,8 +28,6 @@ int32_t LastMainSceneEnd()
     }
     return lastEnd;
 }
-
-} // namespace
 
 void StartTimer()
 {

@@ -26,6 +26,9 @@ void StartClock();
 void PauseClock();
 int32_t GetClock();
 int32_t IsClockRunning();
+// The largest end of the main scenes, 0 when there are none: where the
+// timeline ends.
+int32_t LastMainSceneEnd();
 // Stops the clock and sets it to `value` (added to it when `relative`),
 // kept within 0 and the largest end of the main scenes (0 when none).
 void SetClock(int32_t value, bool relative);

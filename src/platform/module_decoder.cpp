@@ -42,5 +42,9 @@ std::unique_ptr<MusicDecoder> OpenModuleDecoder(const void* bytes, size_t size, 
     openmpt_module* module = openmpt_module_create_from_memory2(bytes, size, openmpt_log_func_silent, nullptr,
         openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
     if (module == nullptr) return nullptr;
+    // libopenmpt dithers its 16-bit output from a randomly seeded generator:
+    // without it, the same module renders to the same samples on every run
+    // (a capture's sound is reproducible, as its frames are).
+    openmpt_module_ctl_set_integer(module, "dither", 0);
     return std::make_unique<ModuleDecoder>(module, rate);
 }

@@ -229,7 +229,20 @@ TEST_F(CaptureToolTest, UsageErrorsExitWithStatusTwo)
         "--size 640x --dump-scenes",
         "--fps 0 --dump-scenes",
         "--fps 201 --dump-scenes",
+        "--fps 1/0 --dump-scenes",
+        "--fps 60000/1001x --dump-scenes",
+        "--fps 201/1 --dump-scenes",
+        "--fps 1/2 --dump-scenes",
+        "--fps /1001 --dump-scenes",
         "--script",
+        "--video a.mp4 --size 641x480",
+        "--video a.mp4 --at 5 --out stills",
+        "--wav a.wav --dump-scenes",
+        "--from 5 --dump-scenes",
+        "--to 5 --at 5 --out stills",
+        "--video a.mp4 --from 10 --to 10",
+        "--wav a.wav --to -1",
+        "--video",
     };
     for (const char* arguments : cases) {
         SCOPED_TRACE(arguments);

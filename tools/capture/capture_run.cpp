@@ -24,18 +24,28 @@ void RunCaptureScripts(const std::vector<std::string>& scripts)
     FinishLoading();
 }
 
-void PlayTimeline(FrameTicks ticks, const BeforePresent& beforePresent)
+void BeginTimeline()
 {
     currentScene = nullptr;
     currentOverlay = nullptr;
     sceneSwitched = 1;
     SetTimelineActive(1);
+}
+
+bool AdvanceTimelineTo(int32_t tick, FrameDraw draw)
+{
+    // The tool is the clock: no timer runs, the value is set per frame.
+    appSettings.clock = tick;
+    StartClock();
+    return AdvanceTimeline(draw) != 0;
+}
+
+void PlayTimeline(FrameTicks ticks, const BeforePresent& beforePresent)
+{
+    BeginTimeline();
     int32_t t = 0;
     while (ticks.Next(&t)) {
-        // The tool is the clock: no timer runs, the value is set per frame.
-        appSettings.clock = t;
-        StartClock();
-        const bool drawn = AdvanceTimeline(FrameDraw::kRender) != 0;
+        const bool drawn = AdvanceTimelineTo(t, FrameDraw::kRender);
         if (beforePresent) beforePresent(t, drawn);
         if (drawn) PresentFrame();
     }

@@ -5,6 +5,7 @@
 // Main thread only; the render window (with its context current) exists.
 #pragma once
 
+#include "frame_step.h"
 #include "frame_ticks.h"
 
 #include <cstdint>
@@ -28,3 +29,10 @@ using BeforePresent = std::function<void(int32_t tick, bool drawn)>;
 // `ticks`, in order, each one advanced, rendered and presented by the frame
 // step's own code.
 void PlayTimeline(FrameTicks ticks, const BeforePresent& beforePresent = {});
+
+// The same one frame at a time: BeginTimeline starts the timeline from a
+// fresh selection; AdvanceTimelineTo sets the clock to `tick` and advances
+// (and with kRender draws) the frame there, without presenting it. True
+// when a main scene held the clock.
+void BeginTimeline();
+bool AdvanceTimelineTo(int32_t tick, FrameDraw draw);

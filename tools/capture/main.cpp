@@ -1,12 +1,16 @@
 // tolvex-capture: runs the demo's scripts (or given ones) headless and
 // deterministic, and prints the scenes they built, or the scenes as they
 // stand after playing the timeline to a given tick, or saves the frames
-// drawn at given ticks as PNG stills.
+// drawn at given ticks as PNG stills, or records the timeline with its
+// music as a video (through ffmpeg) or the music alone as WAV.
 #include "app_settings.h"
 #include "archive_location.h"
 #include "capture_options.h"
 #include "capture_run.h"
+#include "clip_capture.h"
+#include "ffmpeg_encoder.h"
 #include "file_identity.h"
+#include "output_rules.h"
 #include "kel_base.h"
 #include "message_text.h"
 #include "platform_window.h"
@@ -16,6 +20,7 @@
 #include "rpk.h"
 #include "scene_dump.h"
 #include "shell_engine.h"
+#include "stop_signals.h"
 
 #include <unistd.h>
 
@@ -23,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -61,7 +67,7 @@ std::string SaveStills(const CaptureOptions& options, const std::filesystem::pat
 {
     std::string failure;
     const std::vector<int32_t>& wanted = options.stillTicks;
-    PlayTimeline(FrameTicks(wanted, options.fps), [&](int32_t tick, bool drawn) {
+    PlayTimeline(FrameTicks(wanted, options.rate), [&](int32_t tick, bool drawn) {
         if (!failure.empty() || std::find(wanted.begin(), wanted.end(), tick) == wanted.end()) return;
         if (!drawn) {
             glClearColor(0, 0, 0, 0);
@@ -70,6 +76,17 @@ std::string SaveStills(const CaptureOptions& options, const std::filesystem::pat
         failure = WritePngFile(StillPath(outDir, tick), ReadBackBuffer(options.width, options.height));
     });
     return failure;
+}
+
+// True when the two names lead to the same file, existing or not.
+bool SameOutput(const std::string& a, const std::string& b)
+{
+    const auto finalA = tool_files::FollowLinks(a);
+    const auto finalB = tool_files::FollowLinks(b);
+    if (finalA && finalB && std::filesystem::path(*finalA).lexically_normal() == std::filesystem::path(*finalB).lexically_normal()) {
+        return true;
+    }
+    return !tool_files::OutputOverInput(a, {b}).empty();
 }
 
 } // namespace
@@ -91,13 +108,29 @@ int main(int argc, char** argv)
     if (out == nullptr) return Fail("cannot set up standard output");
     InstallShellEngine(ShellOptions{.messageBox = false});
 
-    // --out is taken from where the tool was started, before it enters --dir.
+    // --out, --video and --wav are taken from where the tool was started,
+    // before it enters --dir.
     std::filesystem::path outDir;
     if (!options.outDir.empty()) {
         std::error_code outError;
         outDir = std::filesystem::absolute(options.outDir, outError);
         if (!outError) std::filesystem::create_directories(outDir, outError);
         if (outError) return Fail("cannot make \"" + options.outDir + "\": " + outError.message());
+    }
+    ClipOutputs clip;
+    for (auto [given, absolute] : {std::pair{&options.videoPath, &clip.video}, std::pair{&options.wavPath, &clip.wav}}) {
+        if (given->empty()) continue;
+        std::error_code pathError;
+        *absolute = std::filesystem::absolute(*given, pathError).string();
+        if (pathError) return Fail("cannot find \"" + *given + "\": " + pathError.message());
+    }
+    if (!clip.video.empty() && !clip.wav.empty() && SameOutput(clip.video, clip.wav)) {
+        return Fail("--video and --wav name the same file \"" + options.videoPath + "\"");
+    }
+    if (!clip.video.empty()) {
+        // Before any work: without ffmpeg there is no video to make.
+        clip.ffmpeg = FindFfmpeg();
+        if (clip.ffmpeg.empty()) return Fail(kNoFfmpeg);
     }
 
     const std::string dir = options.dir.empty() ? ProgramFolder() : options.dir;
@@ -115,8 +148,10 @@ int main(int argc, char** argv)
         std::replace(script.begin(), script.end(), '\\', '/');
         inputs.push_back(script);
     }
-    for (int32_t tick : options.stillTicks) {
-        const std::string same = tool_files::OutputOverInput(StillPath(outDir, tick), inputs);
+    std::vector<std::string> outputs = {clip.video, clip.wav};
+    for (int32_t tick : options.stillTicks) outputs.push_back(StillPath(outDir, tick));
+    for (const std::string& output : outputs) {
+        const std::string same = output.empty() ? std::string() : tool_files::OutputOverInput(output, inputs);
         if (!same.empty()) return Fail(same);
     }
 
@@ -129,11 +164,20 @@ int main(int argc, char** argv)
     }
 
     RunCaptureScripts(options.scripts);
-    if (!options.stillTicks.empty()) {
+    if (!clip.video.empty() || !clip.wav.empty()) {
+        StopSignals stop;
+        const std::string failure = CaptureClip(options, clip, stderr);
+        if (StopSignals::Stopped()) {
+            // Whatever the run was doing, the outputs are gone: the signal ends the tool.
+            std::fprintf(stderr, "tolvex-capture: stopped by %s: nothing written\n", strsignal(StopSignals::Signal()));
+            stop.EndIfStopped();
+        }
+        if (!failure.empty()) return Fail(failure);
+    } else if (!options.stillTicks.empty()) {
         const std::string failure = SaveStills(options, outDir);
         if (!failure.empty()) return Fail(failure);
     } else {
-        if (options.dumpAt) PlayTimeline(FrameTicks({options.dumpTick}, options.fps));
+        if (options.dumpAt) PlayTimeline(FrameTicks({options.dumpTick}, options.rate));
         if (!WriteSceneLists(out)) return Fail("cannot write the scene dump");
     }
 

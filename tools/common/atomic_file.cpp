@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include "output_rules.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -116,54 +118,12 @@ std::string Reason(const std::string& path)
     return "cannot write " + path + ": " + std::strerror(errno);
 }
 
-// The file that `path` finally names once every symbolic link on the way is
-// followed (a link's relative target counts from the link's folder). Trailing
-// slashes are dropped, so the temporary lands beside the target, not in it.
-std::optional<std::string> FinalTarget(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat status {};
-        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-        std::string link(PATH_MAX, '\0');
-        ssize_t length = readlink(path.c_str(), link.data(), link.size());
-        if (length < 0) return std::nullopt;
-        if (static_cast<size_t>(length) >= link.size()) {
-            errno = ENAMETOOLONG;
-            return std::nullopt;
-        }
-        link.resize(static_cast<size_t>(length));
-        size_t slash = path.rfind('/');
-        if (link.empty() || link[0] == '/' || slash == std::string::npos) {
-            path = link;
-        } else {
-            path = path.substr(0, slash + 1) + link;
-        }
-    }
-    errno = ELOOP;
-    return std::nullopt;
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A device or FIFO: its bytes go straight to it; nothing can be renamed.
 std::string WriteInPlace(const std::string& path, const std::string& target, std::span<const uint8_t> bytes)
 {
     int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Reason(path);
-    bool written = WriteAll(fd, bytes);
+    bool written = WriteAllBytes(fd, bytes);
     std::string error = written ? std::string() : Reason(path);
     if (close(fd) != 0 && error.empty()) error = Reason(path);
     return error;
@@ -173,25 +133,15 @@ std::string WriteInPlace(const std::string& path, const std::string& target, std
 
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
 {
-    const std::optional<std::string> resolved = FinalTarget(path);
+    const std::optional<std::string> resolved = FollowLinks(path);
     if (!resolved) return Reason(path);
     const std::string& target = *resolved;
     struct stat existing {};
     const bool exists = stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
-        return WriteInPlace(path, target, bytes);
-    }
-
-    // The temporary's name: the target's, shortened so that the suffix still
-    // fits a file name.
-    static constexpr char kSuffix[] = ".tmp-XXXXXX";
-    const size_t slash = target.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t nameRoom = NAME_MAX - (sizeof kSuffix - 1);
-    const std::string base = target.substr(0, nameStart + std::min(target.size() - nameStart, nameRoom));
+    if (exists && WrittenInPlace(existing)) return WriteInPlace(path, target, bytes);
 
     PendingTemp temp;
-    int fd = temp.Create(base + kSuffix);
+    int fd = temp.Create(TemporaryTemplateBeside(target));
     if (fd < 0) return "cannot create a file beside " + path + ": " + std::strerror(errno);
     auto fail = [&] {
         std::string message = Reason(path);
@@ -199,16 +149,10 @@ std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t
         temp.Remove();
         return message;
     };
-    if (!WriteAll(fd, bytes)) return fail();
+    if (!WriteAllBytes(fd, bytes)) return fail();
     // mkstemp makes the file private: give it the permissions of the file it
     // replaces, or the usual ones for a new file.
-    mode_t mode = existing.st_mode & 07777;
-    if (!exists || S_ISDIR(existing.st_mode)) {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return fail();
+    if (fchmod(fd, FinishedFileMode(exists, existing)) != 0 || fsync(fd) != 0) return fail();
     if (close(fd) != 0) {
         std::string message = Reason(path);
         temp.Remove();
