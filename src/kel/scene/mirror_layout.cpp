@@ -1,18 +1,7 @@
 // The mirror's layout in its texture; see mirror_layout.h.
 #include "scene/mirror_layout.h"
 
-namespace {
-
-int32_t PowerOfTwoFrom2(int32_t size)
-{
-    int32_t p = 2;
-    while (p < size) {
-        p *= 2;
-    }
-    return p;
-}
-
-} // namespace
+#include "math/power_of_two.h"
 
 bool LayOutMirror(float xmin, float xmax, float ymin, float ymax, MirrorLayout* layout)
 {
@@ -24,8 +13,9 @@ bool LayOutMirror(float xmin, float xmax, float ymin, float ymax, MirrorLayout* 
     if (l.width <= 1 || l.height <= 1) {
         return false;
     }
-    l.textureWidth = PowerOfTwoFrom2(l.width);
-    l.textureHeight = PowerOfTwoFrom2(l.height);
+    // At least 2 x 2, which the rectangle is.
+    l.textureWidth = PowerOfTwoAtLeast(l.width);
+    l.textureHeight = PowerOfTwoAtLeast(l.height);
     l.cu = static_cast<float>(l.width) / (2.0f * static_cast<float>(l.textureWidth));
     l.cv = static_cast<float>(l.height) / (2.0f * static_cast<float>(l.textureHeight));
     *layout = l;
