@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,21 @@ void* FindGLProc(const char* name)
 {
     return SDL_GL_GetProcAddress(name);
 }
+
+// The clock the rendered textures read, set by the test; a 64 x 64 window,
+// the size of the fixture's.
+class TestClock final : public EngineShell {
+public:
+    [[noreturn]] void FatalError(const std::string& text) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::exit(1);
+    }
+    int32_t WindowWidth() const override { return 64; }
+    int32_t WindowHeight() const override { return 64; }
+    int32_t GetClock() const override { return clock; }
+    int32_t clock = 5;
+};
 
 class TextureGlTest : public GlContextTest {
 protected:
@@ -96,7 +113,7 @@ TEST_F(TextureGlTest, ImagesAreUploadedAtThePowersOfTwoAboveThem)
         const std::string name = "t" + std::to_string(c.width) + "x" + std::to_string(c.height);
         Put(name.c_str(), Stored(c.width, c.height));
         Texture& t = GetTexture(FindOrLoadTexture(name.c_str()));
-        ASSERT_EQ(t.Kind(), kTextureKindImage);
+        ASSERT_EQ(t.Kind(), texture_file::kKindImage);
         EXPECT_TRUE(t.created);
         glBindTexture(GL_TEXTURE_2D, t.glName);
         EXPECT_EQ(LevelInt(GL_TEXTURE_2D, GL_TEXTURE_WIDTH), c.uploadedWidth);
@@ -272,7 +289,7 @@ TEST_F(TextureGlTest, AnimatedFramesFollowTheLoopMode)
         d.loopMode = c.loop;
         Put("flame", d);
         auto& t = static_cast<AnimatedTexture&>(GetTexture(FindOrLoadTexture("flame")));
-        ASSERT_EQ(t.Kind(), kTextureKindAnimated);
+        ASSERT_EQ(t.Kind(), texture_file::kKindAnimated);
         EXPECT_EQ(t.FrameAt(c.localTime), c.frame);
         SetTextureRenderState(c.localTime, Matrix44::Identity());
         t.Bind();
@@ -307,14 +324,171 @@ TEST_F(TextureGlTest, ATakenOverEntryIsRetiredNotDeleted)
     Put("a", Stored(2, 2));
     const int32_t a = FindOrLoadTexture("a");
     Texture* first = &GetTexture(a);
-    EXPECT_EQ(CreateTexture("a", kTextureKindMirror), a); // the name finds it, whatever the kind
-    EXPECT_EQ(GetTexture(a).Kind(), kTextureKindImage);
-    EXPECT_EQ(CreateTexture("m", kTextureKindMirror), a); // no users: taken over
-    EXPECT_EQ(GetTexture(a).Kind(), kTextureKindMirror);
+    EXPECT_EQ(CreateTexture("a", texture_file::kKindMirror), a); // the name finds it, whatever the kind
+    EXPECT_EQ(GetTexture(a).Kind(), texture_file::kKindImage);
+    EXPECT_EQ(CreateTexture("m", texture_file::kKindMirror), a); // no users: taken over
+    EXPECT_EQ(GetTexture(a).Kind(), texture_file::kKindMirror);
     EXPECT_EQ(GetTextureTable().RetiredCount(), 1);
     EXPECT_EQ(first->name, "a");
     AddTextureUser(a);
-    EXPECT_EQ(CreateTexture("n", kTextureKindMirror), a + 1);
+    EXPECT_EQ(CreateTexture("n", texture_file::kKindMirror), a + 1);
+}
+
+// Dynamic cube maps, each worn by a visible object: the shared clock value
+// lets only the first in table order render at a clock value; its first
+// render defines all six faces at the texture's size; a clock that stands
+// still renders nothing new.
+TEST_F(TextureGlTest, OneDynamicCubeMapRendersPerClockValue)
+{
+    TestClock shell;
+    SetEngineShell(&shell);
+    TextureFileData live;
+    live.kind = texture_file::kKindCubeMap;
+    live.width = 16;
+    live.height = 16;
+    live.nearDistance = 0.5f;
+    live.farDistance = 50;
+    Put("first.tex", live);
+    Put("second.tex", live);
+
+    Scene* scene = CreateScene("room");
+    SceneObject* camera = scene->AddObject(kObjectTypeCamera, "cam");
+    camera->UpdateTransform();
+    int32_t textures[2];
+    const char* names[2] = {"first.tex", "second.tex"};
+    for (int k = 0; k < 2; ++k) {
+        const int32_t material = CreateMaterial(names[k]);
+        SetMaterialTexture(material, names[k]);
+        textures[k] = GetMaterial(material).textureIndex;
+        SceneObject* ball = scene->AddObject(kObjectTypeGroup, names[k]);
+        ball->SetMaterial(material);
+        Place(*ball, Float3{static_cast<float>(2 * k - 1), -5, 0}, 1);
+        ASSERT_TRUE(Camera::IsSeenBy(*ball, *camera));
+    }
+    currentScene = scene;
+    scene->time = shell.clock;
+
+    UpdateTextures();
+    auto& first = static_cast<CubeMapTexture&>(GetTexture(textures[0]));
+    auto& second = static_cast<CubeMapTexture&>(GetTexture(textures[1]));
+    ASSERT_TRUE(first.created);
+    EXPECT_FALSE(second.created);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, first.glName);
+    for (GLenum face = GL_TEXTURE_CUBE_MAP_POSITIVE_X; face <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z; ++face) {
+        EXPECT_EQ(LevelInt(face, GL_TEXTURE_WIDTH), 16) << face;
+    }
+    // The render's camera is gone from every object's sight, and is no
+    // longer the scene's active camera: only the scene's own camera stays.
+    for (uint32_t i = 0; i < scene->objects.Count(); ++i) {
+        auto* object = static_cast<SceneObject*>(scene->objects.At(static_cast<int32_t>(i)));
+        for (uint32_t c = 0; c < object->cameras.Count(); ++c) {
+            EXPECT_EQ(object->cameras.At(static_cast<int32_t>(c)), camera) << object->GetName();
+        }
+    }
+    EXPECT_EQ(scene->activeCamera, nullptr);
+    EXPECT_EQ(CubeMapTexture::lastSharedUpdate, 5);
+
+    // The same clock value again (a paused clock): nothing renders.
+    first.Release();
+    UpdateTextures();
+    EXPECT_FALSE(first.created);
+    EXPECT_FALSE(second.created);
+
+    // The next one: the first again, with its texture made anew.
+    shell.clock = scene->time = 6;
+    UpdateTextures();
+    EXPECT_TRUE(first.created);
+    EXPECT_FALSE(second.created);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    currentScene = nullptr;
+    ResetScenes();
+    SetEngineShell(nullptr);
+}
+
+// A mirror renders once per clock value while its object is visible and
+// seen; hidden, it lets its texture go, and makes a new one once it is
+// shown again.
+TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
+{
+    TestClock shell;
+    SetEngineShell(&shell);
+    ResetMeshes();
+    // A 4 x 4 flat mirror in y = 0 facing up, with texture coordinates.
+    const int32_t mesh = CreateMesh(kMeshTypeFlatMirror, "glass");
+    auto& glass = static_cast<FlatMirrorMesh&>(GetMesh(mesh));
+    const Float3 corners[4] = {{2, 0, 2}, {-2, 0, 2}, {2, 0, -2}, {-2, 0, -2}};
+    for (uint32_t k = 0; k < 4; ++k) {
+        glass.geometry.vertices.At(k) = corners[k];
+        glass.corners[k] = corners[k];
+    }
+    const int32_t faces[2][3] = {{0, 2, 1}, {1, 2, 3}};
+    for (uint32_t f = 0; f < 2; ++f) {
+        for (uint32_t c = 0; c < 3; ++c) {
+            glass.geometry.faces.At(f).corners[c].vertex = faces[f][c];
+        }
+    }
+    glass.geometry.channels[0].dimension = 2;
+    glass.mirrorNormal = Float3{0, 1, 0};
+
+    Scene* scene = CreateScene("room");
+    auto* viewer = static_cast<Camera*>(scene->AddObject(kObjectTypeCamera, "cam"));
+    Place(*viewer, Float3{0, 5, 0});
+    auto* floor = static_cast<MeshObject*>(scene->AddObject(kObjectTypeMesh, "floor"));
+    floor->mesh = mesh;
+    ++glass.userCount;
+    glass.AttachMirror(floor);
+    Place(*floor, Float3{0, 0, 0}, 3);
+    scene->UpdateVisibility(viewer);
+    ASSERT_GE(floor->cameras.Find(viewer), 0);
+    currentScene = scene;
+    auto& mirror = static_cast<MirrorTexture&>(GetTexture(FindTexture("floor#flat_mirror")));
+
+    scene->time = shell.clock = 1;
+    UpdateTextures();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_TRUE(mirror.created);
+    ASSERT_NE(mirror.mirrorCamera, nullptr);
+    EXPECT_EQ(mirror.mirrorCamera->GetName(), std::string("floor#flat_mirror"));
+    // The copy's size: powers of two that hold the mirror's rectangle, no
+    // larger than twice the 64 x 64 picture.
+    EXPECT_GE(mirror.width, 2);
+    EXPECT_LE(mirror.width, 128);
+    EXPECT_EQ(mirror.width & (mirror.width - 1), 0);
+    glBindTexture(GL_TEXTURE_2D, mirror.glName);
+    EXPECT_EQ(LevelInt(GL_TEXTURE_2D, GL_TEXTURE_WIDTH), mirror.width);
+    // The mirror's corners sample inside the copied rectangle.
+    for (uint32_t corner = 0; corner < 6; ++corner) {
+        const auto& st = glass.geometry.channels[0].coords2.At(corner);
+        EXPECT_GT(st[0], 0.0f);
+        EXPECT_LT(st[0], 1.0f);
+        EXPECT_GT(st[1], 0.0f);
+        EXPECT_LT(st[1], 1.0f);
+    }
+
+    mirror.Release();
+    UpdateTextures(); // the same clock value: nothing new
+    EXPECT_FALSE(mirror.created);
+
+    floor->visible = 0;
+    scene->time = shell.clock = 2;
+    // As if rendered: the hidden mirror lets its texture go.
+    mirror.created = true;
+    glGenTextures(1, &mirror.glName);
+    glBindTexture(GL_TEXTURE_2D, mirror.glName);
+    UpdateTextures();
+    EXPECT_FALSE(mirror.created);
+
+    floor->visible = 1;
+    scene->time = shell.clock = 3;
+    UpdateTextures();
+    EXPECT_TRUE(mirror.created);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    currentScene = nullptr;
+    ResetScenes();
+    ResetMeshes();
+    SetEngineShell(nullptr);
 }
 
 } // namespace

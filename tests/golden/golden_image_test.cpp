@@ -164,11 +164,11 @@ TEST_F(GoldenImages, AWrongSceneFails)
          "MoveObject 0 -20 -4", "stills/tick-200.png"},
         // Without its rotation the pyramid at 250 is the one of tick 0.
         {"pyramid", "scene.tss", "1000  0 0 1 0", "1000  1 0 0 0", "stills/tick-250.png"},
-        // Emitting every 40 ticks instead of 20: at 200 six cubes, not twelve.
-        {"emitter", "scene.tss", "emitter.interval 20", "emitter.interval 40", "stills/tick-200.png"},
         // A plain plane where the mirror was, and the cube map's x faces swapped.
         {"mirror_floor", "steps.txt", "--flat-mirror ", "", "stills/tick-0.png"},
         {"cube_map_sphere", "steps.txt", "px.png nx.png", "nx.png px.png", "stills/tick-0.png"},
+        // Emitting every 40 ticks instead of 20: at 200 six cubes, not twelve.
+        {"emitter", "scene.tss", "emitter.interval 20", "emitter.interval 40", "stills/tick-200.png"},
     };
     for (const Wrong& w : wrongs) {
         SCOPED_TRACE(w.example);

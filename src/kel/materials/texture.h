@@ -1,6 +1,6 @@
 // Texture and its kinds: named, shared GL texture objects of the texture
-// table (texture_table.h), told apart by Kind():
-//
+// table (texture_table.h), told apart by Kind(), which gives the numbers
+// that texture files store (texture_file::Kind):
 //   0  Texture          no image; every operation does nothing (the table's
 //                       stand-in for indices outside it)
 //   1  ImageTexture     one 2-D image, stored in the texture file or decoded
@@ -29,6 +29,7 @@
 // with the main one); Bind, Unbind and Update by the drawing thread.
 #pragma once
 
+#include "materials/texture_file.h"
 #include "math/matrix44.h"
 
 #include <GL/gl.h>
@@ -39,16 +40,6 @@
 #include <vector>
 
 class SceneObject;
-struct TextureFileLayout;
-
-// The kinds, as texture files store them.
-enum TextureKind : int16_t {
-    kTextureKindNone = 0,
-    kTextureKindImage = 1,
-    kTextureKindAnimated = 2,
-    kTextureKindCubeMap = 3,
-    kTextureKindMirror = 4,
-};
 
 class Texture {
 public:
@@ -89,6 +80,8 @@ protected:
     void UploadImage(GLenum parameterTarget, GLenum imageTarget, const uint8_t* data, uint32_t byteCount);
     // Width, height, formats and mipmap flag from a checked file.
     void TakeHeader(const TextureFileLayout& layout);
+    // The release of kinds 1 and 4: the GL texture deleted if it still is one.
+    void ReleaseSingleTexture();
 };
 
 class ImageTexture : public Texture {
@@ -134,7 +127,12 @@ public:
     void Update(int32_t ownIndex) override;
     void Unbind() override;
 
+    // The clock value of the last dynamic render, shared by all cube maps so
+    // that at most one renders per clock value; -1 at start. Drawing thread.
+    static int32_t lastSharedUpdate;
+
     bool hasFileData = false;
+    // Kept from the file; renders are not limited by it.
     uint16_t updateInterval = 0;
     float nearDistance = 0;
     float farDistance = 0;

@@ -10,12 +10,17 @@ void ImageTexture::Bind()
     glEnable(GL_TEXTURE_2D);
 }
 
-void ImageTexture::Release()
+void Texture::ReleaseSingleTexture()
 {
     if (created && glIsTexture(glName) != GL_FALSE) {
         glDeleteTextures(1, &glName);
         created = false;
     }
+}
+
+void ImageTexture::Release()
+{
+    ReleaseSingleTexture();
 }
 
 int32_t AnimatedTexture::FrameAt(int32_t localTime) const
@@ -118,8 +123,5 @@ void MirrorTexture::Bind()
 
 void MirrorTexture::Release()
 {
-    if (created && glIsTexture(glName) != GL_FALSE) {
-        glDeleteTextures(1, &glName);
-        created = false;
-    }
+    ReleaseSingleTexture();
 }

@@ -189,4 +189,5 @@ void ResetTextures()
     ClearTextureBinding();
     GetTextureTable().Reset();
     mirrorsExist.store(false, std::memory_order_release);
+    CubeMapTexture::lastSharedUpdate = -1;
 }

@@ -3,6 +3,7 @@
 #include "materials/texture.h"
 #include "materials/texture_file.h"
 #include "materials/texture_loader.h"
+#include "math/power_of_two.h"
 
 #include <GL/glu.h>
 
@@ -11,20 +12,6 @@
 #ifndef GL_GENERATE_MIPMAP_SGIS
 #define GL_GENERATE_MIPMAP_SGIS 0x8191
 #endif
-
-namespace {
-
-// The smallest power of two at least `size` (1 for a size of 1 or less).
-GLsizei PowerOfTwoAtLeast(int32_t size)
-{
-    GLsizei p = 1;
-    while (p < size) {
-        p *= 2;
-    }
-    return p;
-}
-
-} // namespace
 
 void Texture::UploadImage(GLenum parameterTarget, GLenum imageTarget, const uint8_t* data, uint32_t byteCount)
 {

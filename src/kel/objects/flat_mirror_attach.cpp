@@ -15,10 +15,10 @@ void FlatMirrorMesh::AttachMirror(SceneObject* object)
     // texture of its own, named after it.
     const std::string mirrorName = std::string(object->GetName()) + "#flat_mirror";
     object->SetMaterial(CloneMaterial(materialIndex, mirrorName.c_str()));
-    const int32_t texture = CreateTexture(mirrorName.c_str(), kTextureKindMirror);
+    const int32_t texture = CreateTexture(mirrorName.c_str(), texture_file::kKindMirror);
     SetMaterialTexture(object->material, mirrorName.c_str());
     Texture& mirror = GetTexture(texture);
-    if (mirror.Kind() == kTextureKindMirror) {
+    if (mirror.Kind() == texture_file::kKindMirror) {
         static_cast<MirrorTexture&>(mirror).owner.store(object, std::memory_order_release);
     }
 }

@@ -14,6 +14,7 @@
 #include "materials/texture.h"
 #include "objects/camera.h"
 #include "objects/mesh_object.h"
+#include "scene/mirror_layout.h"
 #include "scene/scene.h"
 #include "scene/scene_globals.h"
 
@@ -28,10 +29,6 @@
 #endif
 
 namespace {
-
-// The clock value of the last dynamic cube-map render, shared by all cube
-// maps: at most one renders per clock value.
-int32_t lastCubeMapUpdate = -1;
 
 constexpr float kHalfRoot = 0.70710677f;
 
@@ -77,10 +74,7 @@ SceneObject* WearerOf(Scene& scene, int32_t index)
 
 } // namespace
 
-void ResetRenderedTextureClock()
-{
-    lastCubeMapUpdate = -1;
-}
+int32_t CubeMapTexture::lastSharedUpdate = -1;
 
 void CubeMapTexture::Update(int32_t ownIndex)
 {
@@ -93,12 +87,12 @@ void CubeMapTexture::Update(int32_t ownIndex)
         return;
     }
     internalFormat = GL_RGB;
-    if (GetEngineShell().GetClock() == lastCubeMapUpdate) {
+    if (GetEngineShell().GetClock() == lastSharedUpdate) {
         return;
     }
     // Claimed before the next test: a cube map with stored faces that gets
     // here first renders nothing, and no other does at this clock value.
-    lastCubeMapUpdate = scene->time;
+    lastSharedUpdate = scene->time;
     if (hasFileData) {
         return;
     }
@@ -289,25 +283,15 @@ void MirrorTexture::Update(int32_t)
     ymin = std::fmin(std::fmax(ymin, 0.0f), h);
     ymax = std::fmin(std::fmax(ymax, 0.0f), h);
 
-    const auto rw = static_cast<int32_t>(xmax - xmin + 1);
-    const auto rh = static_cast<int32_t>(ymax - ymin + 1);
-    if (rw <= 1 || rh <= 1) {
+    MirrorLayout layout;
+    if (!LayOutMirror(xmin, xmax, ymin, ymax, &layout)) {
         Release();
         return;
     }
-    int32_t tw = 2;
-    while (tw < rw) {
-        tw *= 2;
-    }
-    int32_t th = 2;
-    while (th < rh) {
-        th *= 2;
-    }
-    const float cu = static_cast<float>(rw) / (2.0f * static_cast<float>(tw));
-    const float cv = static_cast<float>(rh) / (2.0f * static_cast<float>(th));
+    const int32_t tw = layout.textureWidth;
+    const int32_t th = layout.textureHeight;
 
-    // Each vertex's place in the copied picture, pulled 1 % toward its
-    // centre so that sampling stays inside the copied pixels.
+    // Each vertex's place in the copied picture (mirror_layout.h).
     MeshGeometry& g = flat.geometry;
     std::vector<std::array<float, 2>> st(g.vertices.Count());
     for (uint32_t k = 0; k < g.vertices.Count(); ++k) {
@@ -317,8 +301,7 @@ void MirrorTexture::Update(int32_t)
             e.z = -e.z;
         }
         e.ProjectToWindow(identity, Pm, 0, 0, w, h, camera.near, camera.far);
-        st[k] = {cu + ((e.x - xmin) / static_cast<float>(tw) - cu) * 0.99f,
-                 cv + ((e.y - ymin) / static_cast<float>(th) - cv) * 0.99f};
+        st[k] = MirrorTexCoord(layout, e.x, e.y);
     }
     for (uint32_t face = 0; face < g.faces.Count(); ++face) {
         for (uint32_t corner = 0; corner < 3; ++corner) {
@@ -334,7 +317,7 @@ void MirrorTexture::Update(int32_t)
     const GLdouble plane[4] = {n.x, n.y, n.z, -static_cast<double>(Dot(n, p))};
     glClipPlane(GL_CLIP_PLANE0, plane);
     glEnable(GL_CLIP_PLANE0);
-    glScissor(static_cast<GLint>(xmin), static_cast<GLint>(ymin), rw, rh);
+    glScissor(static_cast<GLint>(xmin), static_cast<GLint>(ymin), layout.width, layout.height);
     glEnable(GL_SCISSOR_TEST);
     scene->UpdateVisibility(&camera);
     scene->RenderPasses(&camera);
