@@ -13,6 +13,7 @@ packages=(
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
+    libfreetype-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick ffmpeg
 )
 
@@ -77,12 +78,13 @@ test_all() {
 
 run() {
     build
-    # Until the demo's own content is built, it runs on the small stand-in
-    # that the end-to-end tests use.
-    tests/data/sample_demo/make_archive.sh build/bin build/sample
-    echo "tolvex on the sample content (build/sample/tolvex.rpk: a loading scene and five two-second scenes)"
-    cd build/sample
-    exec ../bin/tolvex
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "tolvex needs a display (DISPLAY or WAYLAND_DISPLAY is not set)" >&2
+        exit 1
+    fi
+    # The build packs the demo's content into build/bin/tolvex.rpk beside the program.
+    cd build/bin
+    exec ./tolvex
 }
 
 bench() {
@@ -90,7 +92,7 @@ bench() {
     ensure_display # draw_bench and emitter_bench render through a real GL context
     local out=build/bench-results
     mkdir -p "$out"
-    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench emitter_bench tsbc_bench shell_bench image_bench; do
+    for b in lzhuf_bench resource_bench script_bench scene_bench weld_bench draw_bench emitter_bench tsbc_bench shell_bench image_bench texture_bench; do
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done

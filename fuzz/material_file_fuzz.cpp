@@ -17,6 +17,7 @@
 #include "kel_base.h"
 #include "materials/material_file.h"
 #include "materials/material_table.h"
+#include "materials/texture_table.h"
 #include "rpk.h"
 
 #include <csetjmp>
@@ -123,6 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& path = MaterialPath();
     const char* name = path.c_str();
     ResetMaterials();
+    // The textures the materials name stand in the table already (kind 0,
+    // nothing to load): this target is about material files.
+    ResetTextures();
+    CreateTexture(Sound().textureName.c_str(), 0);
 
     std::vector<uint8_t> sound;
     std::string writeFault;
@@ -136,6 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MaterialFileData expected;
     char fault[material_file::kFaultSize] = "";
     const bool accepted = ReadMaterialFile(data, size, &expected, fault, sizeof fault);
+    if (accepted && expected.hasTexture) {
+        CreateTexture(expected.textureName.c_str(), 0);
+    }
     int32_t again = -1;
     const bool loaded = TryLoad(name, &again);
     Check(loaded == accepted, "the loader accepts exactly the files the check accepts");

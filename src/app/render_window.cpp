@@ -125,13 +125,6 @@ void RebuildMeshLists()
     for (int32_t i = 0; i < MeshCount(); ++i) GetMesh(i).Command(kMeshCommandCompileList, nullptr);
 }
 
-void RebuildTextures()
-{
-    // Every texture's Release, then every texture's Reload, in table order,
-    // once the texture table holds textures of its own; until then its only
-    // entry is the default one, which has no GL object to rebuild.
-}
-
 void SwitchToFullscreen()
 {
     if (appSettings.window == nullptr || appSettings.fullscreen != 0) return;

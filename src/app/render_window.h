@@ -58,10 +58,8 @@ void PresentFrame();
 // current context.
 void RebuildMeshLists();
 
-// Every texture of the texture table released, then reloaded, in table
-// order. The engine has no texture table yet; until it does this has
-// nothing to rebuild.
-void RebuildTextures();
+// The textures' rebuild after a new context is the texture table's own
+// RebuildTextures (materials/texture_table.h).
 
 // A windowed run turned fullscreen at the same picture size: the window and
 // its main context are made anew (covering the desktop), the current scene

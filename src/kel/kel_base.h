@@ -56,7 +56,10 @@
 // animation/ builds on math/; materials/ and geometry/ on math/ and lists/
 // (geometry on materials/ too); objects/ and scene/ on everything below and
 // on each other (a scene holds objects, its NameList and RenderList order
-// them). Nothing below objects/ includes objects/ or scene/.
+// them). Nothing below objects/ includes objects/ or scene/. Two members of
+// lower classes need what lies above and are defined there: the renders of
+// the cube-map and mirror textures (scene/rendered_textures.cpp) and the
+// flat mirror's attachment to a mesh object (objects/flat_mirror_attach.cpp).
 //
 // Including: this header brings in every subsystem, for the shell, the
 // script commands and the tools. Engine files include the headers they use
@@ -71,7 +74,9 @@
 #include "lists/ptr_list.h"
 #include "lists/value_list.h"
 #include "materials/material_table.h"
+#include "materials/texture.h"
 #include "materials/texture_binding.h"
+#include "materials/texture_table.h"
 #include "math/kel_math.h"
 #include "math/standard_random.h"
 #include "objects/camera.h"

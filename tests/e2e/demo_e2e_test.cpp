@@ -129,10 +129,19 @@ protected:
         ASSERT_TRUE(MakeSampleArchive(out_, dir_.Path("music.mod"), ballast));
     }
 
-    // tolvex started in the demo folder; `env` adds to its environment.
+    // tolvex started in the demo folder; `env` adds to its environment. It
+    // runs as a copy in a folder of its own, beside its library only: the
+    // build's program would find the demo's own archive beside it.
     void Start(const std::vector<std::string>& env = {"SDL_AUDIODRIVER=disk"})
     {
         std::filesystem::create_directories(out_);
+        const std::string program = dir_.Path("bin/tolvex");
+        if (!std::filesystem::exists(program)) {
+            std::filesystem::create_directories(dir_.Path("bin"));
+            for (const char* file : {"tolvex", "librpk.so"}) {
+                std::filesystem::copy_file(BuiltTool(file), dir_.Path(std::string("bin/") + file));
+            }
+        }
         demo_.pid = fork();
         if (demo_.pid == 0) {
             if (chdir(out_.c_str()) != 0) _exit(127);
@@ -150,7 +159,7 @@ protected:
             const int err = open((out_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
-            execl(BuiltTool("tolvex").c_str(), "tolvex", static_cast<char*>(nullptr));
+            execl(program.c_str(), "tolvex", static_cast<char*>(nullptr));
             _exit(127);
         }
         ASSERT_GT(demo_.pid, 0);

@@ -1,9 +1,9 @@
-// A material loaded from its file, applied on a real GL context: while no
-// texture table exists, a material that names a texture keeps its own
-// colours and leaves texturing off.
+// A material loaded from its file, applied on a real GL context: a material
+// that names a texture loads it and shows it in its own colours.
 #include "engine_test_support.h"
 #include "gl_context.h"
 #include "materials/material_file.h"
+#include "materials/texture_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +20,12 @@ protected:
     {
         GlContextTest::SetUp();
         ResetMaterials();
+        ResetTextures();
     }
     void TearDown() override
     {
         ResetMaterials();
+        ResetTextures();
         GlContextTest::TearDown();
     }
 
@@ -31,8 +33,17 @@ protected:
     ScopedCwd cwd_;
 };
 
-TEST_F(MaterialFileGlTest, NamedTextureLeavesTheDiffuseColourAndTexturingOff)
+TEST_F(MaterialFileGlTest, NamedTextureIsLoadedBoundAndLitWhite)
 {
+    TextureFileData t;
+    t.width = 2;
+    t.height = 2;
+    t.blocks.push_back(std::vector<uint8_t>(12, 200));
+    std::vector<uint8_t> texture;
+    std::string fault;
+    ASSERT_TRUE(WriteTextureFile(t, &texture, &fault)) << fault;
+    PutFile(dir_.Path("wood.tex"), texture);
+
     MaterialFileData d;
     d.ambient = {0, 51, 0};
     d.diffuse = {255, 0, 102};
@@ -41,12 +52,13 @@ TEST_F(MaterialFileGlTest, NamedTextureLeavesTheDiffuseColourAndTexturingOff)
     d.hasTexture = true;
     d.textureName = "wood.tex";
     std::vector<uint8_t> bytes;
-    std::string fault;
     ASSERT_TRUE(WriteMaterialFile(d, &bytes, &fault)) << fault;
     PutFile(dir_.Path("wood"), bytes);
 
-    glEnable(GL_TEXTURE_2D);
     const int32_t m = LoadMaterial("wood");
+    const int32_t index = GetMaterial(m).textureIndex;
+    ASSERT_EQ(index, FindTexture("wood.tex"));
+    EXPECT_EQ(GetTexture(index).userCount, 1);
     ResetMaterialState();
     UseMaterial(m, 0.5f);
 
@@ -54,13 +66,17 @@ TEST_F(MaterialFileGlTest, NamedTextureLeavesTheDiffuseColourAndTexturingOff)
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
     glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
     glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
-    EXPECT_FLOAT_EQ(diffuse[0], 1.0f);
-    EXPECT_FLOAT_EQ(diffuse[1], 0.0f);
-    EXPECT_FLOAT_EQ(diffuse[2], 0.4f);
+    // White, so that the texture shows in its own colours.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_FLOAT_EQ(diffuse[c], 1.0f);
+        EXPECT_FLOAT_EQ(ambient[c], 1.0f);
+    }
     EXPECT_FLOAT_EQ(diffuse[3], 0.25f); // opacity x alpha
-    EXPECT_FLOAT_EQ(ambient[1], 0.2f);
     EXPECT_FLOAT_EQ(shininess, 64.0f);
-    EXPECT_FALSE(IsOn(GL_TEXTURE_2D));
+    EXPECT_TRUE(IsOn(GL_TEXTURE_2D));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), GetTexture(index).glName);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

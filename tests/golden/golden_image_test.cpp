@@ -12,10 +12,10 @@
 // To regenerate the expected files after a deliberate change of the
 // pictures, run the suite with TOLVEX_UPDATE_GOLDEN=1 and look at every
 // changed file before committing it.
+#include "still_compare.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,51 +33,6 @@ namespace fs = std::filesystem;
 
 const std::string kBin = TOLVEX_BIN_DIR;
 const fs::path kExamples = TOLVEX_EXAMPLES_DIR;
-constexpr int kChannelTolerance = 8;
-constexpr double kMaxDifferingShare = 0.005;
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const std::string& path, Image* image)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-    png.format = PNG_FORMAT_RGB;
-    image->width = static_cast<int>(png.width);
-    image->height = static_cast<int>(png.height);
-    image->rgb.resize(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) == 0) {
-        png_image_free(&png);
-        return false;
-    }
-    return true;
-}
-
-// Empty when the images match, else how they differ.
-std::string Compare(const Image& got, const Image& want)
-{
-    if (got.width != want.width || got.height != want.height) {
-        return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + " instead of " +
-               std::to_string(want.width) + "x" + std::to_string(want.height);
-    }
-    size_t differing = 0;
-    for (size_t p = 0; p + 2 < got.rgb.size(); p += 3) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(int(got.rgb[p + c]) - int(want.rgb[p + c])) > kChannelTolerance) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    const size_t pixels = got.rgb.size() / 3;
-    if (static_cast<double>(differing) <= kMaxDifferingShare * static_cast<double>(pixels)) return {};
-    return std::to_string(differing) + " of " + std::to_string(pixels) + " pixels differ";
-}
-
 std::string GetText(const fs::path& file)
 {
     const Bytes bytes = GetFile(file.string());
@@ -209,6 +164,9 @@ TEST_F(GoldenImages, AWrongSceneFails)
          "MoveObject 0 -20 -4", "stills/tick-200.png"},
         // Without its rotation the pyramid at 250 is the one of tick 0.
         {"pyramid", "scene.tss", "1000  0 0 1 0", "1000  1 0 0 0", "stills/tick-250.png"},
+        // A plain plane where the mirror was, and the cube map's x faces swapped.
+        {"mirror_floor", "steps.txt", "--flat-mirror ", "", "stills/tick-0.png"},
+        {"cube_map_sphere", "steps.txt", "px.png nx.png", "nx.png px.png", "stills/tick-0.png"},
         // Emitting every 40 ticks instead of 20: at 200 six cubes, not twelve.
         {"emitter", "scene.tss", "emitter.interval 20", "emitter.interval 40", "stills/tick-200.png"},
     };
@@ -225,6 +183,58 @@ TEST_F(GoldenImages, AWrongSceneFails)
         std::string errors;
         ASSERT_EQ(RunExample(source, out, &errors), 0) << errors;
         EXPECT_NE(CompareFiles(out / w.still, kExamples / w.example / "expected" / w.still), "");
+    }
+}
+
+// A few pixels of the pictures that show textures, read from the stills the
+// examples make, each where the geometry puts a colour: the quarters of the
+// scaled image, the frame each loop mode picks, the faces a reflection map
+// shows in each direction, the blocks around a dynamic cube map, and the
+// red ball's reflection in the mirrors.
+TEST_F(GoldenImages, TexturedPicturesShowWhatTheGeometrySays)
+{
+    struct Pixel {
+        const char* example;
+        const char* still;
+        int x, y;
+        uint8_t r, g, b;
+    };
+    const Pixel pixels[] = {
+        {"textured_cube", "stills/tick-0.png", 50, 30, 224, 32, 32},     // red quarter, top left
+        {"textured_cube", "stills/tick-0.png", 110, 90, 240, 208, 32},   // yellow, bottom right
+        {"textured_cube", "stills/tick-1000.png", 50, 30, 32, 64, 224},  // a quarter turn later: blue
+        {"animated_texture", "stills/tick-25.png", 52, 30, 32, 64, 224}, // hold: the last frame
+        {"animated_texture", "stills/tick-25.png", 80, 30, 224, 32, 32}, // ping-pong: back at the first
+        {"animated_texture", "stills/tick-25.png", 108, 30, 32, 64, 224}, // wrap: 5 mod 3
+        {"animated_texture", "stills/tick-35.png", 80, 30, 32, 192, 32}, // ping-pong: 7 runs back to 1
+        {"cube_map_sphere", "stills/tick-0.png", 80, 60, 32, 192, 32},   // the middle reflects +y
+        {"cube_map_sphere", "stills/tick-0.png", 118, 60, 224, 32, 32},  // the right edge +x
+        {"cube_map_sphere", "stills/tick-0.png", 42, 60, 32, 224, 224},  // the left edge -x
+        {"cube_map_sphere", "stills/tick-0.png", 80, 22, 240, 208, 32},  // the top edge -z
+        {"dynamic_cube_map", "stills/tick-0.png", 112, 60, 224, 32, 32}, // the red block at +x
+        {"dynamic_cube_map", "stills/tick-0.png", 80, 96, 32, 64, 224},  // the blue block at +z ...
+        {"dynamic_cube_map", "stills/tick-1000.png", 80, 96, 32, 50, 90}, // ... gone far away: sky
+        {"mirror_floor", "stills/tick-0.png", 80, 84, 32, 48, 72},       // the floor reflects the sky ...
+        {"mirror_floor", "stills/tick-500.png", 80, 84, 116, 16, 16},    // ... until the ball's image comes down
+        {"mirror_square_on", "stills/tick-0.png", 103, 50, 36, 5, 5},    // the ball behind the camera
+    };
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(std::string(p.example) + " " + p.still + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        const fs::path out = dir_.Root() / p.example;
+        if (!fs::exists(out)) {
+            std::string errors;
+            ASSERT_EQ(RunExample(kExamples / p.example, out, &errors), 0) << errors;
+        }
+        Image image;
+        ASSERT_TRUE(ReadPng((out / p.still).string(), &image));
+        ASSERT_LT(p.x, image.width);
+        ASSERT_LT(p.y, image.height);
+        const uint8_t* got = &image.rgb[3 * (static_cast<size_t>(p.y) * image.width + p.x)];
+        const uint8_t want[3] = {p.r, p.g, p.b};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_LE(std::abs(int(got[c]) - int(want[c])), kChannelTolerance)
+                << "channel " << c << ": " << int(got[c]) << " instead of " << int(want[c]);
+        }
     }
 }
 

@@ -53,10 +53,12 @@ protected:
     {
         ResetScenes();
         ResetMaterials();
+        ResetTextures();
     }
     void TearDown() override
     {
         ResetScenes();
         ResetMaterials();
+        ResetTextures();
     }
 };

@@ -17,8 +17,21 @@ const std::string kKelc = std::string(TOLVEX_BIN_DIR) + "/kelc";
 class KelcMaterialTool : public ::testing::Test {
 protected:
     KelcMaterialTool() : cwd_(dir_.Root()) {}
-    void SetUp() override { ResetMaterials(); }
-    void TearDown() override { ResetMaterials(); }
+    // The textures the descriptions name stand in the table (kind 0), so
+    // that loading a material back needs no texture files.
+    void SetUp() override
+    {
+        ResetMaterials();
+        ResetTextures();
+        for (const char* name : {"wood.tex", "brass.tex", ".\\tex\\wood.tex"}) {
+            AddTextureUser(CreateTexture(name, 0)); // held, so the next does not take it over
+        }
+    }
+    void TearDown() override
+    {
+        ResetMaterials();
+        ResetTextures();
+    }
 
     ToolRun Kelc(const std::string& arguments)
     {

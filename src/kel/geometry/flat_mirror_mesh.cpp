@@ -5,6 +5,11 @@
 
 void FlatMirrorMesh::Command(int16_t kind, const void* arg)
 {
+    if (kind == kMeshCommandAttachMirror) {
+        // The mesh object hands itself over; attaching changes it.
+        AttachMirror(static_cast<SceneObject*>(const_cast<void*>(arg)));
+        return;
+    }
     if (kind != kMeshCommandLoad) {
         IndexedMesh::Command(kind, arg);
         return;

@@ -5,11 +5,17 @@
 // maximum, C3 = box minimum, C1 and C2 from the axis the box is flat in.
 // A box flat in no axis leaves C1 and C2 as they were (zero for a new mesh).
 //
-// Giving a scene object its private material and mirror texture (Command
-// kind 3) comes with the mirror textures and does nothing here yet.
+// Command kind 3 (argument: a scene object) turns a mesh object into a
+// mirror: it gets a private copy of the mesh's material and a mirror texture
+// (kind 4), both named after it with "#flat_mirror" appended, and becomes the
+// texture's owner. Other objects are left alone. The mirror render
+// (scene/rendered_textures.cpp) then writes channel 0's texture coordinates,
+// which the mesh draws when its file carries texture coordinates.
 #pragma once
 
 #include "geometry/indexed_mesh.h"
+
+class SceneObject;
 
 class FlatMirrorMesh : public IndexedMesh {
 public:
@@ -18,6 +24,9 @@ public:
     // before the frame's passes, so a compiled list would show stale ones.
     void Draw() override;
     void Command(int16_t kind, const void* arg) override;
+
+    // Kind 3's work; objects/flat_mirror_attach.cpp.
+    void AttachMirror(SceneObject* object);
 
     Float3 mirrorNormal{0, 0, 0};
     Float3 corners[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};

@@ -42,42 +42,6 @@ const char* NameOrEmpty(const char* name)
 int32_t currentMesh = -1;
 Mesh& nullMesh = theNullMesh;
 
-MeshTable::~MeshTable()
-{
-    Reset();
-}
-
-Mesh* MeshTable::At(int32_t index) const
-{
-    const std::atomic<Mesh*>* slot = slots_.At(index);
-    return slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
-}
-
-int32_t MeshTable::Append(std::unique_ptr<Mesh> mesh)
-{
-    const int32_t index = slots_.Append(mesh.get());
-    if (index < 0) {
-        FatalError("Too many meshes: the mesh table holds " + std::to_string(slots_.kCapacity));
-    }
-    mesh.release();
-    return index;
-}
-
-void MeshTable::Replace(int32_t index, std::unique_ptr<Mesh> mesh)
-{
-    std::atomic<Mesh*>& slot = *slots_.At(index);
-    retired_.emplace_back(slot.exchange(mesh.release(), std::memory_order_acq_rel));
-}
-
-void MeshTable::Reset()
-{
-    for (int32_t index = 0; index < Count(); ++index) {
-        delete slots_.At(index)->exchange(nullptr);
-    }
-    slots_.Reset();
-    retired_.clear();
-}
-
 MeshTable& GetMeshTable()
 {
     static MeshTable table;
@@ -101,6 +65,9 @@ int32_t CreateMesh(int32_t type, const char* name)
         table.Replace(slot, std::move(mesh));
     } else {
         slot = table.Append(std::move(mesh));
+        if (slot < 0) {
+            FatalError("Too many meshes: the mesh table holds " + std::to_string(MeshTable::kCapacity));
+        }
     }
     currentMesh = slot;
     return slot;

@@ -11,8 +11,8 @@
 // nothing. `currentMesh` is the mesh the script's mesh commands act on (-1:
 // none, which reaches the nullMesh).
 //
-// Storage: a BlockTable (lists/block_table.h) of atomic mesh pointers in
-// blocks of 128, so the drawing thread may read the table while the loader
+// Storage: a RetiringTable (lists/retiring_table.h) of atomic mesh pointers
+// in blocks of 128, so the drawing thread may read the table while the loader
 // thread adds to it; nothing is locked. When a slot is taken over, its
 // pointer is swapped atomically and the mesh it held is not deleted but
 // retired: the drawing thread may be drawing it at that moment (the loading
@@ -25,40 +25,13 @@
 #pragma once
 
 #include "geometry/mesh.h"
-#include "lists/block_table.h"
+#include "lists/retiring_table.h"
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-class MeshTable {
-public:
-    static constexpr int32_t kBlockEntries = 128;
-
-    MeshTable() = default;
-    ~MeshTable();
-    MeshTable(const MeshTable&) = delete;
-    MeshTable& operator=(const MeshTable&) = delete;
-
-    int32_t Count() const { return slots_.Count(); }
-    // The mesh at `index`, or null outside [0, Count()).
-    Mesh* At(int32_t index) const;
-    // Appends; returns the new index. A full table is fatal.
-    int32_t Append(std::unique_ptr<Mesh> mesh);
-    // Puts `mesh` into an existing slot; the one it replaces is retired.
-    void Replace(int32_t index, std::unique_ptr<Mesh> mesh);
-    // The meshes taken out by Replace and not yet freed.
-    int32_t RetiredCount() const { return static_cast<int32_t>(retired_.size()); }
-    // Destroys every mesh, retired ones too (tests and tools; no index may
-    // be in use).
-    void Reset();
-
-private:
-    BlockTable<std::atomic<Mesh*>, kBlockEntries> slots_;
-    // Written only by the thread that runs the scripts; never read by another.
-    std::vector<std::unique_ptr<Mesh>> retired_;
-};
+// Count, At (null outside the table), Append (-1 when full), Replace (the
+// mesh it replaces is retired), RetiredCount and Reset (tests and tools).
+using MeshTable = RetiringTable<Mesh, 128>;
 
 MeshTable& GetMeshTable();
 

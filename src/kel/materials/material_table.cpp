@@ -1,7 +1,7 @@
 #include "materials/material_table.h"
 
 #include "engine_shell.h"
-#include "materials/texture_binding.h"
+#include "materials/texture_table.h"
 
 MaterialTable& GetMaterialTable()
 {

@@ -23,10 +23,9 @@
 // table when nothing refers to it any more).
 //
 // Textures: a material names its texture, and SetMaterialTexture resolves the
-// name through the texture table (texture_binding.h) and holds one user of
-// it. Until the texture table exists every name resolves to -1, so a
-// material keeps its texture name but binds no texture and shows its own
-// diffuse and ambient colours.
+// name through the texture table (texture_table.h), loading the texture file
+// on first use, and holds one user of it. A material with a texture shows
+// it in its own colours (white diffuse and ambient).
 //
 // Errors: a missing material file ends the program through FatalError with
 // "Material file not found"; a file that is too short or whose texture name

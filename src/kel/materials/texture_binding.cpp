@@ -1,59 +1,89 @@
+// Texture binding; see texture_binding.h.
 #include "materials/texture_binding.h"
+
+#include "materials/texture_table.h"
 
 #include <GL/gl.h>
 
+#include <atomic>
+
 namespace {
 
-int32_t boundTexture = -1;
+// Written by FindOrLoadTexture on the loading thread as well, hence atomic.
+std::atomic<int32_t> boundTexture{-1};
+// The texture whose Bind ran last and whose Unbind is still due: kept apart
+// from the index, which a load may forget, so that a cube map bound before
+// the load still switches its state off. Drawing thread only.
+Texture* unbindDue = nullptr;
 
-// The bound texture's Unbind: every texture resolves to the default entry
-// for now, whose Unbind does nothing.
-void UnbindTexture(int32_t) {}
+int32_t renderLocalTime = 0;
+Matrix44 renderView = Matrix44::Identity();
+
+void RunDueUnbind()
+{
+    if (unbindDue != nullptr) {
+        Texture* texture = unbindDue;
+        unbindDue = nullptr;
+        texture->Unbind();
+    }
+}
 
 } // namespace
 
 void BindTexture(int32_t index)
 {
-    if (index == boundTexture) {
+    // A forgotten binding (-1 with a texture still due to be unbound) is not
+    // the state "off": the texture is still enabled in GL.
+    if (index == boundTexture.load(std::memory_order_relaxed) && (index != -1 || unbindDue == nullptr)) {
         return;
     }
-    if (boundTexture >= 0) {
-        UnbindTexture(boundTexture);
-    }
-    boundTexture = index;
+    RunDueUnbind();
+    boundTexture.store(index, std::memory_order_relaxed);
     if (index == -1) {
         glDisable(GL_TEXTURE_CUBE_MAP);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_TEXTURE_1D);
+        return;
     }
-    // Any other index: the default entry's Bind, which does nothing.
+    Texture& texture = GetTexture(index);
+    texture.Bind();
+    unbindDue = &texture;
 }
 
 void ResetTextureBinding()
 {
-    if (boundTexture >= 0) {
-        UnbindTexture(boundTexture);
-    }
-    boundTexture = -2;
+    RunDueUnbind();
+    boundTexture.store(-2, std::memory_order_relaxed);
 }
 
 int32_t BoundTexture()
 {
-    return boundTexture;
+    return boundTexture.load(std::memory_order_relaxed);
 }
 
-int32_t FindOrLoadTexture(const char*)
+void ForgetTextureBinding()
 {
-    // No texture table yet: every name stands for "no texture".
-    return -1;
+    boundTexture.store(-1, std::memory_order_relaxed);
 }
 
-void AddTextureUser(int32_t)
+void ClearTextureBinding()
 {
-    // Every index resolves to the default entry, which counts no users.
+    unbindDue = nullptr;
+    boundTexture.store(-1, std::memory_order_relaxed);
 }
 
-void DropTextureUser(int32_t)
+void SetTextureRenderState(int32_t localTime, const Matrix44& view)
 {
-    // As AddTextureUser: the default entry has no users and nothing to release.
+    renderLocalTime = localTime;
+    renderView = view;
+}
+
+int32_t TextureLocalTime()
+{
+    return renderLocalTime;
+}
+
+const Matrix44& TextureViewMatrix()
+{
+    return renderView;
 }

@@ -1,24 +1,24 @@
-// Texture binding: which texture of the texture table is bound for drawing.
+// Texture binding: which texture of the texture table is bound for drawing,
+// and what a binding needs to know of the render in progress.
 //
-// These are the texture table's entry points for the material state. The
-// bound texture is the index whose Bind ran last: -1 means texturing is off
-// (the state at start), -2 that nothing is recorded (after
+// The bound texture is the index whose Bind ran last: -1 means texturing is
+// off (the state at start), -2 that nothing is recorded (after
 // ResetTextureBinding), so the next BindTexture always acts. Binding -1
-// disables the cube-map, 2-D and 1-D targets.
+// disables the cube-map, 2-D and 1-D targets. A change of binding first runs
+// the Unbind of the texture that was bound (a cube map switches its
+// coordinate generation and texture matrix off).
 //
-// The texture table itself (image, animated, cube-map and mirror textures
-// with their Bind and Unbind) is not part of the engine yet: until it is,
-// every index other than -1 resolves to the table's default entry, whose
-// Bind and Unbind do nothing, and BindTexture only records the index.
-// FindOrLoadTexture resolves every name to -1 (no texture) without reading a
-// texture file, and the user counts of AddTextureUser and DropTextureUser
-// belong to the default entry, which keeps none. Materials already make
-// these calls in their final order, so the table slots in behind them.
+// The render in progress: the scene sets, before it draws a pass set, the
+// local time that picks animated frames and the view matrix whose rotation
+// a cube map's texture matrix undoes (SetTextureRenderState).
 //
-// BindTexture, ResetTextureBinding and BoundTexture are called by the
-// rendering thread only; FindOrLoadTexture and the user counts by the thread
-// that runs the scripts.
+// Threads: BindTexture, ResetTextureBinding and the render state belong to
+// the drawing thread. FindOrLoadTexture, on the thread that runs the
+// scripts, forgets the bound index (ForgetTextureBinding): the upload bound
+// another texture in its context.
 #pragma once
+
+#include "math/matrix44.h"
 
 #include <cstdint>
 
@@ -28,11 +28,14 @@ void BindTexture(int32_t index);
 void ResetTextureBinding();
 // The bound texture index: -1 off, -2 none recorded.
 int32_t BoundTexture();
+// The bound index becomes -1, so the next BindTexture of any other index
+// binds again; the texture whose Bind ran last is still unbound then.
+void ForgetTextureBinding();
+// Back to the state at start (-1, nothing due to be unbound) without a GL
+// call: the textures are about to be destroyed (ResetTextures).
+void ClearTextureBinding();
 
-// The index of the texture of that name, loaded on first use; -1 for now.
-int32_t FindOrLoadTexture(const char* name);
-// One user more of the texture at `index`.
-void AddTextureUser(int32_t index);
-// One user less, unless it has none; the texture's Release runs when the
-// count drops from 1 to 0.
-void DropTextureUser(int32_t index);
+// The drawing scene's local time (clock ticks) and its camera's view matrix.
+void SetTextureRenderState(int32_t localTime, const Matrix44& view);
+int32_t TextureLocalTime();
+const Matrix44& TextureViewMatrix();

@@ -29,4 +29,5 @@
 #include "math/float3.h"
 #include "math/int_truncation.h"
 #include "math/matrix44.h"
+#include "math/power_of_two.h"
 #include "math/quat4.h"

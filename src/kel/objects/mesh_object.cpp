@@ -42,7 +42,7 @@ void MeshObject::SetString(int32_t code, const char* text)
     SetMaterial(taken.materialIndex);
     bounds = taken.bounds;
     color = Color4{taken.color[0], taken.color[1], taken.color[2], taken.color[3]};
-    taken.Command(kMeshCommandAttachMirror, this);
+    taken.Command(kMeshCommandAttachMirror, static_cast<SceneObject*>(this));
 }
 
 void MeshObject::Draw()

@@ -449,20 +449,26 @@ bool SceneObject::UpdateSelf()
     }
 
     worldChanged = dirty != 0 ? 1 : 0;
-    if (dirty != 0) {
-        Matrix44 local = ComposeTRS(position, scale, rotation);
-        if (parent != nullptr) {
-            local.Multiply(parent->world);
-        }
-        world = local;
-        cameras.ClearCount();
-        Float3 center = bounds.center;
-        center.TransformPoint(world);
-        bounds.worldCenter = center;
-        bounds.worldCenterSquared = Float3{center.x * center.x, center.y * center.y, center.z * center.z};
-        OnTransformChanged();
-    }
+    UpdateTransform();
     return true;
+}
+
+void SceneObject::UpdateTransform()
+{
+    if (dirty == 0) {
+        return;
+    }
+    Matrix44 local = ComposeTRS(position, scale, rotation);
+    if (parent != nullptr) {
+        local.Multiply(parent->world);
+    }
+    world = local;
+    cameras.ClearCount();
+    Float3 center = bounds.center;
+    center.TransformPoint(world);
+    bounds.worldCenter = center;
+    bounds.worldCenterSquared = Float3{center.x * center.x, center.y * center.y, center.z * center.z};
+    OnTransformChanged();
 }
 
 void SceneObject::FinishUpdate()

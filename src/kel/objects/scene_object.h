@@ -156,6 +156,11 @@ public:
     void UpdateTree();
     // Light selection when dirty and lit, PostUpdate, dirty cleared.
     void FinishUpdate();
+    // The transform step of the update, alone: when dirty, `world` from
+    // position, scale, rotation and the parent's world, the world centre of
+    // the bounds, and every camera forgets having seen the object. `dirty`
+    // stays set. The rendered textures aim their cameras with it.
+    void UpdateTransform();
 
     // Drawing through the scene's active camera.
     void ClassifyForPass();

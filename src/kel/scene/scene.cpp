@@ -2,6 +2,8 @@
 
 #include "engine_shell.h"
 #include "materials/material_table.h"
+#include "materials/texture_binding.h"
+#include "materials/texture_table.h"
 #include "objects/camera.h"
 #include "objects/light.h"
 #include "objects/mesh_object.h"
@@ -158,6 +160,9 @@ void Scene::Forget(SceneObject* object)
             viewer->target = nullptr;
         }
     }
+    if (AnyMirrorTextures()) {
+        ForgetMirrorObject(object);
+    }
     const uint16_t type = object->GetType();
     if (type == kObjectTypeLight) {
         for (uint32_t i = 0; i < lights.Count(); ++i) {
@@ -307,8 +312,8 @@ void Scene::Render()
         return;
     }
     camera->HandleMessage(kMsgApplyProjection, MessageArgs::None());
-    // Rendered textures (cube maps, mirrors) are refreshed here once the
-    // texture table exists.
+    // Cube maps and mirrors render this scene into their textures first.
+    UpdateTextures();
     RenderPasses(camera);
 }
 
@@ -356,6 +361,9 @@ void Scene::RenderPasses(Camera* renderCamera)
     glClear(GL_DEPTH_BUFFER_BIT);
     ResetMaterialState();
     renderCamera->HandleMessage(kMsgApplyView, MessageArgs::None());
+    // What the textures bound in these passes need: the time that picks an
+    // animated frame, the view whose rotation a reflection map undoes.
+    SetTextureRenderState(localTime, renderCamera->view);
     do {
         morePasses = 0;
         renderList.ClearCount();

@@ -69,7 +69,9 @@ public:
     // visible camera that did not recompute its sight in this tick (a still
     // camera), so that moving objects stay in the picture.
     void UpdateTick();
-    // The camera's projection, textures refreshed, RenderPasses (camera).
+    // The camera's projection, the rendered textures refreshed
+    // (UpdateTextures: cube maps and mirrors render the current scene, which
+    // this scene must be), RenderPasses (camera).
     void Render();
     void RenderPasses(Camera* renderCamera);
     // The camera taken out of every object's `cameras` and put back where

@@ -44,6 +44,17 @@ class MaterialFileTest : public EngineTest {
 protected:
     MaterialFileTest() : cwd_(dir_.Root()) {}
 
+    // The textures the fixtures name stand in the table (kind 0, nothing to
+    // load), so that materials take them without texture files.
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Each held by the test, so that the next one does not take it over.
+        for (const char* name : {"wood.tex", "stone.tex"}) {
+            AddTextureUser(CreateTexture(name, 0));
+        }
+    }
+
     // Writes `name` and returns the name to load it by.
     const char* Put(const char* name, const std::vector<uint8_t>& bytes)
     {

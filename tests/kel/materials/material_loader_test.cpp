@@ -120,7 +120,8 @@ TEST_F(MaterialFileTest, LoaderReadsEveryField)
     EXPECT_EQ(m.shading, 1);
     EXPECT_EQ(m.transparent, 9);
     EXPECT_EQ(m.textureName, "wood.tex");
-    EXPECT_EQ(m.textureIndex, -1); // no texture table yet: the name binds nothing
+    EXPECT_EQ(m.textureIndex, FindTexture("wood.tex"));
+    EXPECT_EQ(GetTexture(m.textureIndex).userCount, 2); // the test's and the material's
     EXPECT_EQ(m.userCount, 0);
 }
 
@@ -242,7 +243,7 @@ TEST_F(MaterialFileTest, SetMaterialTextureKeepsOrClearsTheName)
     const int32_t m = CreateMaterial("m");
     SetMaterialTexture(m, "stone.tex");
     EXPECT_EQ(GetMaterial(m).textureName, "stone.tex");
-    EXPECT_EQ(GetMaterial(m).textureIndex, -1);
+    EXPECT_EQ(GetMaterial(m).textureIndex, FindTexture("stone.tex"));
 
     // Giving the texture up without a new name leaves nothing to bind.
     GetMaterial(m).textureIndex = 5;

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# make_archive.sh BIN_DIR OUT.rpk [FONT.ttf [MUSIC.it]]
+#
+# Builds the demo's archive from the sources beside this script with the
+# tools in BIN_DIR (contentgen, kelc, tsbc, rpk): images and textures as
+# textures.list says, materials from materials/*.txt, meshes as meshes.list says, scripts from scripts/*.tss,
+# packed with --pack-if-smaller once every resource the scripts name is
+# found in it, with MUSIC.it (when given) as the music ".\z_Velmar.it".
+# The same sources and tools give the same bytes on every run.
+# A fault stops the build with the file and line that hold it. OUT.rpk is
+# replaced only when everything succeeded.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+out=$2
+font=${3:-/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf}
+music=${4:-}
+src=$(cd "$(dirname "$0")" && pwd)
+out_dir=$(cd "$(dirname "$out")" && pwd)
+work=$(mktemp -d "$out_dir/.content.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/materials" "$work/meshes" "$work/obj" "$work/scripts" "$work/images" "$work/textures"
+entries=()
+
+# textures.list: images made by contentgen and the texture files made of
+# them by kelc (see the list for its lines).
+line_number=0
+while IFS= read -r line || [ -n "$line" ]; do
+    line_number=$((line_number + 1))
+    [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
+    where="$src/textures.list:$line_number"
+    eval "words=($line)" || { echo "$where: unbalanced quotes" >&2; exit 1; }
+    case "${words[0]}" in
+        image)
+            "$bin/contentgen" "${words[@]:2}" -o "$work/images/${words[1]}" ||
+                { echo "$where: contentgen could not make the image ${words[1]}" >&2; exit 1; } ;;
+        frames)
+            files=()
+            for ((i = 0; i < words[2]; i++)); do
+                file=$(printf '%s-%02d.png' "${words[1]}" "$i")
+                "$bin/contentgen" "${words[@]:3}" --frame "$i" -o "$work/images/$file" ||
+                    { echo "$where: contentgen could not make the frame $file" >&2; exit 1; }
+                files+=("$file")
+            done
+            eval "${words[1]}=(\"\${files[@]}\")" ;;
+        entry)
+            entries+=("$work/images/${words[1]}=.\\images\\${words[1]}") ;;
+        texture)
+            (cd "$work/images" && "$bin/kelc" texture "${words[@]:2}" -o "$work/textures/${words[1]}") ||
+                { echo "$where: kelc could not make the texture ${words[1]}" >&2; exit 1; }
+            entries+=("$work/textures/${words[1]}=.\\textures\\${words[1]}") ;;
+        *)
+            echo "$where: '${words[0]}' is not image, frames, entry or texture" >&2
+            exit 1 ;;
+    esac
+done < "$src/textures.list"
+
+for f in "$src"/materials/*.txt; do
+    name=$(basename "$f" .txt)
+    "$bin/kelc" material "$f" -o "$work/materials/$name.mat"
+    entries+=("$work/materials/$name.mat=.\\materials\\$name.mat")
+done
+
+# meshes.list: NAME SOURCE ARGUMENTS... | kelc ARGUMENTS..., one mesh a line;
+# SOURCE is a contentgen shape or "primitive" for one of kelc's shapes.
+line_number=0
+while IFS= read -r line || [ -n "$line" ]; do
+    line_number=$((line_number + 1))
+    [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
+    where="$src/meshes.list:$line_number"
+    if [[ $line != *"|"* ]]; then
+        echo "$where: no '|' before the kelc arguments" >&2
+        exit 1
+    fi
+    eval "generate=(${line%%|*})" && eval "compile=(${line#*|})" || { echo "$where: unbalanced quotes" >&2; exit 1; }
+    name=${generate[0]}
+    mesh="$work/meshes/$name.mesh"
+    if [ "${generate[1]}" = primitive ]; then
+        "$bin/kelc" mesh --primitive "${generate[@]:2}" "${compile[@]}" -o "$mesh" ||
+            { echo "$where: kelc could not make the mesh $name" >&2; exit 1; }
+    else
+        obj="$work/obj/$name.obj"
+        "$bin/contentgen" "${generate[@]:1}" -o "$obj" ||
+            { echo "$where: contentgen could not make the mesh $name" >&2; exit 1; }
+        "$bin/kelc" mesh "$obj" "${compile[@]}" -o "$mesh" ||
+            { echo "$where: kelc could not compile the mesh $name" >&2; exit 1; }
+    fi
+    entries+=("$mesh=.\\meshes\\$name.mesh")
+done < "$src/meshes.list"
+
+# The scripts, in the order the program runs them.
+scripts=()
+for name in tolvex_load tolvex_a tolvex_b tolvex_c tolvex_d tolvex_e \
+        tolvex_a_ovr tolvex_b_ovr tolvex_c_ovr tolvex_d_ovr tolvex_e_ovr; do
+    "$bin/tsbc" "$src/scripts/$name.tss" -o "$work/scripts/$name.TSB"
+    entries+=("$work/scripts/$name.TSB=.\\$name.TSB")
+    scripts+=("$src/scripts/$name.tss")
+done
+
+[ -n "$music" ] && entries+=("$music=.\\z_Velmar.it")
+"$bin/rpk" pack --pack-if-smaller "$work/tolvex.rpk" "${entries[@]}" 2>/dev/null
+"$src/check_references.sh" "$bin/rpk" "$bin/kelc" "$work/tolvex.rpk" "${scripts[@]}"
+mv "$work/tolvex.rpk" "$out"

@@ -1,0 +1,196 @@
+// Texture files read, checked and loaded by kind; see texture_loader.h and
+// texture.h.
+#include "materials/texture_loader.h"
+
+#include "engine_shell.h"
+#include "image.h"
+#include "materials/texture.h"
+#include "rpk.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace texture_file;
+
+void TextureFileMissing(const char* fileName)
+{
+    static std::string message;
+    message = "Texture file not found: \"";
+    message += fileName;
+    message += '"';
+    FatalError(message);
+}
+
+void TextureFileFault(const char* fileName, const char* fault)
+{
+    static std::string message;
+    message = "Bad texture file \"";
+    message += fileName;
+    message += "\": ";
+    message += fault;
+    FatalError(message);
+}
+
+TextureFileResource::TextureFileResource(const char* fileName) : fileName_(fileName)
+{
+    uint32_t size = 0;
+    bytes_ = static_cast<const uint8_t*>(GetRes(fileName, &size));
+    if (bytes_ == nullptr) {
+        TextureFileMissing(fileName);
+    }
+    char fault[kFaultSize];
+    if (!CheckTextureFile(bytes_, size, &layout_, fault, sizeof fault)) {
+        ReleaseRes(fileName);
+        bytes_ = nullptr;
+        TextureFileFault(fileName, fault);
+    }
+    // The upload takes uncompressed pixels in the formats it knows the size
+    // of; any other format would be read for a size the check cannot know.
+    if (layout_.pixelFormat != 0 && !IsCompressed(layout_.pixelFormat) && PixelBytes(layout_.pixelFormat) == 0 &&
+        (layout_.kind == kKindImage || layout_.kind == kKindAnimated || layout_.kind == kKindCubeMap)) {
+        std::snprintf(fault, sizeof fault, "pixel format 0x%X is not one the engine uploads", layout_.pixelFormat);
+        ReleaseRes(fileName);
+        bytes_ = nullptr;
+        TextureFileFault(fileName, fault);
+    }
+}
+
+TextureFileResource::~TextureFileResource()
+{
+    if (bytes_ != nullptr) {
+        ReleaseRes(fileName_);
+    }
+}
+
+DecodedImage::DecodedImage(const char* textureFileName, const char* imageName) : imageName_(imageName)
+{
+    uint32_t size = 0;
+    const void* bytes = GetRes(imageName, &size);
+    char fault[kFaultSize + 300];
+    if (bytes == nullptr) {
+        std::snprintf(fault, sizeof fault, "its image \"%.250s\" is not found", imageName);
+        TextureFileFault(textureFileName, fault);
+    }
+    MImageIO* codec = OpenImageReader(bytes, 1, size);
+    if (codec == nullptr || codec->Reset(0) == 0 || codec->Read() == 0) {
+        ReleaseImageIO(codec);
+        ReleaseRes(imageName);
+        std::snprintf(fault, sizeof fault,
+                      "its image \"%.250s\" does not decode (not a JPEG or PNG image, broken, or too large)",
+                      imageName);
+        TextureFileFault(textureFileName, fault);
+    }
+    codec_ = codec;
+    const ImageData& image = *codec->GetImage();
+    pixels_ = image.pixels;
+    width_ = image.width;
+    height_ = image.height;
+    bytesPerPixel_ = image.format.bytesPerPixel;
+}
+
+DecodedImage::~DecodedImage()
+{
+    ReleaseImageIO(static_cast<MImageIO*>(codec_));
+    ReleaseRes(imageName_);
+}
+
+void Texture::TakeHeader(const TextureFileLayout& layout)
+{
+    width = static_cast<int32_t>(layout.width);
+    height = static_cast<int32_t>(layout.height);
+    pixelFormat = layout.pixelFormat;
+    internalFormat = layout.internalFormat;
+    mipmap = layout.mipmap != 0;
+}
+
+namespace {
+
+// Binding, environment and repeat wrap of a new 2-D texture name.
+void Begin2DTexture(GLuint glName)
+{
+    glBindTexture(GL_TEXTURE_2D, glName);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+} // namespace
+
+void ImageTexture::Load(const char* fileName)
+{
+    Release();
+    const TextureFileResource file(fileName);
+    const TextureFileLayout& layout = file.Layout();
+    TakeHeader(layout);
+    if (layout.pixelOffset != 0) {
+        TextureBlock block;
+        ReadTextureBlock(file.Bytes(), layout.pixelOffset, &block);
+        glGenTextures(1, &glName);
+        created = true;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        Begin2DTexture(glName);
+        UploadImage(GL_TEXTURE_2D, GL_TEXTURE_2D, block.data, block.size);
+    } else if (layout.imageNameOffset != 0) {
+        const DecodedImage image(fileName, reinterpret_cast<const char*>(file.Bytes() + layout.imageNameOffset));
+        width = image.Width();
+        height = image.Height();
+        // The image's own layout decides how its pixels are read: a file
+        // that names another format would have them read past or across.
+        pixelFormat = image.BytesPerPixel() == 4 ? GL_RGBA : GL_RGB;
+        glGenTextures(1, &glName);
+        created = true;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        Begin2DTexture(glName);
+        const uint32_t byteCount = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * image.BytesPerPixel();
+        UploadImage(GL_TEXTURE_2D, GL_TEXTURE_2D, image.Pixels(), byteCount);
+    }
+}
+
+void AnimatedTexture::Load(const char* fileName)
+{
+    Release();
+    const TextureFileResource file(fileName);
+    const TextureFileLayout& layout = file.Layout();
+    TakeHeader(layout);
+    frameCount = static_cast<int32_t>(layout.frameCount);
+    rate = layout.rate;
+    loopMode = layout.loopMode;
+    frameNames.assign(layout.frameCount, 0);
+    glGenTextures(static_cast<GLsizei>(frameCount), frameNames.data());
+    created = true;
+    uint32_t at = layout.pixelOffset;
+    for (int32_t k = 0; k < frameCount; ++k) {
+        TextureBlock block;
+        at = ReadTextureBlock(file.Bytes(), at, &block);
+        Begin2DTexture(frameNames[static_cast<size_t>(k)]);
+        UploadImage(GL_TEXTURE_2D, GL_TEXTURE_2D, block.data, block.size);
+    }
+}
+
+void CubeMapTexture::Load(const char* fileName)
+{
+    Release();
+    const TextureFileResource file(fileName);
+    const TextureFileLayout& layout = file.Layout();
+    TakeHeader(layout);
+    hasFileData = layout.pixelOffset != 0;
+    updateInterval = layout.updateInterval;
+    nearDistance = layout.nearDistance;
+    farDistance = layout.farDistance;
+    created = false;
+    if (!hasFileData) {
+        return; // rendered by Update
+    }
+    glGenTextures(1, &glName);
+    created = true;
+    glBindTexture(GL_TEXTURE_CUBE_MAP, glName);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    uint32_t at = layout.pixelOffset;
+    for (uint32_t face = 0; face < kCubeFaceCount; ++face) {
+        TextureBlock block;
+        at = ReadTextureBlock(file.Bytes(), at, &block);
+        UploadImage(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, block.data, block.size);
+    }
+}
