@@ -116,7 +116,12 @@ bool OpenWindow(int32_t width, int32_t height, bool fullscreen)
     CreateRenderWindow(fullscreen ? screen.w : width, fullscreen ? screen.h : height, 32, 0, "shell bench",
                        ShellKeyProc, kShellIconId, 0);
     if (appSettings.glContext == nullptr) return false;
-    if (fullscreen && !CreateRenderTarget(width, height)) return false;
+    if (fullscreen) {
+        // The chosen mode, as a fullscreen run keeps it: the picture's size.
+        appSettings.width = width;
+        appSettings.height = height;
+        if (!CreateRenderTarget(width, height)) return false;
+    }
     SetVerticalSync(false);
     return true;
 }
