@@ -6,8 +6,9 @@
 //  - `Frame/target/W`: the same frame drawn into the W x H render target and
 //    shown 1:1 in the window by the final pass (a blit);
 //  - `Frame/fullscreen_contrast/W`: the same frame drawn into the target and
-//    shown over the whole screen, scaled with black bars and through the
-//    contrast shader, as a fullscreen run with "add contrast" shows it.
+//    shown in a window of the screen's size, scaled with black bars and
+//    through the contrast shader, as a fullscreen run with "add contrast"
+//    shows it.
 //    Every frame ends with glFinish, so a figure is the whole frame.
 //  - `FinalPass/blit/W`, `FinalPass/fullscreen_contrast/W`: the final pass
 //    alone, 1:1 and scaled to the screen through the contrast shader: the
