@@ -6,8 +6,9 @@
 //  - `Frame/target/W`: the same frame drawn into the W x H render target and
 //    shown 1:1 in the window by the final pass (a blit);
 //  - `Frame/fullscreen_contrast/W`: the same frame drawn into the target and
-//    shown over the whole screen, scaled with black bars and through the
-//    contrast shader, as a fullscreen run with "add contrast" shows it.
+//    shown in a window of the screen's size, scaled with black bars and
+//    through the contrast shader, as a fullscreen run with "add contrast"
+//    shows it.
 //    Every frame ends with glFinish, so a figure is the whole frame.
 //  - `FinalPass/blit/W`, `FinalPass/fullscreen_contrast/W`: the final pass
 //    alone, 1:1 and scaled to the screen through the contrast shader: the
@@ -35,6 +36,7 @@
 #include "window_messages.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -93,7 +95,12 @@ bool WriteFrameScene(const std::string& folder)
            Run(kBin + "/tsbc " + folder + "/frame.tss -o " + folder + "/frame.TSB");
 }
 
-// The render window for a frame benchmark; false when it cannot be had.
+// The render window for a frame benchmark, with a picture of width x
+// height; false when it cannot be had. "Fullscreen" is a window of the
+// screen's size showing the picture scaled: the pixels a fullscreen window
+// shows on a desktop. (A fullscreen SDL window on an X server without a
+// window manager, such as a bare Xvfb, keeps the size it was asked for, and
+// the scaled pass would be clipped to it.)
 bool OpenWindow(int32_t width, int32_t height, bool fullscreen)
 {
     static const bool ready = [] {
@@ -105,8 +112,17 @@ bool OpenWindow(int32_t width, int32_t height, bool fullscreen)
     ResetMeshes();
     ResetMaterials();
     appSettings.hiddenWindow = 0;
-    CreateRenderWindow(width, height, 32, fullscreen ? 1 : 0, "shell bench", ShellKeyProc, kShellIconId, 0);
+    SDL_DisplayMode screen{};
+    if (fullscreen && SDL_GetDesktopDisplayMode(0, &screen) != 0) return false;
+    CreateRenderWindow(fullscreen ? screen.w : width, fullscreen ? screen.h : height, 32, 0, "shell bench",
+                       ShellKeyProc, kShellIconId, 0);
     if (appSettings.glContext == nullptr) return false;
+    if (fullscreen) {
+        // The chosen mode, as a fullscreen run keeps it: the picture's size.
+        appSettings.width = width;
+        appSettings.height = height;
+        if (!CreateRenderTarget(width, height)) return false;
+    }
     SetVerticalSync(false);
     return true;
 }

@@ -238,6 +238,31 @@ void DrawContrastQuad(const Target& t, const PictureRect& rect)
     t.gl.useProgram(static_cast<GLuint>(boundProgram));
 }
 
+// The window outside the picture cleared to black, bar by bar under the
+// scissor: the picture's own area is written once, by the copy, which on a
+// software rasteriser is what the pass costs. Leaves the scissor test off
+// (the blit obeys it); the caller has saved the state.
+void ClearBars(const PictureRect& rect, int32_t drawableWidth, int32_t drawableHeight)
+{
+    const int32_t top = rect.y + rect.height;
+    const int32_t right = rect.x + rect.width;
+    const PictureRect bars[4] = {
+        {0, 0, drawableWidth, rect.y},                       // below
+        {0, top, drawableWidth, drawableHeight - top},       // above
+        {0, rect.y, rect.x, rect.height},                    // left
+        {right, rect.y, drawableWidth - right, rect.height}, // right
+    };
+    glClearColor(0, 0, 0, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    for (const PictureRect& bar : bars) {
+        if (bar.width <= 0 || bar.height <= 0) continue;
+        glScissor(bar.x, bar.y, bar.width, bar.height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
 } // namespace
 
 PictureRect FitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t drawableWidth, int32_t drawableHeight)
@@ -337,19 +362,15 @@ void DrawFinalPass(int32_t drawableWidth, int32_t drawableHeight)
     if (target == nullptr) return;
     Target& t = *target;
     const PictureRect rect = FitPicture(t.width, t.height, drawableWidth, drawableHeight);
-    const bool fills = rect.x == 0 && rect.y == 0 && rect.width == drawableWidth && rect.height == drawableHeight;
 
     // Pushed and popped with the target bound: the draw and read buffers
     // saved are the target's, and belong to it when they come back. The
     // window's own framebuffer keeps the back buffer it always draws to.
+    // (Saving every group costs a fraction of a microsecond; naming only the
+    // few the pass touches saves nothing measurable.)
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     t.gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!fills) {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
+    ClearBars(rect, drawableWidth, drawableHeight);
     if (rect.width > 0 && rect.height > 0) {
         if (t.contrast) {
             DrawContrastQuad(t, rect);

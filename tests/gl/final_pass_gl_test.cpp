@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,6 +89,43 @@ TEST_F(FinalPassTest, ANarrowerPictureIsCentredBetweenBlackBars)
     EXPECT_EQ(Window(47, 24), (Pixel{255, 255, 255}));
     EXPECT_EQ(Window(48, 24), (Pixel{0, 0, 0}));
     EXPECT_EQ(Window(63, 24), (Pixel{0, 0, 0}));
+}
+
+TEST_F(FinalPassTest, BarsAreBlackOverAnOldPictureWithTheEnginesScissorOn)
+{
+    // Pictures narrower and flatter than the 64 x 48 window, copied as they
+    // are and through the contrast curve; the window still holds an earlier
+    // grey frame and the engine left a small scissor box on, which neither
+    // the bars nor the picture may obey.
+    struct Case {
+        int width, height;
+        bool contrast;
+        std::array<int, 2> inBar, inPicture;
+    };
+    const ContrastCurve curve = BuildContrastCurve();
+    for (const Case& c : {Case{32, 48, false, {15, 24}, {16, 24}}, Case{32, 48, true, {48, 0}, {47, 47}},
+                          Case{64, 24, false, {32, 11}, {0, 12}}, Case{64, 24, true, {63, 36}, {63, 35}}}) {
+        ASSERT_TRUE(CreateRenderTarget(c.width, c.height));
+        ASSERT_TRUE(SetPictureContrast(c.contrast));
+        bind_(0x8D40 /* GL_FRAMEBUFFER */, 0);
+        Fill(90, 90, 90);
+        BindRenderTarget();
+        Fill(255, 128, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(30, 20, 4, 4);
+        DrawFinalPass(64, 48);
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+        glDisable(GL_SCISSOR_TEST);
+        const Pixel shown = c.contrast ? Pixel{curve[255], curve[128], curve[0]} : Pixel{255, 128, 0};
+        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height) + (c.contrast ? " contrast" : "");
+        EXPECT_EQ(Window(c.inBar[0], c.inBar[1]), (Pixel{0, 0, 0})) << at;
+        EXPECT_EQ(Window(c.inPicture[0], c.inPicture[1]), shown) << at;
+        // The corners: black wherever the picture is not.
+        for (const auto& corner : {std::array<int, 2>{0, 0}, {63, 47}}) {
+            EXPECT_EQ(Window(corner[0], corner[1]), (Pixel{0, 0, 0})) << at << " " << corner[0] << "," << corner[1];
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(FinalPassTest, ContrastMapsEveryChannelThroughTheCurveAndOffLeavesItAlone)
