@@ -98,6 +98,10 @@ TEST(ContentArchive, AFaultySourceNamesItsFileAndLine)
         {"materials/gold.txt", "shininess 0.5", "shininess lots", "gold\\.txt:[0-9]+:"},
         {"materials/chrome.txt", "\"night.tex\"", "\"nite.tex\"", "knot_big.*\"nite\\.tex\""},
         {"textures.list", "--seed 1207 --low", "--seed 1207 --lo", "textures\\.list:[0-9]+: contentgen"},
+        // The lists are read as words, never run as shell code.
+        {"meshes.list", "--cells 72", "--cells $(touch ran)", "meshes\\.list:[0-9]+: only \\$font"},
+        {"textures.list", "--frames ${clouds[@]}", "--frames ${cloud[@]}", "textures\\.list:[0-9]+: no frames line named 'cloud'"},
+        {"meshes.list", "--text \"TOLVEX\"", "--text \"TOLVEX", "meshes\\.list:[0-9]+: unbalanced quotes"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.file + std::string(": ") + f.to);
