@@ -32,6 +32,7 @@
 #include "render_window.h"
 #include "rpk.h"
 #include "shell_engine.h"
+#include "shell_window.h"
 #include "window_messages.h"
 
 #include <GL/gl.h>
@@ -93,31 +94,13 @@ bool WriteFrameScene(const std::string& folder)
            Run(kBin + "/tsbc " + folder + "/frame.tss -o " + folder + "/frame.TSB");
 }
 
-// The render window for a frame benchmark; false when it cannot be had.
-bool OpenWindow(int32_t width, int32_t height, bool fullscreen)
-{
-    static const bool ready = [] {
-        InstallShellEngine(ShellOptions{.messageBox = false});
-        return InitVideo();
-    }();
-    if (!ready) return false;
-    ResetScenes();
-    ResetMeshes();
-    ResetMaterials();
-    appSettings.hiddenWindow = 0;
-    CreateRenderWindow(width, height, 32, fullscreen ? 1 : 0, "shell bench", ShellKeyProc, kShellIconId, 0);
-    if (appSettings.glContext == nullptr) return false;
-    SetVerticalSync(false);
-    return true;
-}
-
 void Frame(benchmark::State& state, bool target, bool fullscreenContrast)
 {
     const auto width = static_cast<int32_t>(state.range(0));
     const int32_t height = width * 3 / 4;
     static const std::string folder = MakeFolder("tolvex-shell-bench-frame");
     static const bool written = WriteFrameScene(folder);
-    if (!written || !OpenWindow(width, height, fullscreenContrast)) {
+    if (!written || !OpenShellWindow(width, height, fullscreenContrast)) {
         state.SkipWithError("no display, GL context or tools");
         return;
     }
@@ -155,7 +138,7 @@ void Frame(benchmark::State& state, bool target, bool fullscreenContrast)
 void FinalPass(benchmark::State& state, bool fullscreenContrast)
 {
     const auto width = static_cast<int32_t>(state.range(0));
-    if (!OpenWindow(width, width * 3 / 4, fullscreenContrast) || !HasRenderTarget() ||
+    if (!OpenShellWindow(width, width * 3 / 4, fullscreenContrast) || !HasRenderTarget() ||
         (fullscreenContrast && !SetPictureContrast(true))) {
         state.SkipWithError("no display, GL context, target or shader");
         return;
@@ -203,7 +186,7 @@ bool PrepareLoading()
     static const std::string folder = MakeFolder("tolvex-shell-bench-loading");
     static const bool made = Run(kSample + " " + kBin + " " + folder + " '' 500") &&
                              AddResFile((folder + "/tolvex.rpk").c_str()) == 1;
-    if (!made || !OpenWindow(640, 480, false) || !CreateLoaderContext()) return false;
+    if (!made || !OpenShellWindow(640, 480, false) || !CreateLoaderContext()) return false;
     std::filesystem::current_path(folder);
     appSettings.clock = 0;
     sceneSwitched = 1;
