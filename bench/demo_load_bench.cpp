@@ -112,12 +112,7 @@ void BM_Threaded(benchmark::State& state)
         PresentFrame();
         glFinish();
         state.PauseTiming();
-        ResetScenes();
-        ResetMeshes();
-        ResetMaterials();
-        if (appSettings.loaderContext != nullptr) DeleteGlContext(appSettings.loaderContext);
-        appSettings.loaderContext = nullptr;
-        DestroyRenderWindow();
+        CloseShellWindow();
         state.ResumeTiming();
     }
 }

@@ -199,12 +199,7 @@ bool PrepareLoading()
 void EndLoading()
 {
     FinishLoading();
-    ResetScenes();
-    ResetMeshes();
-    ResetMaterials();
-    if (appSettings.loaderContext != nullptr) DeleteGlContext(appSettings.loaderContext);
-    appSettings.loaderContext = nullptr;
-    DestroyRenderWindow();
+    CloseShellWindow();
 }
 
 void Loading(benchmark::State& state, int mode)

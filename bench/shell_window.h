@@ -1,7 +1,8 @@
 // OpenShellWindow: the shell's render window for a benchmark that runs the
 // shell's own frames (the engine installed without message boxes, the
 // scenes and their resources reset, no vertical sync); false when no
-// display or GL context can be had.
+// display or GL context can be had. CloseShellWindow undoes it after a
+// load: the scenes and resources reset, the loader context gone.
 #pragma once
 
 #include "app_settings.h"
@@ -27,4 +28,14 @@ inline bool OpenShellWindow(int32_t width, int32_t height, bool fullscreen)
     if (appSettings.glContext == nullptr) return false;
     SetVerticalSync(false);
     return true;
+}
+
+inline void CloseShellWindow()
+{
+    ResetScenes();
+    ResetMeshes();
+    ResetMaterials();
+    if (appSettings.loaderContext != nullptr) DeleteGlContext(appSettings.loaderContext);
+    appSettings.loaderContext = nullptr;
+    DestroyRenderWindow();
 }
