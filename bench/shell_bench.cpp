@@ -33,6 +33,7 @@
 #include "render_window.h"
 #include "rpk.h"
 #include "shell_engine.h"
+#include "shell_window.h"
 #include "window_messages.h"
 
 #include <GL/gl.h>
@@ -95,45 +96,13 @@ bool WriteFrameScene(const std::string& folder)
            Run(kBin + "/tsbc " + folder + "/frame.tss -o " + folder + "/frame.TSB");
 }
 
-// The render window for a frame benchmark, with a picture of width x
-// height; false when it cannot be had. "Fullscreen" is a window of the
-// screen's size showing the picture scaled: the pixels a fullscreen window
-// shows on a desktop. (A fullscreen SDL window on an X server without a
-// window manager, such as a bare Xvfb, keeps the size it was asked for, and
-// the scaled pass would be clipped to it.)
-bool OpenWindow(int32_t width, int32_t height, bool fullscreen)
-{
-    static const bool ready = [] {
-        InstallShellEngine(ShellOptions{.messageBox = false});
-        return InitVideo();
-    }();
-    if (!ready) return false;
-    ResetScenes();
-    ResetMeshes();
-    ResetMaterials();
-    appSettings.hiddenWindow = 0;
-    SDL_DisplayMode screen{};
-    if (fullscreen && SDL_GetDesktopDisplayMode(0, &screen) != 0) return false;
-    CreateRenderWindow(fullscreen ? screen.w : width, fullscreen ? screen.h : height, 32, 0, "shell bench",
-                       ShellKeyProc, kShellIconId, 0);
-    if (appSettings.glContext == nullptr) return false;
-    if (fullscreen) {
-        // The chosen mode, as a fullscreen run keeps it: the picture's size.
-        appSettings.width = width;
-        appSettings.height = height;
-        if (!CreateRenderTarget(width, height)) return false;
-    }
-    SetVerticalSync(false);
-    return true;
-}
-
 void Frame(benchmark::State& state, bool target, bool fullscreenContrast)
 {
     const auto width = static_cast<int32_t>(state.range(0));
     const int32_t height = width * 3 / 4;
     static const std::string folder = MakeFolder("tolvex-shell-bench-frame");
     static const bool written = WriteFrameScene(folder);
-    if (!written || !OpenWindow(width, height, fullscreenContrast)) {
+    if (!written || !OpenShellWindow(width, height, fullscreenContrast)) {
         state.SkipWithError("no display, GL context or tools");
         return;
     }
@@ -171,7 +140,7 @@ void Frame(benchmark::State& state, bool target, bool fullscreenContrast)
 void FinalPass(benchmark::State& state, bool fullscreenContrast)
 {
     const auto width = static_cast<int32_t>(state.range(0));
-    if (!OpenWindow(width, width * 3 / 4, fullscreenContrast) || !HasRenderTarget() ||
+    if (!OpenShellWindow(width, width * 3 / 4, fullscreenContrast) || !HasRenderTarget() ||
         (fullscreenContrast && !SetPictureContrast(true))) {
         state.SkipWithError("no display, GL context, target or shader");
         return;
@@ -219,7 +188,7 @@ bool PrepareLoading()
     static const std::string folder = MakeFolder("tolvex-shell-bench-loading");
     static const bool made = Run(kSample + " " + kBin + " " + folder + " '' 500") &&
                              AddResFile((folder + "/tolvex.rpk").c_str()) == 1;
-    if (!made || !OpenWindow(640, 480, false) || !CreateLoaderContext()) return false;
+    if (!made || !OpenShellWindow(640, 480, false) || !CreateLoaderContext()) return false;
     std::filesystem::current_path(folder);
     appSettings.clock = 0;
     sceneSwitched = 1;
@@ -232,12 +201,7 @@ bool PrepareLoading()
 void EndLoading()
 {
     FinishLoading();
-    ResetScenes();
-    ResetMeshes();
-    ResetMaterials();
-    if (appSettings.loaderContext != nullptr) DeleteGlContext(appSettings.loaderContext);
-    appSettings.loaderContext = nullptr;
-    DestroyRenderWindow();
+    CloseShellWindow();
 }
 
 void Loading(benchmark::State& state, int mode)

@@ -20,6 +20,51 @@ work=$(mktemp -d "$out_dir/.content.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/materials" "$work/meshes" "$work/obj" "$work/scripts" "$work/images" "$work/textures"
 entries=()
+declare -A frame_lists=()   # frames NAME -> its image files, one a line
+
+# split_words WHERE LINE: LINE's words into the array `words`, split as the
+# shell would but without running anything: '...' and "..." quote, $font is
+# the title font, and ${NAME[@]} the images of the frames line NAME (each a
+# word of its own). Anything else after a $ is an error at WHERE.
+split_words() {
+    local where=$1 line=$2 word="" have=0 quote="" c i=0 name rest taken
+    words=()
+    while ((i < ${#line})); do
+        c=${line:i:1}
+        if [ "$c" = '$' ] && [ "$quote" != "'" ]; then
+            rest=${line:i}
+            if [[ $rest =~ ^\$\{([A-Za-z_][A-Za-z0-9_]*)\[@\]\} ]]; then
+                name=${BASH_REMATCH[1]} taken=${#BASH_REMATCH[0]}
+                [ -n "${frame_lists[$name]+set}" ] ||
+                    { echo "$where: no frames line named '$name' before this one" >&2; exit 1; }
+                ((have)) && words+=("$word")
+                word="" have=0
+                mapfile -t -O "${#words[@]}" words <<< "${frame_lists[$name]}"
+            elif [[ $rest =~ ^\$(\{font\}|font)($|[^A-Za-z0-9_]) ]]; then
+                word+=$font have=1 taken=$((1 + ${#BASH_REMATCH[1]}))
+            else
+                echo "$where: only \$font and \${NAME[@]} may follow a \$" >&2
+                exit 1
+            fi
+            i=$((i + taken))
+            continue
+        fi
+        if [ -n "$quote" ]; then
+            if [ "$c" = "$quote" ]; then quote=""; else word+=$c; fi
+        elif [[ $c == [[:space:]] ]]; then
+            ((have)) && words+=("$word")
+            word="" have=0
+        elif [ "$c" = "'" ] || [ "$c" = '"' ]; then
+            quote=$c have=1
+        else
+            word+=$c have=1
+        fi
+        i=$((i + 1))
+    done
+    [ -z "$quote" ] || { echo "$where: unbalanced quotes" >&2; exit 1; }
+    ((have)) && words+=("$word")
+    return 0
+}
 
 # textures.list: images made by contentgen and the texture files made of
 # them by kelc (see the list for its lines).
@@ -28,7 +73,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     line_number=$((line_number + 1))
     [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
     where="$src/textures.list:$line_number"
-    eval "words=($line)" || { echo "$where: unbalanced quotes" >&2; exit 1; }
+    split_words "$where" "$line"
     case "${words[0]}" in
         image)
             "$bin/contentgen" "${words[@]:2}" -o "$work/images/${words[1]}" ||
@@ -41,7 +86,7 @@ while IFS= read -r line || [ -n "$line" ]; do
                     { echo "$where: contentgen could not make the frame $file" >&2; exit 1; }
                 files+=("$file")
             done
-            eval "${words[1]}=(\"\${files[@]}\")" ;;
+            frame_lists[${words[1]}]=$(printf '%s\n' "${files[@]}") ;;
         entry)
             entries+=("$work/images/${words[1]}=.\\images\\${words[1]}") ;;
         texture)
@@ -71,7 +116,10 @@ while IFS= read -r line || [ -n "$line" ]; do
         echo "$where: no '|' before the kelc arguments" >&2
         exit 1
     fi
-    eval "generate=(${line%%|*})" && eval "compile=(${line#*|})" || { echo "$where: unbalanced quotes" >&2; exit 1; }
+    split_words "$where" "${line%%|*}"
+    generate=("${words[@]}")
+    split_words "$where" "${line#*|}"
+    compile=("${words[@]}")
     name=${generate[0]}
     mesh="$work/meshes/$name.mesh"
     if [ "${generate[1]}" = primitive ]; then

@@ -1,10 +1,15 @@
 // draw_art: draws the program's own pictures and writes them as a C++ source
 // of RGBA arrays (see embedded_images.h). Run by the build:
-//   draw_art OUT.cpp
+//   draw_art OUT.cpp [ICON.png]
+//
+// ICON.png, when given, gets icon 127 as a PNG file for the desktop's icon
+// theme.
 //
 // Bitmap 131 is the setup dialog's banner: a dusk sky over hills and a glowing
 // grid, with a striped sun. Icon 127 is the same sun on a dark tile. Both are
 // pure functions of the pixel position, so every build draws the same bytes.
+#include "images.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -155,16 +160,42 @@ void WriteArray(std::FILE* out, const char* name, const Picture& picture)
     std::fprintf(out, "\n};\n");
 }
 
+// The icon through contentgen's PNG encoder, written whole or not at all.
+bool WriteIconPng(const Picture& icon, const std::string& path)
+{
+    ::Picture picture;
+    picture.width = icon.width;
+    picture.height = icon.height;
+    picture.channels = 4;
+    picture.pixels = icon.rgba;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!EncodePicture(picture, path, &bytes, &error)) {
+        std::fprintf(stderr, "draw_art: %s\n", error.c_str());
+        return false;
+    }
+    const std::string temp = path + ".part";
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out == nullptr || std::fclose(out) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::perror(path.c_str());
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: draw_art OUT.cpp\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: draw_art OUT.cpp [ICON.png]\n");
         return 2;
     }
-    const Picture banner = DrawBanner(513, 203);
-    const Picture icon = DrawIcon(48);
+    const auto banner = DrawBanner(513, 203);
+    const auto icon = DrawIcon(48);
+    if (argc == 3 && !WriteIconPng(icon, argv[2])) return 1;
     const std::string temp = std::string(argv[1]) + ".part";
     std::FILE* out = std::fopen(temp.c_str(), "w");
     if (out == nullptr) {

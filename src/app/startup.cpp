@@ -29,8 +29,8 @@ void OpenArchive()
 {
     const std::string archive = FindDemoArchive();
     if (archive.empty()) {
-        std::fprintf(stderr, "tolvex: no %s in the working folder or beside the program; reading loose files\n",
-                     kArchiveName);
+        std::fprintf(stderr, "tolvex: no %s in the working folder, beside the program or in %s; reading loose files\n",
+                     kArchiveName, InstalledDataFolder().c_str());
         return;
     }
     AddResFile(archive.c_str());

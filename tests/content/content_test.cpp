@@ -98,6 +98,10 @@ TEST(ContentArchive, AFaultySourceNamesItsFileAndLine)
         {"materials/gold.txt", "shininess 0.5", "shininess lots", "gold\\.txt:[0-9]+:"},
         {"materials/chrome.txt", "\"night.tex\"", "\"nite.tex\"", "knot_big.*\"nite\\.tex\""},
         {"textures.list", "--seed 1207 --low", "--seed 1207 --lo", "textures\\.list:[0-9]+: contentgen"},
+        // The lists are read as words, never run as shell code.
+        {"meshes.list", "--cells 72", "--cells $(touch ran)", "meshes\\.list:[0-9]+: only \\$font"},
+        {"textures.list", "--frames ${clouds[@]}", "--frames ${cloud[@]}", "textures\\.list:[0-9]+: no frames line named 'cloud'"},
+        {"meshes.list", "--text \"TOLVEX\"", "--text \"TOLVEX", "meshes\\.list:[0-9]+: unbalanced quotes"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.file + std::string(": ") + f.to);
@@ -217,6 +221,42 @@ TEST(ContentStills, MatchTheStoredStills)
         ASSERT_TRUE(ReadPng(stills[i - 1].first, &a));
         ASSERT_TRUE(ReadPng(stills[i].first, &b));
         EXPECT_NE(Compare(a, b), "") << stills[i].first;
+    }
+}
+
+double MeanBrightness(const Image& image)
+{
+    double sum = 0;
+    for (uint8_t v : image.rgb) sum += v;
+    return image.rgb.empty() ? 0 : sum / (255.0 * static_cast<double>(image.rgb.size()));
+}
+
+// Every cut between main scenes passes through black: the frame in which the
+// next overlay is selected shows that overlay alone, so the frames around it
+// are black too, and no single frame flashes. Away from the cuts the scenes
+// are lit, so a demo gone black everywhere fails.
+TEST(ContentCuts, PassThroughBlackWithoutAFlash)
+{
+    const int cuts[] = {7680, 13824, 18432, 24576};
+    const int nearCut[] = {-24, -8, -1, 0, 1, 8, 24};
+    const int awayFromCut[] = {-400, 400};
+    TempDir dir;
+    std::string at;
+    for (int cut : cuts) {
+        for (int offset : nearCut) at += " --at " + std::to_string(cut + offset);
+        for (int offset : awayFromCut) at += " --at " + std::to_string(cut + offset);
+    }
+    const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
+        "--dir " + Quote(TOLVEX_BIN_DIR) + " --size 160x120 --fps 10" + at + " --out " + Quote(dir.Path("stills")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto brightness = [&](int tick) {
+        Image image;
+        EXPECT_TRUE(ReadPng(dir.Path("stills/tick-" + std::to_string(tick) + ".png"), &image)) << tick;
+        return MeanBrightness(image);
+    };
+    for (int cut : cuts) {
+        for (int offset : nearCut) EXPECT_LT(brightness(cut + offset), 0.01) << "tick " << cut + offset;
+        for (int offset : awayFromCut) EXPECT_GT(brightness(cut + offset), 0.05) << "tick " << cut + offset;
     }
 }
 

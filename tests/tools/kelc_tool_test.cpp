@@ -102,7 +102,7 @@ TEST_F(KelcTool, DumpTellsTheFile)
         "texture coordinates yes\n"
         "material -\n"
         "weld 0.25\n"
-        "compute face normals no\n"
+        "compute face normals yes\n"
         "compute vertex normals yes\n"
         "color 255,255,255\n"
         "box 0,0,0 3,2,0\n");
@@ -164,6 +164,19 @@ TEST_F(KelcTool, WeldedSphereIsClosed)
     // 8 x 3 + 2 points.
     EXPECT_EQ(mesh.geometry.vertices.Count(), 26u);
     EXPECT_EQ(mesh.geometry.normals.Count(), 26u);
+}
+
+// --vertex-normals alone still gives lit normals: the face normals the sums
+// are made of come with it.
+TEST_F(KelcTool, VertexNormalsAloneAreNotZero)
+{
+    ASSERT_EQ(Kelc(dir_, "mesh --primitive sphere --segments 8 --rings 4 --weld 0.0001 --vertex-normals "
+                         "-o ball.mesh").status, 0);
+    const MeshGeometry& g = LoadBack("ball.mesh").geometry;
+    ASSERT_EQ(g.normals.Count(), g.vertices.Count());
+    for (uint32_t v = 0; v < g.vertices.Count(); ++v) {
+        EXPECT_GT(Dot(g.normals[v], g.vertices[v]), 0.1f) << "vertex " << v << " has no outward normal";
+    }
 }
 
 TEST_F(KelcTool, ErrorsAndUsage)

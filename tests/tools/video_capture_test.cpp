@@ -106,29 +106,31 @@ Rgb Decode(const TempDir& dir, const std::string& file, int width, int height, i
 
 // The golden images' tolerance (a channel may differ by 8 in at most 0.5 %
 // of the pixels), taken at the colour resolution that H.264's 4:2:0 keeps:
-// each 2 x 2 block averaged. At full resolution every sharp colour edge
-// differs by the subsampling alone.
-bool MatchesStill(const Rgb& frame, const Rgb& still, std::string* why)
+// each `block` x `block` square averaged (2 by default). At full resolution
+// every sharp colour edge differs by the subsampling alone; a picture full
+// of fine edges (the demo's own) needs 4, as the encoder's rounding spreads
+// about its edges too.
+bool MatchesStill(const Rgb& frame, const Rgb& still, std::string* why, int block = 2)
 {
     if (frame.pixels.size() != still.pixels.size() || frame.pixels.empty()) {
         *why = "sizes differ";
         return false;
     }
-    const int w = frame.width / 2, h = frame.height / 2;
+    const int w = frame.width / block, h = frame.height / block;
     int differing = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int worst = 0;
             for (int c = 0; c < 3; ++c) {
                 int a = 0, b = 0;
-                for (int dy = 0; dy < 2; ++dy) {
-                    for (int dx = 0; dx < 2; ++dx) {
-                        const size_t at = (size_t(2 * y + dy) * frame.width + (2 * x + dx)) * 3 + c;
+                for (int dy = 0; dy < block; ++dy) {
+                    for (int dx = 0; dx < block; ++dx) {
+                        const size_t at = (size_t(block * y + dy) * frame.width + (block * x + dx)) * 3 + c;
                         a += frame.pixels[at];
                         b += still.pixels[at];
                     }
                 }
-                worst = std::max(worst, std::abs(a - b) / 4);
+                worst = std::max(worst, std::abs(a - b) / (block * block));
             }
             differing += worst > 8;
         }
@@ -211,6 +213,28 @@ TEST_F(VideoCaptureTest, AClipHasH264AndAacOfItsLengthAndItsFramesAreTheStillsOf
         std::string why;
         EXPECT_EQ(MatchesStill(frame, still, &why), c.same) << why;
     }
+}
+
+// The demo's own archive, a short clip in its knot scene: H.264 and AAC of
+// the clip's length, and the frame at tick 9000 is the still of that tick.
+TEST_F(VideoCaptureTest, TheDemosClipMatchesItsStill)
+{
+    const std::string demo = "--dir " + Quote(TOLVEX_BIN_DIR) + " --size 640x480 ";
+    const ToolRun run = Capture(demo + "--from 8980 --to 9040 --video " + Out("demo.mp4"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto streams = Probe(dir, dir.Path("demo.mp4"));
+    EXPECT_EQ(streams["video"]["codec_name"], "h264");
+    EXPECT_EQ(streams["video"]["nb_read_frames"], "15");
+    EXPECT_EQ(streams["audio"]["codec_name"], "aac");
+    EXPECT_NEAR(std::atof(streams["audio"]["duration"].c_str()), 0.3, 0.03);
+
+    const ToolRun stills = Capture(demo + "--at 9000 --at 9300 --out " + Out("stills"));
+    ASSERT_EQ(stills.status, 0) << stills.err;
+    // Frame 5 lies at tick 8980 + 5 x 4; a still 1.5 s later is told apart.
+    const Rgb frame = Decode(dir, dir.Path("demo.mp4"), 640, 480, 5);
+    std::string why;
+    EXPECT_TRUE(MatchesStill(frame, Decode(dir, dir.Path("stills/tick-9000.png"), 640, 480), &why, 4)) << why;
+    EXPECT_FALSE(MatchesStill(frame, Decode(dir, dir.Path("stills/tick-9300.png"), 640, 480), &why, 4));
 }
 
 TEST_F(VideoCaptureTest, TheSoundIsTheMusicFromTheClipsOwnStart)

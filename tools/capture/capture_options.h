@@ -1,7 +1,8 @@
 // capture_options.h: the command line of tolvex-capture.
 //
 //   --dir DIR        where tolvex.rpk and loose files are (default: the
-//                    program's own folder)
+//                    program's own folder, or an installed copy's data
+//                    folder when only that holds tolvex.rpk)
 //   --script NAME    run this script instead of the demo's (repeatable, in order)
 //   --size WxH       window and frame size (default 640x480)
 //   --fps N[/D]      frames per second, N/D from 1 to 200 (default 50):

@@ -89,6 +89,17 @@ bool SameOutput(const std::string& a, const std::string& b)
     return !tool_files::OutputOverInput(a, {b}).empty();
 }
 
+// Without --dir: the program's folder, as in the build, unless only an
+// installed copy's data folder holds the archive.
+std::string DefaultDemoFolder()
+{
+    std::error_code error;
+    const std::string program = ProgramFolder(), data = InstalledDataFolder();
+    const bool here = std::filesystem::is_regular_file(std::filesystem::path(program) / kArchiveName, error);
+    const bool installed = std::filesystem::is_regular_file(std::filesystem::path(data) / kArchiveName, error);
+    return !here && installed ? data : program;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,7 +144,7 @@ int main(int argc, char** argv)
         if (clip.ffmpeg.empty()) return Fail(kNoFfmpeg);
     }
 
-    const std::string dir = options.dir.empty() ? ProgramFolder() : options.dir;
+    const std::string dir = options.dir.empty() ? DefaultDemoFolder() : options.dir;
     std::error_code cdError;
     std::filesystem::current_path(dir, cdError);
     if (cdError) return Fail("cannot enter \"" + dir + "\": " + cdError.message());

@@ -12,7 +12,8 @@
 // Options: --material NAME, --weld TOL, --flat-mirror, --face-normals,
 // --vertex-normals, --color R,G,B. With --vertex-normals the file carries no
 // normals of its own: the engine sums face normals per vertex after the weld
-// and each corner's normal follows its vertex. The box in the header is the
+// and each corner's normal follows its vertex. The sums need the face
+// normals, so --vertex-normals sets --face-normals too. The box in the header is the
 // one around the vertices.
 //
 // Output files are written whole or not at all (temporary file and rename).
@@ -186,7 +187,8 @@ int Mesh(const std::vector<std::string>& args)
     mesh.materialName = material;
     mesh.weld = weld;
     mesh.weldTolerance = static_cast<float>(tolerance);
-    mesh.computeFaceNormals = faceNormals;
+    // Without face normals the engine's per-vertex sums would all be zero.
+    mesh.computeFaceNormals = faceNormals || vertexNormals;
     mesh.computeVertexNormals = vertexNormals;
     if (vertexNormals) {
         mesh.normals.clear();
