@@ -14,8 +14,8 @@
 //     buffer's frames) from its first sound to its last with the musical time
 //     between them: where in the reference the first sound is (found by
 //     cross-correlation) to the music's last frame that is not 0. Every
-//     second between the two it finds the same by cross-correlation. Prints the drift every 10 s and
-//     wherever it is beyond 10 ms, the largest, and the drift at the end: positive when the music took longer
+//     second between the two it finds the same by cross-correlation. Prints the drift every 10 s, the
+//     largest, and the drift at the end: positive when the music took longer
 //     than its own length, trailing the clock. Also the buffers that went
 //     out late (more than 60 ms after the one before).
 #include "demo_scripts.h"
@@ -256,7 +256,7 @@ int Measure(const char* file, const char* log, const char* archive)
             worstAt = wall;
         }
         if (std::abs(drift) > 0.010) ++beyond;
-        if (i % 10 == 0 || std::abs(drift) > 0.010) std::printf("%10.3f %12.3f %12.2f\n", wall, musical, drift * 1e3);
+        if (i % 10 == 0) std::printf("%10.3f %12.3f %12.2f\n", wall, musical, drift * 1e3);
     }
     std::printf("%10.3f %12.3f %12.2f   (the last sound)\n", wallEnd, musicEnd, (wallEnd - musicEnd) * 1e3);
     std::printf("drift, sampled every second: largest %.1f ms (at %.0f s), beyond 10 ms at %d of %d points\n",

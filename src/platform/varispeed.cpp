@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -27,7 +28,10 @@ bool Varispeed::Ended() const
 
 void Varispeed::Skip(int64_t frames)
 {
-    if (frames > 0) position_ += frames << kPositionFractionBits;
+    // Never past what the position can hold (13 hours at 44.1 kHz).
+    const int64_t room = (std::numeric_limits<int64_t>::max() >> kPositionFractionBits) - 1 -
+        (position_ >> kPositionFractionBits);
+    if (frames > 0) position_ += std::min(frames, room) << kPositionFractionBits;
 }
 
 void Varispeed::Fill(int64_t first, int64_t last)
