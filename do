@@ -98,6 +98,8 @@ bench() {
     done
     echo "== video_capture_bench"
     bench/video_capture_bench.sh build/bin 3 2>&1 | tee "$out/video_capture_bench.txt"
+    echo "== music_drift_bench (the whole demo under the disk audio driver: about 3 minutes)"
+    bench/music_drift_bench.sh build/bin 2>&1 | tee "$out/music_drift_bench.txt"
 }
 
 # fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.

@@ -18,6 +18,37 @@ PeriodicTimer* timer = nullptr;
 bool endHeld = false;
 int32_t heldEnd = 0;
 
+constexpr int64_t kTickMicroseconds = 1000000 / kTicksPerSecond;
+
+// When the clock last advanced, for ClockMicroseconds: the clock's value then
+// (high 32 bits) and the steady clock in microseconds (low 32 bits, modulo
+// 2^32), in one word so that a reader on another thread gets the two of the
+// same moment. A value that no longer matches the clock (a SetClock, a test
+// writing the clock) counts as a tick just begun.
+std::atomic<uint64_t> lastAdvance{0};
+// Microseconds into its tick where the clock stopped.
+std::atomic<int64_t> stoppedWithin{0};
+
+int64_t SteadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void MarkAdvance(int32_t clock, int64_t at)
+{
+    lastAdvance.store(uint64_t{static_cast<uint32_t>(clock)} << 32 | static_cast<uint32_t>(at));
+}
+
+// Microseconds since the clock reached `clock`, within its tick.
+int64_t WithinTick(int32_t clock, int64_t now)
+{
+    const uint64_t advance = lastAdvance.load();
+    if (static_cast<int32_t>(advance >> 32) != clock) return 0;
+    const uint32_t since = static_cast<uint32_t>(now) - static_cast<uint32_t>(advance);
+    return std::min<int64_t>(since, kTickMicroseconds - 1);
+}
+
 } // namespace
 
 int32_t LastMainSceneEnd()
@@ -46,14 +77,36 @@ bool IsTimerRunning() { return timer != nullptr && timer->Running(); }
 
 void ClockTick()
 {
-    if (appSettings.clockRunning.load() != 0) appSettings.clock.fetch_add(1);
+    if (appSettings.clockRunning.load() != 0) MarkAdvance(appSettings.clock.fetch_add(1) + 1, SteadyMicroseconds());
 }
 
-void StartClock() { appSettings.clockRunning = 1; }
+void StartClock()
+{
+    if (appSettings.clockRunning.load() == 0) {
+        // The time into the tick goes on from where it stopped.
+        MarkAdvance(appSettings.clock.load(), SteadyMicroseconds() - stoppedWithin.load());
+    }
+    appSettings.clockRunning = 1;
+}
 
-void PauseClock() { appSettings.clockRunning = 0; }
+void PauseClock()
+{
+    if (appSettings.clockRunning.exchange(0) != 0) {
+        stoppedWithin = WithinTick(appSettings.clock.load(), SteadyMicroseconds());
+    }
+}
 
 int32_t GetClock() { return appSettings.clock.load(); }
+
+int64_t ClockMicroseconds()
+{
+    const int32_t clock = appSettings.clock.load();
+    const bool running = appSettings.clockRunning.load() != 0;
+    int64_t within = running ? WithinTick(clock, SteadyMicroseconds()) : stoppedWithin.load();
+    // Stopped by SetClock or with the clock written since: no time into the tick.
+    if (!running && static_cast<int32_t>(lastAdvance.load() >> 32) != clock) within = 0;
+    return int64_t{clock} * kTickMicroseconds + within;
+}
 
 int32_t IsClockRunning() { return appSettings.clockRunning.load(); }
 
@@ -66,6 +119,8 @@ void SetClock(int32_t value, bool relative)
     const int32_t lastEnd = endHeld ? heldEnd : LastMainSceneEnd();
     if (next >= lastEnd) next = lastEnd;
     appSettings.clock = static_cast<int32_t>(next);
+    stoppedWithin = 0;
+    MarkAdvance(appSettings.clock.load(), SteadyMicroseconds());
 }
 
 void HoldTimelineEnd(bool hold)

@@ -7,8 +7,9 @@
 // main scenes.
 //
 // Threads: ClockTick runs on the timer thread; everything else on the main
-// thread. The two fields are atomic, so reads and the increment are whole;
-// a SetClock racing with a tick may lose that tick.
+// thread, except ClockMicroseconds, which the audio device's thread calls.
+// The two fields are atomic, so reads and the increment are whole; a
+// SetClock racing with a tick may lose that tick.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,11 @@ void ClockTick();
 void StartClock();
 void PauseClock();
 int32_t GetClock();
+// The clock in microseconds, read finer than its ticks: the ticks times 5000
+// plus the time since the clock last advanced (at most one tick's worth, less
+// a microsecond), standing still while the clock is stopped and going on
+// from there when it starts again. What the music follows; any thread.
+int64_t ClockMicroseconds();
 int32_t IsClockRunning();
 // The largest end of the main scenes, 0 when there are none: where the
 // timeline ends.

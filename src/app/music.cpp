@@ -2,6 +2,7 @@
 
 #include "app_settings.h"
 #include "audio_library.h"
+#include "clock.h"
 #include "rpk.h"
 
 #include <cstring>
@@ -72,6 +73,9 @@ void LoadMusic(const char* name)
 void PlayMusic()
 {
     if (appSettings.musicHandle == 0 && appSettings.streamHandle == 0) return;
+    // The scenes change on the music's bars: the music keeps to the clock
+    // that the scenes run on, whatever pace the device consumes it at.
+    AudioChannelFollow(ActiveHandle(), ClockMicroseconds);
     AudioChannelPlay(ActiveHandle());
 }
 

@@ -10,6 +10,14 @@
 // Lifecycle: SetAudioWindow and StartAudio once the render window exists;
 // LoadMusic (which also pre-buffers) and PlayMusic when the playing phase
 // starts; PauseMusic and ResumeMusic with the clock; StopAudio at shutdown.
+//
+// Played music follows the timeline clock (ClockMicroseconds): the audio
+// layer keeps its position at the clock's time by speed corrections within
+// 2%, and by a skip or a hold when it falls off by more (an underrun), so the
+// scenes' cuts stay on the music's bars whatever pace the device keeps. It
+// starts at clock 0 and stands still while the clock is paused; Space pauses
+// and resumes both. Music that is only rendered (RenderMusic, with no
+// PlayMusic) does not follow: tools get the decoder's frames unchanged.
 // No audio device, a rate of 0 (audio off), a missing resource or a file
 // the decoders refuse all give a silent run: nothing is reported and every
 // call stays harmless.
@@ -37,7 +45,8 @@ void StartOfflineAudio(int32_t rate);
 void StopAudio();
 // Loads (and pre-buffers) the music resource `name`; see above.
 void LoadMusic(const char* name);
-// Starts the loaded music from its beginning; nothing when none is loaded.
+// Starts the loaded music from its beginning, following the clock; nothing
+// when none is loaded.
 void PlayMusic();
 void PauseMusic();
 void ResumeMusic();

@@ -1,7 +1,9 @@
 // The output device on SDL2 audio and the channels it mixes.
 #include "audio_library.h"
 
+#include "follow_controller.h"
 #include "music_decoder.h"
+#include "varispeed.h"
 
 #include <SDL.h>
 
@@ -12,12 +14,45 @@
 
 namespace {
 
+struct Channel;
+
+// What a following channel's varispeed stage reads: the channel's own frames.
+class ChannelFrames final : public FrameSource {
+public:
+    explicit ChannelFrames(Channel& c)
+        : channel(c)
+    {
+    }
+    int64_t Pull(int16_t* out, int64_t frames) override;
+
+private:
+    Channel& channel;
+};
+
+// A channel that follows a time source plays through a varispeed stage that
+// its controller steers. Once made, the stage stays: without a source it
+// plays on at speed 1 from where it stands.
+struct Follower {
+    Follower(Channel& channel, int64_t played, int32_t rate)
+        : frames(channel)
+        , stage(frames, played)
+        , controller(rate)
+    {
+    }
+    ChannelFrames frames;
+    Varispeed stage;
+    FollowController controller;
+    AudioTimeSource source = nullptr;
+};
+
 struct Channel {
     std::unique_ptr<MusicDecoder> decoder;
     std::vector<int16_t> ahead; // frames decoded in advance, played first
     size_t aheadUsed = 0;       // values of `ahead` already played
     int32_t state = kChannelStopped;
-    bool ended = false;
+    bool ended = false;          // the decoder has nothing more
+    int64_t handedOut = 0;       // frames played, when not following
+    std::unique_ptr<Follower> follower;
 };
 
 // How far a channel decodes ahead before it plays: half a second.
@@ -73,6 +108,32 @@ int64_t Render(Channel& channel, int16_t* out, int64_t frames)
     return written;
 }
 
+int64_t ChannelFrames::Pull(int16_t* out, int64_t frames) { return Render(channel, out, frames); }
+
+// The channel's output: its frames as they are, or through its varispeed
+// stage, at the speed and with the jumps its controller asks for.
+int64_t Play(Channel& channel, int16_t* out, int64_t frames)
+{
+    Follower* f = channel.follower.get();
+    if (f == nullptr) {
+        const int64_t got = Render(channel, out, frames);
+        channel.handedOut += got;
+        return got;
+    }
+    if (f->source == nullptr) return f->stage.Render(out, frames, kUnitStep);
+    const FollowStep step = f->controller.Next(f->source(), f->stage.Position(), frames);
+    std::fill_n(out, 2 * step.holdFrames, int16_t { 0 });
+    f->stage.Skip(step.skipFrames);
+    return step.holdFrames + f->stage.Render(out + 2 * step.holdFrames, frames - step.holdFrames, step.step);
+}
+
+// True once the channel has handed out all it has.
+bool AtEnd(const Channel& channel)
+{
+    if (channel.follower != nullptr) return channel.follower->stage.Ended();
+    return channel.ended && channel.ahead.empty();
+}
+
 // The device's thread: the playing channels, summed with saturation.
 void MixCallback(void*, Uint8* stream, int length)
 {
@@ -82,11 +143,11 @@ void MixCallback(void*, Uint8* stream, int length)
     if (mixScratch.size() < values) return; // sized when the device opened
     for (auto& [handle, channel] : channels) {
         if (channel->state != kChannelPlaying) continue;
-        int64_t frames = Render(*channel, mixScratch.data(), static_cast<int64_t>(values / 2));
+        int64_t frames = Play(*channel, mixScratch.data(), static_cast<int64_t>(values / 2));
         for (size_t i = 0; i < static_cast<size_t>(frames) * 2; ++i) {
             out[i] = static_cast<int16_t>(std::clamp(out[i] + mixScratch[i], -32768, 32767));
         }
-        if (channel->ended && channel->ahead.empty()) channel->state = kChannelStopped;
+        if (AtEnd(*channel)) channel->state = kChannelStopped;
     }
 }
 
@@ -198,12 +259,47 @@ bool AudioChannelPlay(uint32_t handle)
     Channel* channel = Find(handle);
     if (channel == nullptr || device == 0) return false;
     channel->state = kChannelPlaying;
+    if (channel->follower != nullptr) channel->follower->controller.Restart();
     return true;
 }
 
 bool AudioChannelPause(uint32_t handle) { return ChangeState(handle, kChannelPlaying, kChannelPaused); }
 
-bool AudioChannelResume(uint32_t handle) { return ChangeState(handle, kChannelPaused, kChannelPlaying); }
+bool AudioChannelResume(uint32_t handle)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr || channel->state != kChannelPaused) return false;
+    channel->state = kChannelPlaying;
+    if (channel->follower != nullptr) channel->follower->controller.Restart();
+    return true;
+}
+
+bool AudioChannelFollow(uint32_t handle, AudioTimeSource source)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr) return false;
+    if (source != nullptr && channel->follower == nullptr) {
+        // The stage starts where the channel stands.
+        channel->follower = std::make_unique<Follower>(*channel, channel->handedOut, outputRate);
+    }
+    if (channel->follower == nullptr) return true;
+    if (channel->follower->source != source) {
+        channel->follower->controller = FollowController(outputRate);
+    }
+    channel->follower->source = source;
+    return true;
+}
+
+int64_t AudioChannelPosition(uint32_t handle)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr) return 0;
+    if (channel->follower == nullptr) return channel->handedOut;
+    return channel->follower->stage.Position() >> kPositionFractionBits;
+}
 
 int32_t AudioChannelState(uint32_t handle)
 {
@@ -217,7 +313,7 @@ int64_t AudioChannelRender(uint32_t handle, int16_t* out, int64_t frames)
     DeviceLock lock;
     Channel* channel = Find(handle);
     if (channel == nullptr || frames <= 0) return 0;
-    return Render(*channel, out, frames);
+    return Play(*channel, out, frames);
 }
 
 void AudioChannelFree(uint32_t handle)

@@ -8,12 +8,27 @@
 // made without a device, at the rate given to AudioSetRate, and rendered by
 // the caller (AudioChannelRender) instead of a device.
 //
+// A channel may follow a time source (AudioChannelFollow): while it plays,
+// its musical position (the position in the music of what it hands to the
+// device now) is kept at the source's time by speed corrections within 2%,
+// and by a skip ahead when it has fallen behind by more than 50 ms for
+// 100 ms (an underrun), or a hold with silence when it has been ahead by
+// that much for 500 ms (the source stands still); when it starts or resumes,
+// it is lined up with the source at once. follow_controller.h tells how. A
+// channel without a source plays its decoder's frames as they come, bit
+// for bit.
+//
 // Calls that take a handle do nothing with 0 or an unknown handle and report
 // failure. Main thread only; the device's own thread only reads channels,
 // under the device lock that these calls take.
 #pragma once
 
 #include <cstdint>
+
+// A time source in microseconds, for AudioChannelFollow. It is called on the
+// device's thread (or in AudioChannelRender) once per buffer, under the
+// device lock: it must be quick, and must not call into this layer.
+using AudioTimeSource = int64_t (*)();
 
 // Channel states, as AudioChannelState reports them.
 inline constexpr int32_t kChannelStopped = 0; // not started, or at its end
@@ -48,8 +63,16 @@ bool AudioChannelPlay(uint32_t handle);
 bool AudioChannelPause(uint32_t handle);
 bool AudioChannelResume(uint32_t handle);
 int32_t AudioChannelState(uint32_t handle);
+// Makes the channel follow `source` from its next buffer on, starting by
+// lining up with it; null stops following (the channel plays on at speed 1
+// from where it stands). False for an unknown handle.
+bool AudioChannelFollow(uint32_t handle, AudioTimeSource source);
+// The channel's musical position: the index of the music's frame it hands
+// out next (at the output rate), 0 for an unknown handle.
+int64_t AudioChannelPosition(uint32_t handle);
 // Renders the channel's next frames into `out` (interleaved stereo, 16-bit)
-// whatever its state; the frames written, fewer at its end.
+// whatever its state, as the device would (following its source, if it has
+// one); the frames written, fewer at its end.
 int64_t AudioChannelRender(uint32_t handle, int16_t* out, int64_t frames);
 // Frees the channel (stopping it).
 void AudioChannelFree(uint32_t handle);

@@ -84,6 +84,49 @@ TEST_F(ClockTest, TheTimerAdvancesARunningClockAndStopsWithStopTimer)
     EXPECT_EQ(GetClock(), stopped);
 }
 
+// The clock read finer than its ticks, driven by hand (no timer): ticks
+// times 5000 plus the time since the last advance, never a whole tick;
+// standing still while stopped and going on from there; SetClock and a tick
+// start a tick afresh.
+TEST_F(ClockTest, MicrosecondsGoOnWithinATickAndStandStillWhileStopped)
+{
+    using namespace std::chrono;
+    appSettings.clock = 7;
+    EXPECT_EQ(ClockMicroseconds(), 7 * 5000) << "stopped, never advanced: the tick itself";
+    ResetScenes();
+    CreateScene("s")->end = 1000;
+    SetClock(40, false);
+    EXPECT_EQ(ClockMicroseconds(), 40 * 5000);
+    const auto started = steady_clock::now();
+    StartClock();
+    std::this_thread::sleep_for(milliseconds(2));
+    const int64_t within = ClockMicroseconds();
+    const auto elapsed = duration_cast<microseconds>(steady_clock::now() - started).count();
+    EXPECT_GE(within, 40 * 5000 + 2000);
+    EXPECT_LE(within, 40 * 5000 + std::min<int64_t>(elapsed + 1, 4999)); // (+1: whole microseconds)
+    std::this_thread::sleep_for(milliseconds(6));
+    EXPECT_EQ(ClockMicroseconds(), 40 * 5000 + 4999) << "no tick came: held just short of the next";
+
+    ClockTick();
+    const int64_t ticked = ClockMicroseconds();
+    EXPECT_GE(ticked, 41 * 5000);
+    EXPECT_LT(ticked, 41 * 5000 + 2500);
+    std::this_thread::sleep_for(milliseconds(1));
+    PauseClock();
+    const int64_t paused = ClockMicroseconds();
+    EXPECT_GE(paused, 41 * 5000 + 1000);
+    std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_EQ(ClockMicroseconds(), paused) << "stands still while stopped";
+    ClockTick();
+    EXPECT_EQ(ClockMicroseconds(), paused) << "a stopped clock does not tick";
+    StartClock();
+    const int64_t resumed = ClockMicroseconds();
+    EXPECT_GE(resumed, paused);
+    EXPECT_LT(resumed, paused + 2500) << "goes on from where it stopped";
+    SetClock(3, false);
+    EXPECT_EQ(ClockMicroseconds(), 3 * 5000);
+}
+
 // When each tick of a PeriodicTimer ran, on the steady clock.
 std::vector<std::chrono::steady_clock::time_point> tickTimes;
 std::atomic<size_t> ticksRun{0};

@@ -1,5 +1,6 @@
 #include "app_settings.h"
 #include "audio_library.h"
+#include "clock.h"
 #include "music.h"
 #include "rpk.h"
 
@@ -65,12 +66,22 @@ protected:
     }
     void TearDown() override
     {
+        StopTimer();
         StopAudio();
         AudioFree(); // channels made without a device too
         if (appSettings.musicIsStream && appSettings.streamHandle != 0) ReleaseRes(appSettings.musicName.c_str());
         FreeSearchPath(searchPath.c_str());
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
+    }
+
+    // The timeline clock running from 0, as in the playing phase: played
+    // music keeps to it.
+    static void RunClock()
+    {
+        StartTimer();
+        SetClock(0, false);
+        StartClock();
     }
 
     void Put(const std::string& name, const Bytes& bytes) { dir.Write(name, bytes); }
@@ -226,6 +237,7 @@ TEST_F(MusicTest, TheDeviceplaysPausesAndResumes)
     ASSERT_STREQ(AudioDriverName(), "disk");
     LoadMusic("long.wav");
     EXPECT_FALSE(IsMusicPlaying()) << "loaded, not started";
+    RunClock();
     PlayMusic();
     EXPECT_TRUE(IsMusicPlaying());
     const size_t second = kRate * 4;
@@ -233,6 +245,8 @@ TEST_F(MusicTest, TheDeviceplaysPausesAndResumes)
     const Sound playing = Analyse(Written(out, 0));
     EXPECT_GT(playing.peak, 8000);
 
+    // As Space does: the clock, then the music.
+    PauseClock();
     PauseMusic();
     EXPECT_FALSE(IsMusicPlaying());
     // What the device was writing when the pause came may still be tone.
@@ -242,6 +256,7 @@ TEST_F(MusicTest, TheDeviceplaysPausesAndResumes)
     EXPECT_GT(silence.frames, 0);
     EXPECT_EQ(silence.peak, 0) << "nothing plays while paused";
 
+    StartClock();
     ResumeMusic();
     EXPECT_TRUE(IsMusicPlaying());
     const size_t resumed = GetFile(out).size() + second / 4;
@@ -258,12 +273,31 @@ TEST_F(MusicTest, MusicStopsPlayingAtItsEnd)
     StartAudio(kRate);
     ASSERT_EQ(appSettings.audioReady, 1);
     LoadMusic("short.wav");
+    RunClock();
     PlayMusic();
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (IsMusicPlaying() && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(IsMusicPlaying());
+}
+
+TEST_F(MusicTest, PlayedMusicKeepsToTheClockRenderedMusicDoesNot)
+{
+    PutTone("long.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 3.0, 440 });
+    StartOfflineAudio(kRate);
+    LoadMusic("long.wav");
+    std::vector<int16_t> pcm(2 * 1000);
+    // Only rendered: the decoder's frames from the start, whatever the clock says.
+    appSettings.clock = 200;
+    ASSERT_EQ(RenderMusic(pcm.data(), 1000), 1000);
+    EXPECT_EQ(AudioChannelPosition(appSettings.streamHandle), 1000);
+    // Played (no device here, so rendered in its place): lined up with the
+    // clock, 200 ticks = 1 s, at once.
+    PlayMusic();
+    ASSERT_EQ(RenderMusic(pcm.data(), 1000), 1000);
+    EXPECT_EQ(AudioChannelPosition(appSettings.streamHandle), kRate + 1000);
+    appSettings.clock = 0;
 }
 
 TEST_F(MusicTest, WithoutADeviceNothingPlaysButTheMusicStillRenders)
