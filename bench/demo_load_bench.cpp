@@ -8,10 +8,14 @@
 //    first frame of the first main scene, drawn and finished: the ten
 //    content scripts on the loader thread while the main thread draws the
 //    loading scene, then the music loaded (offline: no device to open);
-//    `/0` leaves the music out, to set beside `DemoLoad/decodes/0`.
+//    `/0` leaves the music out, to set beside `DemoLoad/decodes/0`;
+//  - `DemoLoad/module`: the music's entry fetched and parsed by the module
+//    player (AudioMusicLoad), no pre-buffer: the music's own decode now that
+//    its entry is stored plain, for a second baseline beside `decodes/1`.
 //
 // Needs a display (Xvfb is enough) and the built archive.
 #include "app_settings.h"
+#include "audio_library.h"
 #include "clock.h"
 #include "demo_scripts.h"
 #include "frame_step.h"
@@ -81,6 +85,26 @@ void BM_Decodes(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+void BM_Module(benchmark::State& state)
+{
+    if (OpenDemoArchive() == nullptr) {
+        state.SkipWithError("no tolvex.rpk or rpk beside the benchmark");
+        return;
+    }
+    StartOfflineAudio(44100);
+    for (auto _ : state) {
+        uint32_t size = 0;
+        const void* data = GetRes(kMusicName, &size);
+        const uint32_t handle = data != nullptr ? AudioMusicLoad(data, size) : 0;
+        if (handle == 0) {
+            state.SkipWithError("the music does not load");
+            return;
+        }
+        AudioChannelFree(handle);
+        ReleaseRes(kMusicName);
+    }
+}
+
 void BM_Threaded(benchmark::State& state)
 {
     if (OpenDemoArchive() == nullptr) {
@@ -120,6 +144,7 @@ void BM_Threaded(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Decodes)->Name("DemoLoad/decodes")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Module)->Name("DemoLoad/module")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Threaded)->Name("DemoLoad/threaded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

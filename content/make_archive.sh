@@ -4,8 +4,10 @@
 # Builds the demo's archive from the sources beside this script with the
 # tools in BIN_DIR (contentgen, kelc, tsbc, rpk): images and textures as
 # textures.list says, materials from materials/*.txt, meshes as meshes.list says, scripts from scripts/*.tss,
-# packed with --pack-if-smaller once every resource the scripts name is
-# found in it, with MUSIC.it (when given) as the music ".\z_Velmar.it".
+# packed with --pack-if-smaller-by=20 (entries that LZHUF shrinks by less
+# than a fifth, the JPEG images and the music, stay plain: unpacking them
+# would cost more time than reading the bytes it saves) once every resource
+# the scripts name is found in it, with MUSIC.it (when given) as the music ".\z_Velmar.it".
 # The same sources and tools give the same bytes on every run.
 # A fault stops the build with the file and line that hold it. OUT.rpk is
 # replaced only when everything succeeded.
@@ -145,6 +147,6 @@ for name in tolvex_load tolvex_a tolvex_b tolvex_c tolvex_d tolvex_e \
 done
 
 [ -n "$music" ] && entries+=("$music=.\\z_Velmar.it")
-"$bin/rpk" pack --pack-if-smaller "$work/tolvex.rpk" "${entries[@]}" 2>/dev/null
+"$bin/rpk" pack --pack-if-smaller-by=20 "$work/tolvex.rpk" "${entries[@]}" 2>/dev/null
 "$src/check_references.sh" "$bin/rpk" "$bin/kelc" "$work/tolvex.rpk" "${scripts[@]}"
 mv "$work/tolvex.rpk" "$out"

@@ -84,7 +84,22 @@ bool LoadOne(const char* script)
 
 void LoaderThread()
 {
-    MakeCurrent(appSettings.dc, appSettings.loaderContext);
+    // Without its context current every GL call of the load goes nowhere
+    // (no texture, no list), and gluScaleImage reads back pixel-store modes
+    // that no context answers, then scales from wherever they point. Such a
+    // load ends as a fatal error instead (a context that could not be made
+    // at start-up, a display server that went away).
+    //
+    // The loader never draws, so it needs no surface: under EGL (Wayland,
+    // SDL's offscreen driver) the window's surface cannot be current in two
+    // threads at once, and the context is made current without one.
+    if (appSettings.loaderContext == nullptr) {
+        HandFatalErrorToMainThread("The loader thread has no GL context: it could not be created");
+    }
+    if (!MakeCurrent(appSettings.dc, appSettings.loaderContext) && !MakeCurrent(nullptr, appSettings.loaderContext)) {
+        HandFatalErrorToMainThread(std::string("The loader thread's GL context cannot be made current: ") +
+                                   LastPlatformError());
+    }
     LoadContent();
     // What this context made is complete before the main context uses it.
     glFinish();

@@ -76,7 +76,9 @@ void GetDrawableSize(PlatformWindow* window, int32_t* width, int32_t* height);
 GlContext* CreateGlContext(PlatformWindow* window, bool shareWithCurrent);
 void DeleteGlContext(GlContext* context);
 // Makes `context` current on `window` for the calling thread; a null context
-// releases the current one. False on failure.
+// releases the current one, a null window makes the context current without
+// a surface (where the driver allows it: EGL's surfaceless contexts). False
+// on failure.
 bool MakeCurrent(PlatformWindow* window, GlContext* context);
 GlContext* CurrentGlContext();
 void SwapWindow(PlatformWindow* window);

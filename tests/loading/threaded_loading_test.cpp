@@ -142,4 +142,47 @@ TEST_F(ThreadedLoadingDeathTest, AFatalErrorOnTheLoaderThreadEndsTheProgramFromT
         ::testing::ExitedWithCode(1), "Error opening script file \\.\\\\tolvex_c\\.TSB\n(.|\n)*exit on the main thread");
 }
 
+// A loader without its context current would run every GL call of the load
+// with no context (no texture, no list; gluScaleImage scales from pixel-store
+// modes nobody answered). One whose context could not be made at start-up
+// (or cannot be made current) ends the program from the main thread instead.
+TEST_F(ThreadedLoadingDeathTest, ALoaderWithoutItsContextEndsTheProgramBeforeLoading)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testThread = std::this_thread::get_id();
+            std::atexit(SayWhichThreadExits);
+            Start(4);
+            DeleteGlContext(appSettings.loaderContext);
+            appSettings.loaderContext = nullptr;
+            LoadContentThreaded();
+            std::fprintf(stderr, "the load went on\n");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "The loader thread has no GL context(.|\n)*exit on the main thread");
+}
+
+// Under EGL (SDL's offscreen driver here, Wayland elsewhere) the window's
+// surface is current on the main thread, so the loader's context cannot be
+// made current on it too: the loader takes its context without a surface
+// and loads as on X.
+TEST_F(ThreadedLoadingDeathTest, UnderEglTheLoaderLoadsWithoutASurface)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Start(4);
+            const float makerStart = maker_->position.x;
+            LoadContentThreaded();
+            const float moved = maker_->position.x - makerStart;
+            FinishLoading();
+            std::fprintf(stderr, "%s: maker moved %g, %zu scenes\n", VideoDriverName(), static_cast<double>(moved),
+                         Names(mainScenes).size());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "offscreen: maker moved 160, 5 scenes");
+}
+
 } // namespace

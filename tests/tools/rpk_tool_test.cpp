@@ -95,6 +95,82 @@ TEST(RpkTool, PackIfSmallerPacksOnlyWhatShrinks)
     EXPECT_NE(list.out.find("noise.bin\t1000\t1000\tplain"), std::string::npos) << list.out;
 }
 
+// The kinds of the entries `rpk list` shows, in order.
+std::vector<std::string> ListedKinds(const TempDir& dir, const std::string& archive)
+{
+    ToolRun list = Rpk(dir, "list " + Quote(archive));
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::istringstream lines(list.out);
+    std::string line;
+    std::vector<std::string> kinds;
+    while (std::getline(lines, line)) {
+        kinds.push_back(line.substr(line.rfind('\t') + 1));
+    }
+    return kinds;
+}
+
+TEST(RpkTool, PackIfSmallerByPacksOnlyWhatGainsThatMuch)
+{
+    TempDir dir;
+    // Gains by LZHUF, roughly: zeros 99 %, half of them noise about 49 %,
+    // a tenth of them zeros about 9 %, noise none (it grows).
+    Bytes half = RandomBytes(5000, 3), tenth = RandomBytes(9000, 4);
+    half.resize(10000, 0);
+    tenth.resize(10000, 0);
+    const std::string files = " " + Quote(dir.Write("zeros.bin", Bytes(10000, 0))) + " " +
+                              Quote(dir.Write("half.bin", half)) + " " + Quote(dir.Write("tenth.bin", tenth)) + " " +
+                              Quote(dir.Write("noise.bin", RandomBytes(10000, 5)));
+    const struct {
+        const char* option;
+        std::vector<std::string> kinds; // zeros, half, tenth, noise
+    } cases[] = {
+        {"--pack-if-smaller", {"packed", "packed", "packed", "plain"}},
+        {"--pack-if-smaller-by=0", {"packed", "packed", "packed", "plain"}},
+        {"--pack-if-smaller-by=5", {"packed", "packed", "packed", "plain"}},
+        {"--pack-if-smaller-by=20", {"packed", "packed", "plain", "plain"}},
+        {"--pack-if-smaller-by=60", {"packed", "plain", "plain", "plain"}},
+        {"--pack-if-smaller-by=95", {"packed", "plain", "plain", "plain"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const std::string archive = dir.Path("out.rpk");
+        ToolRun pack = Rpk(dir, std::string("pack ") + c.option + " " + Quote(archive) + files);
+        ASSERT_EQ(pack.status, 0) << pack.err;
+        EXPECT_EQ(ListedKinds(dir, archive), c.kinds);
+        // Plain or packed, every entry reads back as it was.
+        for (const char* name : {"zeros.bin", "half.bin", "tenth.bin", "noise.bin"}) {
+            EXPECT_EQ(Rpk(dir, "cat " + Quote(archive) + " " + name).out, AsText(GetFile(dir.Path(name)))) << name;
+        }
+    }
+    // 0 % is --pack-if-smaller, byte for byte.
+    ASSERT_EQ(Rpk(dir, "pack --pack-if-smaller " + Quote(dir.Path("a.rpk")) + files).status, 0);
+    ASSERT_EQ(Rpk(dir, "pack --pack-if-smaller-by=0 " + Quote(dir.Path("b.rpk")) + files).status, 0);
+    EXPECT_EQ(GetFile(dir.Path("a.rpk")), GetFile(dir.Path("b.rpk")));
+}
+
+TEST(RpkTool, WorthPackingNeedsTheGainAtItsBoundary)
+{
+    const struct {
+        uint64_t plain, packed;
+        uint32_t percent;
+        bool worth;
+    } cases[] = {
+        {100, 99, 0, true},   // any gain at all
+        {100, 100, 0, false}, // the same size is no gain
+        {100, 120, 0, false}, // grown
+        {0, 4, 0, false},     // an empty entry only grows
+        {100, 80, 20, true},  // exactly the least gain
+        {100, 81, 20, false}, // just short of it
+        {747149, 672172, 20, false}, // a module of sampled sounds: 10 %
+        {423455, 140906, 20, true},  // a mesh: 67 %
+        {4000000000, 1, 99, true},   // no overflow near the format's 4 GiB
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WorthPacking(c.plain, c.packed, c.percent), c.worth)
+            << c.plain << " -> " << c.packed << " at " << c.percent << " %";
+    }
+}
+
 TEST(RpkTool, FailuresSayWhatAndExitWithOne)
 {
     TempDir dir;
@@ -114,6 +190,10 @@ TEST(RpkTool, FailuresSayWhatAndExitWithOne)
         {"pack " + Quote(dir.Path("b.rpk")) + " " + Quote(dir.Path("nothing.bin")), 1, "nothing.bin"},
         {"lzhuf decode " + Quote(file) + " " + Quote(dir.Path("x")), 1, "corrupt"},
         {"frobnicate", 2, "usage"},
+        {"pack --pack-if-smaller-by=100 " + Quote(dir.Path("c.rpk")) + " " + Quote(file), 2, "PERCENT"},
+        {"pack --pack-if-smaller-by=-1 " + Quote(dir.Path("c.rpk")) + " " + Quote(file), 2, "PERCENT"},
+        {"pack --pack-if-smaller-by=1x " + Quote(dir.Path("c.rpk")) + " " + Quote(file), 2, "PERCENT"},
+        {"pack --pack-if-smaller-by= " + Quote(dir.Path("c.rpk")) + " " + Quote(file), 2, "PERCENT"},
     };
     for (const auto& c : cases) {
         ToolRun run = Rpk(dir, c.arguments);
@@ -121,6 +201,7 @@ TEST(RpkTool, FailuresSayWhatAndExitWithOne)
         EXPECT_EQ(run.out, "") << c.arguments;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("c.rpk"))); // a refused option writes nothing
 }
 
 TEST(RpkTool, LzhufMatchesTheReferenceFilesBothWays)

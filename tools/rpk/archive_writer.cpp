@@ -30,7 +30,13 @@ uint32_t RecordOffset(size_t index)
     return static_cast<uint32_t>(kArchiveHeaderSize + kEntryRecordSize * index);
 }
 
-std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, ArchivePacking packing)
+bool WorthPacking(uint64_t plain, uint64_t packed, uint32_t leastGainPercent)
+{
+    return packed < plain && (plain - packed) * 100 >= uint64_t{leastGainPercent} * plain;
+}
+
+std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, ArchivePacking packing,
+                                                 uint32_t leastGainPercent)
 {
     std::vector<std::vector<uint8_t>> stored;
     std::vector<bool> packed;
@@ -42,7 +48,7 @@ std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>
             continue;
         }
         std::vector<uint8_t> code = PackLzhuf(input.bytes);
-        bool keep = packing == ArchivePacking::Every || code.size() < input.bytes.size();
+        bool keep = packing == ArchivePacking::Every || WorthPacking(input.bytes.size(), code.size(), leastGainPercent);
         stored.push_back(keep ? std::move(code) : input.bytes);
         packed.push_back(keep);
     }

@@ -23,9 +23,17 @@ std::vector<uint8_t> PackLzhuf(const std::vector<uint8_t>& bytes);
 // compressed data gain nothing and would only decode slower).
 enum class ArchivePacking { None, Every, WhereSmaller };
 
+// Whether an entry of `plain` bytes that packs to `packed` bytes is packed
+// under WhereSmaller with `leastGainPercent`: the packed form must be
+// smaller, and smaller by at least that percentage of the plain bytes (0:
+// any gain at all). Unpacking costs far more time than reading the bytes
+// it saves, so an entry that barely shrinks is better left plain.
+bool WorthPacking(uint64_t plain, uint64_t packed, uint32_t leastGainPercent);
+
 // The whole archive as bytes, or nothing when it would not fit the format's
-// 32-bit offsets.
-std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, ArchivePacking packing);
+// 32-bit offsets. `leastGainPercent` (below 100) applies to WhereSmaller.
+std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, ArchivePacking packing,
+                                                 uint32_t leastGainPercent = 0);
 
 // `pack` packs every entry.
 inline std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<ArchiveInput>& inputs, bool pack)

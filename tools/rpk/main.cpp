@@ -5,6 +5,13 @@
 // The library prints a timing line on standard output per codec call; this
 // tool sends those lines to standard error so that its own standard output
 // carries only what was asked for (resource bytes, listings).
+//
+// `pack` stores every entry plain, or with -z every one LZHUF-packed; with
+// --pack-if-smaller an entry is packed only where that makes it smaller, and
+// with --pack-if-smaller-by=PERCENT only where that saves at least PERCENT %
+// of its bytes (0 to 99; 0 is --pack-if-smaller). Unpacking an entry takes
+// far longer than reading the bytes packing saved, so data that barely
+// shrinks (JPEG images, modules of sampled sounds) loads faster plain.
 #include "archive_format.h"
 #include "archive_writer.h"
 #include "atomic_file.h"
@@ -37,7 +44,7 @@ int Usage()
     std::fputs("usage: rpk list ARCHIVE\n"
                "       rpk cat ARCHIVE NAME\n"
                "       rpk extract ARCHIVE DIR\n"
-               "       rpk pack [-z|--pack-if-smaller] OUT.rpk FILE[=NAME]...\n"
+               "       rpk pack [-z|--pack-if-smaller|--pack-if-smaller-by=PERCENT] OUT.rpk FILE[=NAME]...\n"
                "       rpk lzhuf encode|decode IN OUT\n",
                stderr);
     return 2;
@@ -256,7 +263,8 @@ int Extract(const std::string& archive, const std::string& folder)
 // Names the library compares into a fixed buffer: longer ones are never found.
 constexpr size_t kLongestServedName = 259;
 
-int Pack(ArchivePacking packing, const std::string& output, const std::vector<std::string>& sources)
+int Pack(ArchivePacking packing, uint32_t leastGainPercent, const std::string& output,
+         const std::vector<std::string>& sources)
 {
     std::vector<std::string> files, names;
     std::map<std::string, std::string> byFoldedName;
@@ -296,7 +304,7 @@ int Pack(ArchivePacking packing, const std::string& output, const std::vector<st
         }
         inputs.push_back({names[i], std::move(*bytes)});
     }
-    auto image = BuildArchive(inputs, packing);
+    auto image = BuildArchive(inputs, packing, leastGainPercent);
     if (!image) {
         return Fail(output, "archive would exceed 4 GiB");
     }
@@ -305,6 +313,26 @@ int Pack(ArchivePacking packing, const std::string& output, const std::vector<st
         return 1;
     }
     return 0;
+}
+
+// --pack-if-smaller-by=PERCENT: pack an entry only where that saves at least
+// PERCENT % of its bytes (0 is --pack-if-smaller).
+const std::string kLeastGainOption = "--pack-if-smaller-by=";
+
+// PERCENT of that option: one or two decimal digits, 0 to 99.
+std::optional<uint32_t> ParsePercent(const std::string& text)
+{
+    if (text.empty() || text.size() > 2) {
+        return std::nullopt;
+    }
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return value;
 }
 
 int Lzhuf(const std::string& direction, const std::string& inPath, const std::string& outPath)
@@ -372,11 +400,23 @@ int main(int argc, char** argv)
         ArchivePacking packing = args[1] == "-z"                  ? ArchivePacking::Every
                                  : args[1] == "--pack-if-smaller" ? ArchivePacking::WhereSmaller
                                                                   : ArchivePacking::None;
+        uint32_t leastGainPercent = 0;
+        if (args[1].starts_with(kLeastGainOption)) {
+            auto percent = ParsePercent(args[1].substr(kLeastGainOption.size()));
+            if (!percent) {
+                std::fprintf(stderr, "rpk: %s: PERCENT must be a whole number from 0 to 99\n",
+                             EscapeForMessage(args[1]).c_str());
+                return Usage();
+            }
+            packing = ArchivePacking::WhereSmaller;
+            leastGainPercent = *percent;
+        }
         size_t first = packing == ArchivePacking::None ? 1 : 2;
         if (args.size() <= first) {
             return Usage();
         }
-        return Pack(packing, args[first], std::vector<std::string>(args.begin() + first + 1, args.end()));
+        return Pack(packing, leastGainPercent, args[first],
+                    std::vector<std::string>(args.begin() + first + 1, args.end()));
     }
     if (command == "lzhuf" && args.size() == 4) {
         return Lzhuf(args[1], args[2], args[3]);
