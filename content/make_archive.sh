@@ -147,6 +147,12 @@ for name in tolvex_load tolvex_a tolvex_b tolvex_c tolvex_d tolvex_e \
 done
 
 [ -n "$music" ] && entries+=("$music=.\\z_Velmar.it")
-"$bin/rpk" pack --pack-if-smaller-by=20 "$work/tolvex.rpk" "${entries[@]}" 2>/dev/null
+# rpk prints a timing line for every entry it packs; only its complaints are
+# worth showing.
+if ! "$bin/rpk" pack --pack-if-smaller-by=20 "$work/tolvex.rpk" "${entries[@]}" 2>"$work/pack.log"; then
+    grep -v -E '^(En|De)coding took [0-9]+ miliseconds$' "$work/pack.log" >&2 || true
+    echo "rpk could not pack the archive" >&2
+    exit 1
+fi
 "$src/check_references.sh" "$bin/rpk" "$bin/kelc" "$work/tolvex.rpk" "${scripts[@]}"
 mv "$work/tolvex.rpk" "$out"

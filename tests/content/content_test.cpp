@@ -102,6 +102,9 @@ TEST(ContentArchive, AFaultySourceNamesItsFileAndLine)
         {"meshes.list", "--cells 72", "--cells $(touch ran)", "meshes\\.list:[0-9]+: only \\$font"},
         {"textures.list", "--frames ${clouds[@]}", "--frames ${cloud[@]}", "textures\\.list:[0-9]+: no frames line named 'cloud'"},
         {"meshes.list", "--text \"TOLVEX\"", "--text \"TOLVEX", "meshes\\.list:[0-9]+: unbalanced quotes"},
+        // What rpk refuses reaches the build's output.
+        {"textures.list", "entry terrain.jpg", "entry terrain.jpg\nentry Terrain.jpg",
+         "images\\\\Terrain\\.jpg: the demo cannot tell it from"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.file + std::string(": ") + f.to);
