@@ -163,13 +163,21 @@ uint32_t AddChannel(std::unique_ptr<MusicDecoder> decoder)
     return handle;
 }
 
+// Sets the channel's state. A channel that starts playing, or plays again,
+// lines its music up with the source it follows at its next buffer.
+void SetState(Channel& channel, int32_t state)
+{
+    channel.state = state;
+    if (state == kChannelPlaying && channel.follower != nullptr) channel.follower->controller.Restart();
+}
+
 // Moves the channel from state `from` to `to`; false when it is not in `from`.
 bool ChangeState(uint32_t handle, int32_t from, int32_t to)
 {
     DeviceLock lock;
     Channel* channel = Find(handle);
     if (channel == nullptr || channel->state != from) return false;
-    channel->state = to;
+    SetState(*channel, to);
     return true;
 }
 
@@ -258,22 +266,13 @@ bool AudioChannelPlay(uint32_t handle)
     DeviceLock lock;
     Channel* channel = Find(handle);
     if (channel == nullptr || device == 0) return false;
-    channel->state = kChannelPlaying;
-    if (channel->follower != nullptr) channel->follower->controller.Restart();
+    SetState(*channel, kChannelPlaying);
     return true;
 }
 
 bool AudioChannelPause(uint32_t handle) { return ChangeState(handle, kChannelPlaying, kChannelPaused); }
 
-bool AudioChannelResume(uint32_t handle)
-{
-    DeviceLock lock;
-    Channel* channel = Find(handle);
-    if (channel == nullptr || channel->state != kChannelPaused) return false;
-    channel->state = kChannelPlaying;
-    if (channel->follower != nullptr) channel->follower->controller.Restart();
-    return true;
-}
+bool AudioChannelResume(uint32_t handle) { return ChangeState(handle, kChannelPaused, kChannelPlaying); }
 
 bool AudioChannelFollow(uint32_t handle, AudioTimeSource source)
 {
