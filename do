@@ -30,13 +30,26 @@ deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure DIR [cmake options...]: runs cmake whenever the options (or the
+# compilers CC and CXX name) differ from those DIR was last configured with.
+# The cache and the compiler checks are started afresh then, so an option
+# left out is left out, not kept from before; what was built stays and is
+# rebuilt as far as the new options need.
+configure() {
+    local dir=$1; shift
+    local wanted stamp=$dir/.do-configured
+    wanted=$(printf '%s\n' "CC=${CC:-}" "CXX=${CXX:-}" "$@")
+    if [ ! -f "$dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
+        rm -rf "$stamp" "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+        cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+        printf '%s\n' "$wanted" >"$stamp"
+    fi
+}
+
 # configure_build DIR [cmake options...]
 configure_build() {
-    local dir=$1; shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
-    fi
-    cmake --build "$dir" -j "$jobs"
+    configure "$@"
+    cmake --build "$1" -j "$jobs"
 }
 
 build() {
@@ -68,10 +81,8 @@ test_all() {
         ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 900
     echo "== threaded loading with ThreadSanitizer (build-tsan/)"
     # Only what the loading test needs, to keep the build short.
-    if [ ! -f build-tsan/build.ninja ]; then
-        cmake -S "$top" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_SANITIZE_THREAD=ON \
-            -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF >/dev/null
-    fi
+    configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_SANITIZE_THREAD=ON \
+        -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF
     cmake --build build-tsan -j "$jobs" --target loading_tests rpk_tool tsbc kelc
     TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/bin/loading_tests
 }
