@@ -113,17 +113,29 @@ bench() {
     bench/music_drift_bench.sh build/bin 2>&1 | tee "$out/music_drift_bench.txt"
 }
 
-# fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
+# One target per fuzz/NAME_fuzz.cpp.
+fuzz_targets=()
+for source in fuzz/*_fuzz.cpp; do fuzz_targets+=("$(basename "$source" .cpp)"); done
+
+# fuzz NAME|all SECONDS: run one libFuzzer target (or each in turn, SECONDS
+# apiece) on its seed corpus, keeping what it finds in build-fuzz.
 fuzz() {
-    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz image_fuzz texture_file_fuzz)}
+    local name=${1:?usage: ./do fuzz NAME|all SECONDS (targets: ${fuzz_targets[*]})}
     local seconds=${2:-60}
+    local targets=("$name")
+    [ "$name" = all ] && targets=("${fuzz_targets[@]}")
     deps
-    CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTOLVEX_FUZZ=ON -DTOLVEX_SANITIZE=ON -DTOLVEX_TESTS=OFF -DTOLVEX_BENCH=OFF
-    local corpus=build-fuzz/corpus/$name
-    mkdir -p "$corpus" build-fuzz/artifacts
-    "build-fuzz/bin/$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$seconds" \
-        -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 -rss_limit_mb=2048
+    cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+    mkdir -p build-fuzz/artifacts
+    for target in "${targets[@]}"; do
+        echo "== $target, $seconds s"
+        mkdir -p "build-fuzz/corpus/$target"
+        # A single input that runs for 30 s is a hang, reported as one.
+        "build-fuzz/bin/$target" "build-fuzz/corpus/$target" "fuzz/corpus/$target" -max_total_time="$seconds" \
+            -timeout=30 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 -rss_limit_mb=2048
+    done
 }
 
 cmd=${1:-}
@@ -135,5 +147,5 @@ case "$cmd" in
     run) run ;;
     bench) bench "$@" ;;
     fuzz) fuzz "$@" ;;
-    *) echo "usage: ./do deps|build|test|run|bench|fuzz NAME SECONDS" >&2; exit 2 ;;
+    *) echo "usage: ./do deps|build|test|run|bench|fuzz NAME|all SECONDS" >&2; exit 2 ;;
 esac
