@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project's one entry point: ./do deps|build|test|run|bench|fuzz
 set -euo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "${BASH_SOURCE[0]}")"
 top=$PWD
 jobs=${TOLVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}   # TOLVEX_JOBS caps parallel builds and tests
 
@@ -137,6 +137,9 @@ fuzz() {
             -timeout=30 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 -rss_limit_mb=2048
     done
 }
+
+# Sourced (by its tests), it only defines the functions above.
+if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
 
 cmd=${1:-}
 [ $# -gt 0 ] && shift
