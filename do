@@ -15,7 +15,7 @@ packages=(
     clang libclang-rt-14-dev
     libfreetype-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick ffmpeg
-    clang-format-14
+    clang-format
 )
 
 deps() {
