@@ -10,7 +10,7 @@
 // Codes are per class: a class handles its own and passes the rest to its
 // base (SceneObject), so the same number means different things on
 // different classes (1000 is a camera's message and an emitter's parameter).
-// A code a class does not know is ignored, as the engine's classes say.
+// A code that no class on the way knows is ignored (a getter reads 0).
 //
 // Also here, as numbers a tool needs without the classes: the bytes of the
 // value each controller type writes, of the field each slot holds, and of a
