@@ -19,6 +19,7 @@
 // drawing thread once the table publishes it. Nothing is locked.
 #pragma once
 
+#include "kel_vocabulary.h"
 #include "math/bounds.h"
 
 #include <cstdint>
@@ -48,22 +49,4 @@ public:
     int32_t userCount = 0;
     int32_t materialIndex = -1;
     std::string name;
-};
-
-// The mesh classes that CreateMesh makes by type; any other type makes a
-// plain Mesh.
-enum MeshType : int32_t {
-    kMeshTypePlain = 0,
-    kMeshTypeIndexed = 1,
-    kMeshTypeFlatMirror = 2,
-};
-
-// Parameter and command codes.
-enum MeshCode : int32_t {
-    kMeshParamColor = 0,
-    kMeshParamMaterial = 4,
-    kMeshCommandLoad = 0,
-    kMeshCommandCompileList = 1,
-    kMeshCommandReleaseList = 2,
-    kMeshCommandAttachMirror = 3,
 };
