@@ -110,9 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (refused) {
         while (ReleaseRes(path) > 0) {
         }
-        Check(!sound || indexed, "a sound file of a kind without geometry is not refused");
     } else {
-        Check(sound || !indexed, "a broken file of an indexed kind is refused");
+        Check(sound && indexed, "a broken file, or one of a kind without geometry, is refused");
     }
 
     if (sound && layout.weld) {

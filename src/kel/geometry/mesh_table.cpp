@@ -6,7 +6,6 @@
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_loader.h"
 #include "engine_shell.h"
-#include "rpk.h"
 
 #include <cstring>
 
@@ -92,19 +91,10 @@ int32_t FindOrLoadMesh(const char* name)
     if (found >= 0) {
         return found;
     }
-    uint32_t size = 0;
-    const auto* bytes = static_cast<const uint8_t*>(GetRes(wanted, &size));
-    if (bytes == nullptr) {
-        MeshFileMissing(wanted);
-    }
-    if (size < mesh_file::kHeaderSize) {
-        char fault[mesh_file::kFaultSize];
-        std::snprintf(fault, sizeof fault, "%u bytes, shorter than the %u-byte header", size, mesh_file::kHeaderSize);
-        MeshFileFault(wanted, fault);
-    }
-    const int32_t index = CreateMesh(bytes[mesh_file::kTypeOffset], wanted);
-    GetMesh(index).Command(kMeshCommandLoad, wanted);
-    ReleaseRes(wanted);
+    // Fetched and decoded once: the type picks the class, which takes the rest.
+    const MeshFileData& file = FetchMeshFile(wanted);
+    const int32_t index = CreateMesh(file.type, wanted);
+    GetMesh(index).Fill(wanted, file);
     return index;
 }
 

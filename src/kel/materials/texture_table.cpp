@@ -5,7 +5,6 @@
 #include "materials/texture_binding.h"
 #include "materials/texture_file.h"
 #include "materials/texture_loader.h"
-#include "rpk.h"
 
 #include <memory>
 
@@ -93,21 +92,10 @@ int32_t FindOrLoadTexture(const char* name)
     if (const int32_t found = FindTexture(wanted); found >= 0) {
         return found;
     }
-    uint32_t size = 0;
-    const auto* bytes = static_cast<const uint8_t*>(GetRes(wanted, &size));
-    if (bytes == nullptr) {
-        TextureFileMissing(wanted);
-    }
-    // The kind decides the class: the file is checked before it is trusted.
-    TextureFileLayout layout;
-    char fault[texture_file::kFaultSize];
-    if (!CheckTextureFile(bytes, size, &layout, fault, sizeof fault)) {
-        ReleaseRes(wanted);
-        TextureFileFault(wanted, fault);
-    }
-    const int32_t index = CreateTexture(wanted, static_cast<int32_t>(layout.kind));
-    GetTexture(index).Load(wanted);
-    ReleaseRes(wanted);
+    // Fetched and checked once: the kind picks the class, which loads the rest.
+    const TextureFileResource file(wanted);
+    const int32_t index = CreateTexture(wanted, static_cast<int32_t>(file.Layout().kind));
+    GetTexture(index).Load(file);
     ForgetTextureBinding();
     return index;
 }
