@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -374,6 +375,70 @@ TEST_F(VideoCaptureTest, AStopSignalLeavesNeitherOutputNorTemporary)
         EXPECT_EQ(Files(), (std::vector<std::string>{"old.mp4"}));
         EXPECT_EQ(AsText(GetFile(dir.Path("old.mp4"))), "the old video");
     }
+}
+
+// The processes whose command line names `text`.
+std::vector<pid_t> ProcessesNaming(const std::string& text)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string line = AsText(GetFile(entry.path().string() + "/cmdline"));
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(text) != std::string::npos) found.push_back(std::stoi(pid));
+    }
+    return found;
+}
+
+TEST_F(VideoCaptureTest, AToolKilledOutrightTakesItsFfmpegAlongAndTheNextRunClearsItsTemporary)
+{
+    const std::string err = dir.Path("stderr");
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        dup2(fd, 1);
+        execl(kCapture.c_str(), kCapture.c_str(), "--dir", content->Path("with_music").c_str(), "--size", "640x480",
+              "--video", dir.Path("killed.mp4").c_str(), nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto encoding = [&] {
+        for (const std::string& name : Files()) {
+            if (name.find("killed.mp4.tmp-") == 0 && fs::file_size(dir.Root() / name) > 0) return true;
+        }
+        return false;
+    };
+    while (!encoding() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(encoding());
+    const std::string temporaries = dir.Path("killed.mp4.tmp-");
+    ASSERT_FALSE(ProcessesNaming(temporaries).empty()) << "no ffmpeg writes " << temporaries;
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The kernel ends ffmpeg as its parent goes; a moment for it to be reaped.
+    for (int i = 0; i < 100 && !ProcessesNaming(temporaries).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ProcessesNaming(temporaries).empty()) << "ffmpeg runs on after its tool was killed";
+    // Killed with it, not left to finish the file on its own (an ffmpeg
+    // that meets the end of its input writes the index, "moov").
+    for (const std::string& name : Files()) {
+        if (name.find("killed.mp4.tmp-") == 0) {
+            EXPECT_EQ(AsText(GetFile(dir.Path(name))).find("moov"), std::string::npos) << "ffmpeg finished " << name;
+        }
+    }
+
+    // What the killed run left goes with the next run writing the same file;
+    // another file's temporary stays.
+    PutFile(dir.Path("other.mp4.tmp-AbC123"), "another output's");
+    const ToolRun next = Capture(Demo("with_music") + "--to 40 --size 160x120 --video " + Out("killed.mp4"));
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"killed.mp4", "other.mp4.tmp-AbC123"}));
 }
 
 TEST_F(VideoCaptureTest, OutputsFollowLinksAndNeverReplaceAnInput)
