@@ -5,9 +5,8 @@
 #include "geometry/indexed_mesh.h"
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_loader.h"
-#include "engine_shell.h"
+#include "named_table.h"
 
-#include <cstring>
 
 namespace {
 
@@ -49,39 +48,19 @@ MeshTable& GetMeshTable()
 
 int32_t CreateMesh(int32_t type, const char* name)
 {
-    MeshTable& table = GetMeshTable();
     const char* wanted = NameOrEmpty(name);
-    std::unique_ptr<Mesh> mesh = MakeMesh(type);
-    mesh->name = wanted;
-
-    int32_t slot = FindMesh(wanted);
-    for (int32_t i = 0; slot < 0 && i < table.Count(); ++i) {
-        if (table.At(i)->userCount == 0) {
-            slot = i;
-        }
-    }
-    if (slot >= 0) {
-        table.Replace(slot, std::move(mesh));
-    } else {
-        slot = table.Append(std::move(mesh));
-        if (slot < 0) {
-            FatalError("Too many meshes: the mesh table holds " + std::to_string(MeshTable::kCapacity));
-        }
-    }
-    currentMesh = slot;
-    return slot;
+    // A mesh of the same name is replaced: its type may differ.
+    currentMesh = CreateNamed(GetMeshTable(), wanted, SameName::Replace, [&] {
+        std::unique_ptr<Mesh> mesh = MakeMesh(type);
+        mesh->name = wanted;
+        return mesh;
+    }, "mesh", "meshes");
+    return currentMesh;
 }
 
 int32_t FindMesh(const char* name)
 {
-    const char* wanted = NameOrEmpty(name);
-    MeshTable& table = GetMeshTable();
-    for (int32_t i = 0; i < table.Count(); ++i) {
-        if (table.At(i)->name == wanted) {
-            return i;
-        }
-    }
-    return -1;
+    return FindNamed(GetMeshTable(), NameOrEmpty(name));
 }
 
 int32_t FindOrLoadMesh(const char* name)

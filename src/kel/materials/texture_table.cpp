@@ -1,7 +1,7 @@
 // The texture table and its operations; see texture_table.h.
 #include "materials/texture_table.h"
 
-#include "engine_shell.h"
+#include "named_table.h"
 #include "materials/texture_binding.h"
 #include "materials/texture_file.h"
 #include "materials/texture_loader.h"
@@ -48,42 +48,22 @@ TextureTable& GetTextureTable()
 
 int32_t FindTexture(const char* name)
 {
-    const char* wanted = NameOrEmpty(name);
-    TextureTable& table = GetTextureTable();
-    const int32_t count = table.Count();
-    for (int32_t i = 0; i < count; ++i) {
-        if (table.At(i)->name == wanted) {
-            return i;
-        }
-    }
-    return -1;
+    return FindNamed(GetTextureTable(), NameOrEmpty(name));
 }
 
 int32_t CreateTexture(const char* name, int32_t kind)
 {
-    if (const int32_t found = FindTexture(name); found >= 0) {
-        return found;
-    }
-    std::unique_ptr<Texture> texture = MakeTexture(kind);
-    texture->name = NameOrEmpty(name);
-    if (texture->Kind() == texture_file::kKindMirror) {
-        mirrorsExist.store(true, std::memory_order_release);
-    }
-    TextureTable& table = GetTextureTable();
-    const int32_t count = table.Count();
-    for (int32_t i = 0; i < count; ++i) {
-        if (table.At(i)->userCount == 0) {
-            // The texture it replaces may be bound right now on the drawing
-            // thread: it is retired, and its GL objects stay.
-            table.Replace(i, std::move(texture));
-            return i;
+    const char* wanted = NameOrEmpty(name);
+    // A texture whose entry is taken over may be bound right now on the
+    // drawing thread: it is retired, and its GL objects stay.
+    return CreateNamed(GetTextureTable(), wanted, SameName::Keep, [&] {
+        std::unique_ptr<Texture> texture = MakeTexture(kind);
+        texture->name = wanted;
+        if (texture->Kind() == texture_file::kKindMirror) {
+            mirrorsExist.store(true, std::memory_order_release);
         }
-    }
-    const int32_t index = table.Append(std::move(texture));
-    if (index < 0) {
-        FatalError("Too many textures: the texture table holds " + std::to_string(TextureTable::kCapacity));
-    }
-    return index;
+        return texture;
+    }, "texture", "textures");
 }
 
 int32_t FindOrLoadTexture(const char* name)
