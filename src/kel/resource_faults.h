@@ -28,3 +28,15 @@ enum class ResourceKind { Mesh, Material, Texture, Script };
 [[noreturn]] void ReportBadResource(ResourceKind kind, const char* name, const char* fault);
 // The fault text of a resource the library did not give.
 const char* ResourceFaultText(ResourceFault fault);
+
+// Fetches `name`, decodes it whole with its format's reader (`read(bytes,
+// size, data, fault, faultSize)`: ReadMeshFile, ReadMaterialFile) and gives
+// it back. A missing, damaged or broken file is reported as `kind`'s.
+template <typename Data, typename Read>
+void ReadResourceFile(ResourceKind kind, const char* name, Data* data, Read read)
+{
+    HeldResource resource(name);
+    if (!resource.Held()) ReportUnheldResource(kind, resource);
+    char fault[256];
+    if (!read(resource.Bytes(), resource.Size(), data, fault, sizeof fault)) ReportBadResource(kind, resource, fault);
+}

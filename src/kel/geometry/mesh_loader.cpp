@@ -21,17 +21,11 @@
 const MeshFileData& FetchMeshFile(const char* fileName)
 {
     thread_local MeshFileData file;
-    HeldResource resource(fileName);
-    if (!resource.Held()) {
-        ReportUnheldResource(ResourceKind::Mesh, resource);
-    }
-    char fault[mesh_file::kFaultSize];
-    if (!ReadMeshFile(resource.Bytes(), resource.Size(), &file, fault, sizeof fault)) {
-        ReportBadResource(ResourceKind::Mesh, resource, fault);
-    }
+    ReadResourceFile(ResourceKind::Mesh, fileName, &file, ReadMeshFile);
     if (file.type != mesh_file::kTypeIndexed && file.type != mesh_file::kTypeFlatMirror) {
+        char fault[mesh_file::kFaultSize];
         std::snprintf(fault, sizeof fault, "type %u is neither indexed (1) nor flat mirror (2)", file.type);
-        ReportBadResource(ResourceKind::Mesh, resource, fault);
+        ReportBadResource(ResourceKind::Mesh, fileName, fault);
     }
     return file;
 }

@@ -27,16 +27,7 @@ int32_t LoadMaterial(const char* name)
     // A record of the thread: a FatalError that leaves by longjmp (the fuzz
     // target) loses nothing.
     thread_local MaterialFileData file;
-    {
-        HeldResource resource(fileName);
-        if (!resource.Held()) {
-            ReportUnheldResource(ResourceKind::Material, resource);
-        }
-        char fault[material_file::kFaultSize];
-        if (!ReadMaterialFile(resource.Bytes(), resource.Size(), &file, fault, sizeof fault)) {
-            ReportBadResource(ResourceKind::Material, resource, fault);
-        }
-    }
+    ReadResourceFile(ResourceKind::Material, fileName, &file, ReadMaterialFile);
     m.shading = static_cast<int32_t>(file.shading);
     m.ambient = ColorOf(file.ambient);
     m.diffuse = ColorOf(file.diffuse);

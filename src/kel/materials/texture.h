@@ -82,6 +82,8 @@ protected:
     void UploadImage(GLenum parameterTarget, GLenum imageTarget, const uint8_t* data, uint32_t byteCount);
     // Width, height, formats and mipmap flag from a checked file.
     void TakeHeader(const TextureFileLayout& layout);
+    // Load of the texture file of its own name, for the kinds read from one.
+    void LoadOwnFile();
     // The release of kinds 1 and 4: the GL texture deleted if it still is one.
     void ReleaseSingleTexture();
 };
@@ -91,7 +93,7 @@ public:
     int16_t Kind() const override { return 1; }
     void Bind() override;
     void Load(const TextureFileResource& file) override;
-    void Reload() override;
+    void Reload() override { LoadOwnFile(); }
     void Release() override;
 };
 
@@ -101,7 +103,7 @@ public:
     // Binds the frame of the drawing scene's local time (texture_binding.h).
     void Bind() override;
     void Load(const TextureFileResource& file) override;
-    void Reload() override;
+    void Reload() override { LoadOwnFile(); }
     void Release() override;
 
     // The frame shown at `localTime` (clock ticks): rate x time / 5,
@@ -123,7 +125,7 @@ public:
     // back into world directions.
     void Bind() override;
     void Load(const TextureFileResource& file) override;
-    void Reload() override;
+    void Reload() override { LoadOwnFile(); }
     void Release() override;
     // The dynamic render (scene/rendered_textures.cpp).
     void Update(int32_t ownIndex) override;

@@ -60,6 +60,11 @@ DecodedImage::~DecodedImage()
     ReleaseImageIO(static_cast<MImageIO*>(codec_));
 }
 
+void Texture::LoadOwnFile()
+{
+    Load(TextureFileResource(name.c_str()));
+}
+
 void Texture::TakeHeader(const TextureFileLayout& layout)
 {
     width = static_cast<int32_t>(layout.width);
@@ -81,11 +86,6 @@ void Begin2DTexture(GLuint glName)
 }
 
 } // namespace
-
-void ImageTexture::Reload()
-{
-    Load(TextureFileResource(name.c_str()));
-}
 
 void ImageTexture::Load(const TextureFileResource& file)
 {
@@ -116,11 +116,6 @@ void ImageTexture::Load(const TextureFileResource& file)
     }
 }
 
-void AnimatedTexture::Reload()
-{
-    Load(TextureFileResource(name.c_str()));
-}
-
 void AnimatedTexture::Load(const TextureFileResource& file)
 {
     Release();
@@ -139,11 +134,6 @@ void AnimatedTexture::Load(const TextureFileResource& file)
         Begin2DTexture(frameNames[static_cast<size_t>(k)]);
         UploadImage(GL_TEXTURE_2D, GL_TEXTURE_2D, block.data, block.size);
     }
-}
-
-void CubeMapTexture::Reload()
-{
-    Load(TextureFileResource(name.c_str()));
 }
 
 void CubeMapTexture::Load(const TextureFileResource& file)
