@@ -397,7 +397,15 @@ std::vector<pid_t> ProcessesNaming(const std::string& text)
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string line = AsText(GetFile(entry.path().string() + "/cmdline"));
+        // Read by hand: a process may end while it is read (ESRCH), which
+        // the stream reader would throw for.
+        std::string line;
+        const int fd = open((entry.path().string() + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0) line.append(buffer, static_cast<size_t>(got));
+        close(fd);
         std::replace(line.begin(), line.end(), '\0', ' ');
         if (line.find(text) != std::string::npos) found.push_back(std::stoi(pid));
     }
