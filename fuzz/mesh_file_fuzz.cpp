@@ -5,13 +5,13 @@
 // leaves FatalError by longjmp back into this function instead, so one
 // process keeps fuzzing. That is sound because the loader reports faults with
 // nothing left to destroy on the stack between this function and FatalError
-// (the message lives in a static buffer, the checked layout is plain data),
-// so no destructor is skipped and nothing leaks. What the jump does leave
+// (the message lives in a static buffer, the decoded file in a record of the
+// thread), so no destructor is skipped and nothing leaks. What the jump does leave
 // behind is put right here: the resource references the loader still held,
 // and the table and material entries it made, which are reset per input.
 //
-// Beyond not crashing, the loader's promises are checked: every sound file of
-// an indexed type loads, every refused one is refused, a loaded mesh's
+// Beyond not crashing, the loader's promises are checked: only a sound file
+// of an indexed type (1 or 2) loads, a loaded mesh's
 // corners name vertices and normals inside their arrays, and the fast weld
 // gives the pairwise weld's result on the file's own vertices.
 #include "geometry/mesh_file.h"
@@ -110,9 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (refused) {
         while (ReleaseRes(path) > 0) {
         }
-        Check(!sound || indexed, "a sound file of a kind without geometry is not refused");
     } else {
-        Check(sound || !indexed, "a broken file of an indexed kind is refused");
+        Check(sound && indexed, "a broken file, or one of a kind without geometry, is refused");
     }
 
     if (sound && layout.weld) {

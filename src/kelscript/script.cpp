@@ -1,7 +1,7 @@
 #include "script.h"
 
 #include "engine_shell.h"
-#include "rpk.h"
+#include "resource_faults.h"
 
 #include <cstring>
 #include <limits>
@@ -18,13 +18,6 @@ uint32_t ReadWord(const uint8_t* bytes)
 std::string Quoted(const std::string& path)
 {
     return "Bad script \"" + path + "\": ";
-}
-
-// A file that fails its checks goes back to the library before the end.
-[[noreturn]] void FailLoad(const std::string& path, const std::string& what)
-{
-    ReleaseRes(path.c_str());
-    FatalError(Quoted(path) + what);
 }
 
 } // namespace
@@ -44,12 +37,13 @@ std::unique_ptr<Script> Script::Load(const char* path)
     script->place_.script = script->path_.c_str();
     const std::string& name = script->path_;
 
-    uint32_t fileSize = 0;
-    const auto* file = static_cast<const uint8_t*>(GetRes(name.c_str(), &fileSize));
-    if (file == nullptr) FatalError("Error opening script file " + name);
+    HeldResource resource(name.c_str());
+    if (!resource.Held()) ReportUnheldResource(ResourceKind::Script, resource);
+    const uint8_t* file = resource.Bytes();
+    const uint32_t fileSize = resource.Size();
 
     // Every check is made before anything is copied.
-    auto fail = [&](const std::string& what) { FailLoad(name, what); };
+    auto fail = [&](const std::string& what) { ReportBadResource(ResourceKind::Script, resource, what.c_str()); };
     if (fileSize < kScriptHeaderSize) {
         fail("file of " + std::to_string(fileSize) + " bytes is shorter than its " +
              std::to_string(kScriptHeaderSize) + "-byte header");
@@ -89,7 +83,6 @@ std::unique_ptr<Script> Script::Load(const char* path)
     }
     std::memcpy(script->code_.get(), file + kScriptHeaderSize + codeOffset, codeSize);
     std::memcpy(script->data_.get(), file + kScriptHeaderSize + dataOffset, dataSize);
-    ReleaseRes(name.c_str());
     return script;
 }
 

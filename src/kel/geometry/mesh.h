@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <string>
 
+struct MeshFileData;
+
 class Mesh {
 public:
     Mesh() = default;
@@ -42,6 +44,9 @@ public:
     virtual int32_t GetIntParam(int32_t kind) const;
     virtual void Command(int16_t kind, const void* arg);
     virtual void DrawNormals();
+    // Takes the contents of the decoded mesh file `fileName` (mesh_loader.cpp);
+    // nothing for a plain mesh.
+    virtual void Fill(const char* fileName, const MeshFileData& file);
 
     // White until a file gives the colour.
     float color[4] = {1, 1, 1, 1};
