@@ -9,6 +9,7 @@
 #include "materials/gl_entry_points.h"
 #include "platform_window.h"
 #include "render_target.h"
+#include "window_icon.h"
 
 #include <GL/gl.h>
 
@@ -34,6 +35,7 @@ void CreateWindowAndContext()
     if (window == nullptr) return;
     appSettings.window = window;
     appSettings.dc = window;
+    SetPlatformWindowIcon(window, appSettings.iconId);
 
     GlContext* context = CreateGlContext(window, false);
     if (context == nullptr) return;

@@ -5,9 +5,10 @@
 // colorBits, fullscreen, refreshRate, iconId, windowTitle, userWindowProc),
 // replaces any window that exists, creates the window (fullscreen: covering
 // the desktop at the display's own mode; windowed: a client area of exactly
-// width x height, centred on the screen) and its main context with the
-// render target of width x height (render_target.h) that every frame is
-// drawn into, shows it and presents one cleared frame. The display's mode,
+// width x height, centred on the screen) with the picture of `iconId` as its
+// icon, and its main context with the render target of width x height
+// (render_target.h) that every frame is drawn into, shows it and presents
+// one cleared frame. The display's mode,
 // rate and gamma are never changed. A context that cannot be created or
 // made current leaves the window hidden and `glContext` null; the program
 // then runs on without visible output. A context made current gets the GL

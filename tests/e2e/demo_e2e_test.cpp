@@ -23,6 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "embedded_images.h"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -177,6 +183,19 @@ protected:
         return std::system(focus.c_str()) == 0 && std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str()) == 0;
     }
 
+    // The X id of the window named exactly `title`, once it is shown; 0 when none.
+    unsigned long WindowId(const std::string& title)
+    {
+        const std::string command = "DISPLAY=" + x_.Display() + " timeout 20 xdotool search --sync --onlyvisible --name " +
+                                    Quote("^" + title + "$") + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return 0;
+        unsigned long id = 0;
+        if (std::fscanf(pipe, "%lu", &id) != 1) id = 0;
+        pclose(pipe);
+        return id;
+    }
+
     // The screen, 3 bytes a pixel, rows top first; empty on failure.
     std::vector<uint8_t> Screen()
     {
@@ -315,6 +334,50 @@ TEST_F(DemoTest, EscapeDuringThreadedLoadingEndsAtOnceWithoutMusic)
     EXPECT_LT(Clock::now() - escape, std::chrono::seconds(2));
     const Bytes audio = Audio();
     EXPECT_TRUE(Silent(audio, 0, audio.size())) << "music started after a quit during loading";
+}
+
+// _NET_WM_ICON of the render window, read back from the X server: width,
+// height, then one ARGB value a pixel, which must be the program's icon.
+TEST_F(DemoTest, TheRenderWindowCarriesTheProgramsIcon)
+{
+    MakeArchive(4);
+    Start();
+    ASSERT_TRUE(Press("tolvex", "Return"));
+    const unsigned long window = WindowId("YAT' tolvex");
+    ASSERT_NE(window, 0u) << "no render window";
+
+    Display* display = XOpenDisplay(x_.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                                       False, XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::vector<unsigned long> values;
+    if (got == Success && data != nullptr) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data); // format 32 comes as longs
+        for (unsigned long i = 0; i < count; ++i) values.push_back(longs[i] & 0xFFFFFFFFul);
+        XFree(data);
+    }
+    XCloseDisplay(display);
+
+    const EmbeddedImage* icon = FindEmbeddedImage(kIconProgram);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(values.size(), 2u + static_cast<size_t>(icon->width * icon->height)) << "no icon on the window";
+    EXPECT_EQ(values[0], static_cast<unsigned long>(icon->width));
+    EXPECT_EQ(values[1], static_cast<unsigned long>(icon->height));
+    size_t differing = 0;
+    for (size_t i = 0; i < static_cast<size_t>(icon->width * icon->height); ++i) {
+        const uint8_t* p = icon->rgba + i * 4;
+        const unsigned long argb = static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                                   static_cast<unsigned long>(p[1]) << 8 | p[2];
+        if (values[2 + i] != argb) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels unlike the program's icon";
+
+    ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
 }
 
 TEST_F(DemoTest, WithoutAnAudioDeviceTheDemoPlaysSilently)
