@@ -45,8 +45,10 @@ bool ToMessage(const SDL_Event& event, WindowMessage* message)
 
 bool InitMessageQueue()
 {
-    // SIGINT and SIGTERM are ours (quit_signals.h), not SDL's.
+    // SIGINT and SIGTERM are ours (quit_signals.h), not SDL's; so is the
+    // quit that a close of the last window stands for (platform_window.cpp).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     return SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 

@@ -3,9 +3,12 @@
 //
 // The render window's procedures see quit, close, key down (Escape and
 // Space only) and maximise; every other event is dropped from the queue
-// without becoming a message. A posted quit is a quit message in the same
-// queue, so it is retrieved after the messages already waiting. A SIGINT or
-// SIGTERM caught by quit_signals.h is a quit message ahead of the queue.
+// without becoming a message. A close of the window is one close message
+// and nothing more (SDL's own quit after the last window's close is turned
+// off): the window procedure makes it the one quit. A posted quit is a quit
+// message in the same queue, so it is retrieved after the messages already
+// waiting. A SIGINT or SIGTERM caught by quit_signals.h is a quit message
+// ahead of the queue.
 //
 // Threads: the queue belongs to the main thread; PostQuitMessage may be
 // called from any thread.
