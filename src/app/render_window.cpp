@@ -13,6 +13,8 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
 namespace {
 
 // A request from the window state in AppSettings.
@@ -39,8 +41,12 @@ void CreateWindowAndContext()
 
     GlContext* context = CreateGlContext(window, false);
     if (context == nullptr) return;
+    // A context that is not current draws nothing: none is kept.
+    if (!MakeCurrent(window, context)) {
+        DeleteGlContext(context);
+        return;
+    }
     appSettings.glContext = context;
-    if (!MakeCurrent(window, context)) return;
     SetGLProcLookup(GlProcAddress);
     QueryGLEntryPoints();
     // A fast machine need not present frames that no display shows.
@@ -95,6 +101,12 @@ void DestroyRenderWindow()
     TearDown();
 }
 
+void RequireRenderWindow()
+{
+    if (appSettings.window != nullptr && appSettings.glContext != nullptr) return;
+    FatalError(std::string("Cannot open the render window with an OpenGL context: ") + LastPlatformError());
+}
+
 void MakeMainContextCurrent() { MakeCurrent(appSettings.dc, appSettings.glContext); }
 
 void ReleaseCurrentContext() { MakeCurrent(appSettings.dc, nullptr); }
@@ -135,7 +147,7 @@ void SwitchToFullscreen()
     appSettings.refreshRate = 0;
     appSettings.fullscreen = 1;
     CreateWindowAndContext();
-    if (appSettings.glContext == nullptr) return;
+    RequireRenderWindow();
     if (contrast) SetPictureContrast(true);
 
     if (currentScene != nullptr) {

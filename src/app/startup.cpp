@@ -41,9 +41,7 @@ void OpenRenderWindow()
     if (!InitVideo()) FatalError(std::string("Cannot start the video driver: ") + LastPlatformError());
     CreateRenderWindow(appSettings.modeWidth, appSettings.modeHeight, appSettings.modeBits,
                        appSettings.wantFullscreen, kWindowTitle, ShellKeyProc, kShellIconId, appSettings.modeRefresh);
-    if (appSettings.window == nullptr || appSettings.glContext == nullptr) {
-        FatalError(std::string("Cannot open the render window with an OpenGL context: ") + LastPlatformError());
-    }
+    RequireRenderWindow();
 }
 
 void Shutdown()
