@@ -151,5 +151,5 @@ int32_t RunSetupDialog()
     runningDialog = &dialog;
     const int32_t shown = RunModalDialog(kDialog112, SetupDialogProc);
     runningDialog = nullptr;
-    return shown < 0 ? 1 : dialog.Result();
+    return shown < 0 ? -1 : dialog.Result();
 }

@@ -23,7 +23,8 @@
 #include <vector>
 
 // Runs the dialog modally. 1: the user quit (the quit button, Escape, the
-// close box) or no dialog could be shown; 0: start. The settings are written
+// close box, a SIGINT or SIGTERM); 0: start; -1: no dialog could be shown
+// (no display to reach; said on standard error). The settings are written
 // in every case where the dialog was shown.
 int32_t RunSetupDialog();
 

@@ -65,10 +65,13 @@ int RunDemo()
         std::fprintf(stderr, "tolvex: no display to show the demo on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
     }
-    if (RunSetupDialog() != 0) return 0;
+    // A signal while the dialog is open is a quit as well.
+    InstallQuitSignals();
+    const int32_t dialog = RunSetupDialog();
+    if (dialog < 0) return 1;
+    if (dialog != 0) return 0;
 
     InstallShellEngine(ShellOptions{});
-    InstallQuitSignals();
     OpenArchive();
     StartTimer();
     OpenRenderWindow();

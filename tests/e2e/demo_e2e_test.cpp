@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -426,13 +427,70 @@ TEST_F(DemoTest, AMissingArchiveOrScriptIsReportedInABoxAndEndsWithStatusOne)
     }
 }
 
+// A display number that no X server here answers.
+std::string UnreachableDisplay()
+{
+    int n = 9000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+    return ":" + std::to_string(n);
+}
+
 TEST_F(DemoTest, WithoutADisplayItSaysSoInOneLine)
 {
-    Start({"DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 1);
-    const std::string err = Err();
-    EXPECT_NE(err.find("no display"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"none named", {"DISPLAY", "WAYLAND_DISPLAY"}},
+        {"an X display that cannot be reached", {"DISPLAY=" + UnreachableDisplay(), "WAYLAND_DISPLAY"}},
+        {"only a Wayland display named", {"DISPLAY", "WAYLAND_DISPLAY=wayland-0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.env);
+        EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 1);
+        const std::string err = Err();
+        EXPECT_NE(err.find("no display"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// SIGINT and SIGTERM while the setup dialog waits: a quit like any other,
+// in order and with status 0.
+TEST_F(DemoTest, ASignalWhileTheDialogIsOpenQuitsInOrder)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        Start();
+        ASSERT_NE(WindowId("tolvex"), 0u) << "no setup dialog";
+        ASSERT_EQ(kill(demo_.pid, signal), 0);
+        EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
+        EXPECT_EQ(Err(), "");
+    }
+}
+
+// The dialog leaves no FLTK preferences behind, in the user's home or, when
+// the tests run as root, in /etc.
+TEST_F(DemoTest, TheDialogWritesNoPreferencesFiles)
+{
+    const std::string home = dir_.Path("home");
+    std::filesystem::create_directories(home);
+    const std::filesystem::path system = "/etc/fltk/fltk.org/fltk.prefs";
+    std::error_code error;
+    const auto systemBefore = std::filesystem::last_write_time(system, error);
+    const bool systemThere = !error;
+
+    Start({"SDL_AUDIODRIVER=disk", "HOME=" + home});
+    ASSERT_TRUE(Press("tolvex", "Escape"));
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        written.push_back(entry.path().string());
+    }
+    EXPECT_EQ(written, std::vector<std::string>{}) << "written in the home folder";
+    if (systemThere) {
+        EXPECT_EQ(std::filesystem::last_write_time(system), systemBefore) << system << " written";
+    }
 }
 
 } // namespace
