@@ -50,24 +50,39 @@ void StopAudio()
     appSettings.audioReady = 0;
 }
 
-void LoadMusic(const char* name)
+MusicLoad LoadMusic(const char* name)
 {
     appSettings.musicName = name;
     const char* copy = appSettings.musicName.c_str();
     uint32_t size = 0;
     void* bytes = GetRes(copy, &size);
-    if (bytes == nullptr) return;
+    if (bytes == nullptr) return MusicLoad::kMissing;
     if (IsStreamName(copy)) {
         // The stream plays from the resource's bytes: they stay held.
         appSettings.streamHandle = AudioStreamCreate(bytes, size);
         AudioChannelPreBuffer(appSettings.streamHandle);
         appSettings.musicIsStream = 1;
-    } else {
-        appSettings.musicHandle = AudioMusicLoad(bytes, size);
-        AudioChannelPreBuffer(appSettings.musicHandle);
-        // The module player keeps its own copy.
-        ReleaseRes(copy);
+        return appSettings.streamHandle != 0 ? MusicLoad::kLoaded : MusicLoad::kUndecodable;
     }
+    appSettings.musicHandle = AudioMusicLoad(bytes, size);
+    AudioChannelPreBuffer(appSettings.musicHandle);
+    // The module player keeps its own copy.
+    ReleaseRes(copy);
+    return appSettings.musicHandle != 0 ? MusicLoad::kLoaded : MusicLoad::kUndecodable;
+}
+
+std::string SilentMusicText(const char* name, MusicLoad result)
+{
+    const std::string quoted = std::string("\"") + name + "\"";
+    switch (result) {
+    case MusicLoad::kMissing:
+        return "no music " + quoted + " found: the sound is silent";
+    case MusicLoad::kUndecodable:
+        return "the music " + quoted + " cannot be decoded: the sound is silent";
+    case MusicLoad::kLoaded:
+        break;
+    }
+    return "";
 }
 
 void PlayMusic()

@@ -94,7 +94,10 @@ int RunDemo()
         SetTimelineActive(1);
         SetClock(0, false);
         if (appSettings.sampleRate != 0) {
-            LoadMusic(kMusicName);
+            const MusicLoad music = LoadMusic(kMusicName);
+            if (music != MusicLoad::kLoaded) {
+                std::fprintf(stderr, "tolvex: %s\n", SilentMusicText(kMusicName, music).c_str());
+            }
             PlayMusic();
         }
         RunMainLoop();

@@ -207,6 +207,31 @@ TEST_F(MusicTest, AMissingResourceOrAudioOffGivesASilentRun)
     StopAudio();
 }
 
+TEST_F(MusicTest, LoadMusicTellsWhyTheRunIsSilent)
+{
+    Put("tune.mod", TinyModule());
+    Put("noise.it", Bytes(300, 0x5A));
+    Put("noise.wav", Bytes(300, 0x5A));
+    const struct {
+        const char* name;
+        MusicLoad result;
+        const char* text;
+    } cases[] = {
+        {"tune.mod", MusicLoad::kLoaded, ""},
+        {"nothing-here.it", MusicLoad::kMissing, "no music \"nothing-here.it\" found: the sound is silent"},
+        {"noise.it", MusicLoad::kUndecodable, "the music \"noise.it\" cannot be decoded: the sound is silent"},
+        {"noise.wav", MusicLoad::kUndecodable, "the music \"noise.wav\" cannot be decoded: the sound is silent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOfflineAudio(kRate);
+        EXPECT_EQ(LoadMusic(c.name), c.result);
+        EXPECT_EQ(SilentMusicText(c.name, c.result), c.text);
+        TearDown();
+        SetUp();
+    }
+}
+
 // The sound SDL's disk driver wrote: 16-bit stereo frames.
 std::vector<int16_t> Written(const std::string& path, size_t fromByte)
 {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -396,6 +397,45 @@ TEST_F(DemoTest, WithoutAnAudioDeviceTheDemoPlaysSilently)
     EXPECT_TRUE(played) << "the first scene never showed";
     ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
     EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0);
+}
+
+// Music that is missing or that no decoder takes: the demo plays without
+// sound and says why in one line.
+TEST_F(DemoTest, MissingOrUndecodableMusicIsSaidInOneLine)
+{
+    const struct {
+        const char* what;
+        const char* music; // bytes of the music entry; null: no entry
+        const char* line;
+    } cases[] = {
+        {"no music", nullptr, "tolvex: no music \".\\z_Velmar.it\" found: the sound is silent\n"},
+        {"noise as music", "not a module at all, only words",
+         "tolvex: the music \".\\z_Velmar.it\" cannot be decoded: the sound is silent\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_);
+        std::string music;
+        if (c.music != nullptr) {
+            music = dir_.Path("noise.it");
+            PutFile(music, Bytes(c.music, c.music + std::strlen(c.music)));
+        }
+        ASSERT_TRUE(MakeSampleArchive(out_, music, 4));
+        // The disk driver speaks on standard error; this one keeps quiet.
+        Start({"SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(Press("tolvex", "Return"));
+        bool played = false;
+        const auto giveUp = Clock::now() + std::chrono::seconds(20);
+        while (!played && Clock::now() < giveUp) {
+            const std::vector<uint8_t> screen = Screen();
+            played = !screen.empty() && Near(Sky(screen), kSceneSkies[0]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(played) << "the first scene never showed";
+        ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+        EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
+        EXPECT_EQ(Err(), c.line);
+    }
 }
 
 TEST_F(DemoTest, AMissingArchiveOrScriptIsReportedInABoxAndEndsWithStatusOne)
