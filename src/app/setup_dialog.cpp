@@ -17,7 +17,46 @@ constexpr int32_t kRequiredBits = -32;
 
 bool IsFourByThree(const DisplayMode& mode) { return mode.width * 3 == mode.height * 4; }
 
+// The picture is drawn into a render target of its own and the display's
+// mode is never changed, so these sizes are offered wherever the desktop
+// holds them, whether the display lists them as modes or not.
+constexpr struct {
+    int32_t width, height;
+} kStandardSizes[] = {{640, 480}, {800, 600}, {1024, 768}};
+
+// Item values of sizes that are no mode of the display: below -1, which
+// stands for "no selection", and never an enumeration index.
+constexpr int32_t kFirstSizeOnlyValue = -2;
+
+bool Larger(const DisplayMode& a, const DisplayMode& b)
+{
+    return a.width > b.width || (a.width == b.width && a.height > b.height);
+}
+
 } // namespace
+
+DisplayModeList OfferedModes(const DisplayModeList& modes, const DisplayMode* desktop)
+{
+    DisplayModeList offered;
+    for (const DisplayMode& mode : ListDisplayModes(modes, kRequiredBits, 0, 0)) {
+        if (IsFourByThree(mode)) offered.push_back(mode);
+    }
+    if (desktop == nullptr) return offered;
+    int32_t value = kFirstSizeOnlyValue;
+    for (const auto& size : kStandardSizes) {
+        if (size.width > desktop->width || size.height > desktop->height) continue;
+        const bool listed = std::any_of(offered.begin(), offered.end(), [&](const DisplayMode& m) {
+            return m.width == size.width && m.height == size.height;
+        });
+        if (listed) continue;
+        const DisplayMode sizeOnly{value--, size.width, size.height, 32, 0};
+        // Before the first larger entry: an ascending list stays ascending.
+        const auto at = std::find_if(offered.begin(), offered.end(),
+                                     [&](const DisplayMode& m) { return Larger(m, sizeOnly); });
+        offered.insert(at, sizeOnly);
+    }
+    return offered;
+}
 
 std::string RateText(int32_t rate)
 {
@@ -59,9 +98,11 @@ void SetupDialog::Init(DialogView& view)
     view.SetChecked(kAudio, true);
     view.SetChecked(kFullscreen, true);
 
+    DisplayMode current;
+    const bool haveDesktop = desktop && desktop(&current);
+    offered = OfferedModes(modes(), haveDesktop ? &current : nullptr);
     int32_t defaultEntry = 0;
-    for (const DisplayMode& mode : ListDisplayModes(modes(), kRequiredBits, 0, 0)) {
-        if (!IsFourByThree(mode)) continue;
+    for (const DisplayMode& mode : offered) {
         char text[64];
         std::snprintf(text, sizeof text, "%d x %d x %dbit", mode.width, mode.height, mode.bits);
         int32_t entry = view.AddComboItem(kModeList, text, mode.index);
@@ -111,7 +152,16 @@ void SetupDialog::Finish(DialogView& view, int32_t button)
 {
     const DisplayModeList all = modes();
     const int32_t modeIndex = SelectedMode(view);
-    if (modeIndex >= 0) {
+    const auto sizeOnly = std::find_if(offered.begin(), offered.end(), [&](const DisplayMode& m) {
+        return m.index == modeIndex && m.index <= kFirstSizeOnlyValue;
+    });
+    if (sizeOnly != offered.end()) {
+        // A size the display does not list: drawn at the display's own rate.
+        appSettings.modeWidth = sizeOnly->width;
+        appSettings.modeHeight = sizeOnly->height;
+        appSettings.modeBits = sizeOnly->bits;
+        appSettings.modeRefresh = 0;
+    } else if (modeIndex >= 0) {
         const std::vector<int32_t> rates = ListRefreshRates(all, modeIndex);
         const int32_t position = view.ScrollPosition(kRateScroll);
         const int32_t rate = position >= 0 && position < static_cast<int32_t>(rates.size()) ? rates[position] : 0;

@@ -2,10 +2,15 @@
 //
 // The user picks a 4:3 mode of at least 32 bits, a refresh rate for it, and
 // the four switches (fullscreen, audio, add contrast, alt loading method).
-// Either button writes the choices into appSettings: modeWidth, modeHeight,
-// modeBits, modeRefresh, wantFullscreen, addContrast, altLoading and
-// sampleRate (44100 with audio, else 0). With no mode to offer, the desktop's
-// current mode is kept (refresh rate 0, the display's default).
+// The modes offered (OfferedModes) are the display's 4:3 modes of at least
+// 32 bits and, since the picture is drawn at the chosen size into a target
+// of its own whatever the display's mode, each of 640 x 480, 800 x 600 and
+// 1024 x 768 that fits the desktop, at 32 bits, even where the display does
+// not list it (such a size has only the default rate). Either button writes
+// the choices into appSettings: modeWidth, modeHeight, modeBits,
+// modeRefresh, wantFullscreen, addContrast, altLoading and sampleRate (44100
+// with audio, else 0). With no mode to offer, the desktop's current mode is
+// kept (refresh rate 0, the display's default).
 //
 // SetupDialog is the dialog's logic over any DialogView and any mode list, so
 // it runs without a display; RunSetupDialog shows it on the screen over the
@@ -27,6 +32,13 @@
 // (no display to reach; said on standard error). The settings are written
 // in every case where the dialog was shown.
 int32_t RunSetupDialog();
+
+// The entries of the mode list, in order: the modes of `modes` that are
+// 4:3 with at least 32 bits (each kind once, at its lowest index), and each
+// standard 4:3 size that fits `desktop` (null: none) and is not among them,
+// inserted before the first larger entry, with an index below -1 of its own
+// and no rate.
+DisplayModeList OfferedModes(const DisplayModeList& modes, const DisplayMode* desktop);
 
 // The rate as the dialog shows it: "default" for 0, else "%dHz".
 std::string RateText(int32_t rate);
@@ -55,5 +67,6 @@ private:
 
     ModeSource modes;
     DesktopSource desktop;
+    DisplayModeList offered; // the mode list's entries, from Init
     int32_t result = -1;
 };

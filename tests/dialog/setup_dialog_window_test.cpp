@@ -126,15 +126,17 @@ TEST_F(SetupDialogWindowTest, ReturnStartsWithTheChosenSettings)
     EXPECT_EQ(appSettings.sampleRate, 44100);
     EXPECT_GT(appSettings.modeWidth, 0);
     EXPECT_GT(appSettings.modeHeight, 0);
-    // The mode is one the dialog listed, or the desktop's own when it listed none.
-    const DisplayModeList modes = ListDisplayModes(-32, 0, 0);
-    bool listed = false;
-    for (const DisplayMode& m : modes) {
-        listed |= m.width == appSettings.modeWidth && m.height == appSettings.modeHeight && m.width * 3 == m.height * 4;
-    }
+    // The mode is one the dialog offered, or the desktop's own when it offered none.
     DisplayMode desktop;
     ASSERT_TRUE(DesktopDisplayMode(&desktop));
-    if (!listed) {
+    const DisplayModeList modes = OfferedModes(EnumerateDisplayModes(), &desktop);
+    bool listed = false;
+    for (const DisplayMode& m : modes) {
+        listed |= m.width == appSettings.modeWidth && m.height == appSettings.modeHeight;
+    }
+    if (!modes.empty()) {
+        EXPECT_TRUE(listed) << appSettings.modeWidth << " x " << appSettings.modeHeight << " was not offered";
+    } else {
         EXPECT_EQ(appSettings.modeWidth, desktop.width);
         EXPECT_EQ(appSettings.modeHeight, desktop.height);
         EXPECT_EQ(appSettings.modeRefresh, 0);
