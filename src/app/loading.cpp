@@ -13,6 +13,7 @@
 #include "render_window.h"
 #include "script_commands.h"
 #include "shell_engine.h"
+#include "window_messages.h"
 
 #include <GL/gl.h>
 
@@ -73,13 +74,36 @@ void CatchUpMaker()
     for (; steps > 0; --steps) kelscript::MoveObjectBy(*loadingMaker, kMakerStep, 0, 0);
 }
 
+// Whether the user quit: the loader's stop flag on the loader thread, the
+// pump's finding on the main thread.
+bool LoadStopped()
+{
+    if (OnLoaderThread()) return loader->stopping.load(std::memory_order_acquire);
+    return appSettings.loadAborted != 0;
+}
+
+// A script cut short by a quit is left as it is: nothing more of the load
+// runs, so no later script meets what the cut one never made.
 bool LoadOne(const char* script)
 {
     RunScript(script);
-    if (OnLoaderThread() && loader->stopping.load(std::memory_order_acquire)) return false;
+    if (LoadStopped()) return false;
     PrimeTargetScene();
     StepMaker();
     return true;
+}
+
+// The messages still waiting once the load is over came while it ran: a
+// quit among them (or one that they post, as Escape does) was asked for
+// during the load.
+bool QuitWaitingAfterLoad()
+{
+    WindowMessage message;
+    while (PeekWindowMessage(&message)) {
+        if (message.kind == MessageKind::kQuit) return true;
+        RenderWindowProc(appSettings.window, message);
+    }
+    return false;
 }
 
 void LoaderThread()
@@ -148,7 +172,12 @@ bool PumpTurnDue(int32_t* counter)
     return false;
 }
 
-int32_t LoadingPump() { return PumpTurnDue(&appSettings.pumpCounter) ? FrameStep() : 0; }
+int32_t LoadingPump()
+{
+    if (!PumpTurnDue(&appSettings.pumpCounter) || FrameStep() == 0) return 0;
+    appSettings.loadAborted = 1;
+    return 1;
+}
 
 void LoadContentThreaded()
 {
@@ -183,18 +212,21 @@ void LoadContentThreaded()
     }
     loader->thread.join();
     CatchUpMaker();
+    if (appSettings.loadAborted == 0 && QuitWaitingAfterLoad()) appSettings.loadAborted = 1;
     RequestScriptStop(false);
     HoldTimelineEnd(false);
     // A maximise asked for during a load that was quit is dropped with it.
     if (appSettings.loadAborted == 0) HoldFullscreenSwitch(false);
 }
 
-void LoadContentInline()
+void LoadContentInline(int32_t (*poll)())
 {
     appSettings.pumpCounter = 0;
-    SetScriptPoll(LoadingPump);
+    appSettings.loadAborted = 0;
+    SetScriptPoll(poll);
     LoadContent();
     SetScriptPoll(nullptr);
+    if (appSettings.loadAborted == 0 && QuitWaitingAfterLoad()) appSettings.loadAborted = 1;
 }
 
 void FinishLoading()

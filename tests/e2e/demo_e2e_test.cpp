@@ -324,16 +324,64 @@ TEST_F(DemoTest, PlaysLoadingSceneThenTheScenesInOrderWithOverlaysPausesAndQuits
     EXPECT_LT(Clock::now() - escape, std::chrono::seconds(2));
 }
 
+// Whether a mapped top-level window named exactly `title` is on `display`.
+bool TopLevelShown(Display* display, const std::string& title)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return false;
+    bool shown = false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            XWindowAttributes attributes;
+            shown = title == name && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable;
+            XFree(name);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
+}
+
+// The Escape is typed while the demo is held (SIGSTOP) the moment its render
+// window shows, before the loading loop has run a frame; it waits in the
+// demo's queue until SIGCONT. The load takes far longer than that moment
+// (ten ballast meshes of 600 segments), so the quit is met while the loader
+// runs, however busy the machine is: typed only once the window shows, it
+// could otherwise come after the load had ended, when the music rightly
+// plays.
 TEST_F(DemoTest, EscapeDuringThreadedLoadingEndsAtOnceWithoutMusic)
 {
     MakeArchive(600);
     Start();
     ASSERT_TRUE(Press("tolvex", "Return"));
-    // Pressed as soon as the window shows: the loader has barely begun.
-    const auto escape = Clock::now();
-    ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+    Display* display = XOpenDisplay(x_.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    bool shown = false;
+    while (!shown && Clock::now() < giveUp) {
+        shown = TopLevelShown(display, "YAT' tolvex");
+        if (shown) {
+            ASSERT_EQ(kill(demo_.pid, SIGSTOP), 0);
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    XCloseDisplay(display);
+    ASSERT_TRUE(shown) << "no render window";
+    const bool typed = Press("YAT' tolvex", "Escape");
+    const std::vector<uint8_t> held = Screen();
+    ASSERT_EQ(kill(demo_.pid, SIGCONT), 0);
+    ASSERT_TRUE(typed);
+    ASSERT_FALSE(held.empty());
+    ASSERT_FALSE(std::any_of(kSceneSkies.begin(), kSceneSkies.end(), [&](const Pixel& p) { return Near(Sky(held), p); }))
+        << "held after the load had ended";
+
+    const auto resumed = Clock::now();
     EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0);
-    EXPECT_LT(Clock::now() - escape, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - resumed, std::chrono::seconds(2));
     const Bytes audio = Audio();
     EXPECT_TRUE(Silent(audio, 0, audio.size())) << "music started after a quit during loading";
 }
