@@ -209,6 +209,7 @@ void LoadContentThreaded()
             RequestScriptStop(true);
         }
         if (state == kFinished) break;
+        WaitForNextFrame();
     }
     loader->thread.join();
     CatchUpMaker();

@@ -3,6 +3,7 @@
 
 #include "app_settings.h"
 #include "clock.h"
+#include "frame_step.h"
 #include "geometry/mesh.h"
 #include "geometry/mesh_table.h"
 #include "kel_base.h"
@@ -149,6 +150,8 @@ void SwitchToFullscreen()
     CreateWindowAndContext();
     RequireRenderWindow();
     if (contrast) SetPictureContrast(true);
+    // The new window shows a cleared frame until the picture is drawn again.
+    RequestRedraw();
 
     if (currentScene != nullptr) {
         Scene* scene = currentScene;
@@ -185,6 +188,9 @@ int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message)
     case MessageKind::kClose:
     case MessageKind::kQuit:
         PostQuitMessage();
+        return 0;
+    case MessageKind::kRedraw:
+        RequestRedraw();
         return 0;
     case MessageKind::kMaximize:
         if (appSettings.fullscreen != 0) return 0;

@@ -80,6 +80,7 @@ void SwitchToFullscreen();
 void HoldFullscreenSwitch(bool hold);
 
 // The window's own procedure: close and quit post a quit message; maximise
-// switches a windowed run to fullscreen; everything else goes to the user
-// window procedure given at creation.
+// switches a windowed run to fullscreen; redraw asks the frame step to draw
+// the picture again (RequestRedraw); everything else goes to the user window
+// procedure given at creation.
 int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message);

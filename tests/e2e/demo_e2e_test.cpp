@@ -324,6 +324,10 @@ TEST_F(DemoTest, PlaysLoadingSceneThenTheScenesInOrderWithOverlaysPausesAndQuits
     EXPECT_LT(Clock::now() - escape, std::chrono::seconds(2));
 }
 
+// Windows may go away while they are asked about (the dialog does): such
+// an error only means "not this one".
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // Whether a mapped top-level window named exactly `title` is on `display`.
 bool TopLevelShown(Display* display, const std::string& title)
 {
@@ -359,6 +363,7 @@ TEST_F(DemoTest, EscapeDuringThreadedLoadingEndsAtOnceWithoutMusic)
     ASSERT_TRUE(Press("tolvex", "Return"));
     Display* display = XOpenDisplay(x_.Display().c_str());
     ASSERT_NE(display, nullptr);
+    const auto previousHandler = XSetErrorHandler(IgnoreXError);
     const auto giveUp = Clock::now() + std::chrono::seconds(20);
     bool shown = false;
     while (!shown && Clock::now() < giveUp) {
@@ -370,6 +375,7 @@ TEST_F(DemoTest, EscapeDuringThreadedLoadingEndsAtOnceWithoutMusic)
         }
     }
     XCloseDisplay(display);
+    XSetErrorHandler(previousHandler);
     ASSERT_TRUE(shown) << "no render window";
     const bool typed = Press("YAT' tolvex", "Escape");
     const std::vector<uint8_t> held = Screen();
