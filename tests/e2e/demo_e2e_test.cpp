@@ -214,6 +214,18 @@ protected:
         const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
         return {screen[i], screen[i + 1], screen[i + 2]};
     }
+    // Whether the first scene's sky shows within 20 s.
+    bool FirstSceneShows()
+    {
+        const auto giveUp = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < giveUp) {
+            const std::vector<uint8_t> screen = Screen();
+            if (!screen.empty() && Near(Sky(screen), kSceneSkies[0])) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // The sky's colour, from the upper left corner.
     static Pixel Sky(const std::vector<uint8_t>& screen) { return At(screen, 20, 20); }
 
@@ -441,14 +453,7 @@ TEST_F(DemoTest, WithoutAnAudioDeviceTheDemoPlaysSilently)
     MakeArchive(4);
     Start({"SDL_AUDIODRIVER=no-such-driver"});
     ASSERT_TRUE(Press("tolvex", "Return"));
-    bool played = false;
-    const auto giveUp = Clock::now() + std::chrono::seconds(20);
-    while (!played && Clock::now() < giveUp) {
-        const std::vector<uint8_t> screen = Screen();
-        played = !screen.empty() && Near(Sky(screen), kSceneSkies[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(played) << "the first scene never showed";
+    EXPECT_TRUE(FirstSceneShows()) << "the first scene never showed";
     ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
     EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0);
 }
@@ -478,14 +483,7 @@ TEST_F(DemoTest, MissingOrUndecodableMusicIsSaidInOneLine)
         // The disk driver speaks on standard error; this one keeps quiet.
         Start({"SDL_AUDIODRIVER=dummy"});
         ASSERT_TRUE(Press("tolvex", "Return"));
-        bool played = false;
-        const auto giveUp = Clock::now() + std::chrono::seconds(20);
-        while (!played && Clock::now() < giveUp) {
-            const std::vector<uint8_t> screen = Screen();
-            played = !screen.empty() && Near(Sky(screen), kSceneSkies[0]);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_TRUE(played) << "the first scene never showed";
+        EXPECT_TRUE(FirstSceneShows()) << "the first scene never showed";
         ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
         EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
         EXPECT_EQ(Err(), c.line);
