@@ -1,8 +1,9 @@
 // app_settings.h: the shell's one global record of start-up choices and
 // run-time state.
 //
-// Zero at process start. Booleans are 32-bit integers, 0 or 1. The setup
-// dialog writes the mode and switches, the render window its window and
+// Zero at process start. Booleans are 32-bit integers, 0 or 1. Start-up
+// keeps the setup dialog's choices (the mode and the switches, which the
+// dialog returns: setup_dialog.h) here, the render window its window and
 // context fields, the clock its own two. Window and context handles are the
 // platform layer's types; the window also stands for its device context.
 //

@@ -1,6 +1,5 @@
 #include "setup_dialog.h"
 
-#include "app_settings.h"
 #include "dialog_112.h"
 
 #include <algorithm>
@@ -157,32 +156,32 @@ void SetupDialog::Finish(DialogView& view, int32_t button)
     });
     if (sizeOnly != offered.end()) {
         // A size the display does not list: drawn at the display's own rate.
-        appSettings.modeWidth = sizeOnly->width;
-        appSettings.modeHeight = sizeOnly->height;
-        appSettings.modeBits = sizeOnly->bits;
-        appSettings.modeRefresh = 0;
+        choices.modeWidth = sizeOnly->width;
+        choices.modeHeight = sizeOnly->height;
+        choices.modeBits = sizeOnly->bits;
+        choices.modeRefresh = 0;
     } else if (modeIndex >= 0) {
         const std::vector<int32_t> rates = ListRefreshRates(all, modeIndex);
         const int32_t position = view.ScrollPosition(kRateScroll);
         const int32_t rate = position >= 0 && position < static_cast<int32_t>(rates.size()) ? rates[position] : 0;
         const DisplayMode chosen = FindModeWithRate(all, modeIndex, rate);
-        appSettings.modeWidth = chosen.width;
-        appSettings.modeHeight = chosen.height;
-        appSettings.modeBits = chosen.bits;
-        appSettings.modeRefresh = rate;
+        choices.modeWidth = chosen.width;
+        choices.modeHeight = chosen.height;
+        choices.modeBits = chosen.bits;
+        choices.modeRefresh = rate;
     } else {
         // Nothing to choose from: the demo renders at the desktop's own size.
         DisplayMode current { -1, 640, 480, 32, 0 };
         if (desktop) desktop(&current);
-        appSettings.modeWidth = current.width;
-        appSettings.modeHeight = current.height;
-        appSettings.modeBits = current.bits;
-        appSettings.modeRefresh = 0;
+        choices.modeWidth = current.width;
+        choices.modeHeight = current.height;
+        choices.modeBits = current.bits;
+        choices.modeRefresh = 0;
     }
-    appSettings.sampleRate = view.IsChecked(kAudio) ? kAudioRate : 0;
-    appSettings.wantFullscreen = view.IsChecked(kFullscreen) ? 1 : 0;
-    appSettings.addContrast = view.IsChecked(kAddContrast) ? 1 : 0;
-    appSettings.altLoading = view.IsChecked(kAltLoading) ? 1 : 0;
+    choices.sampleRate = view.IsChecked(kAudio) ? kAudioRate : 0;
+    choices.wantFullscreen = view.IsChecked(kFullscreen) ? 1 : 0;
+    choices.addContrast = view.IsChecked(kAddContrast) ? 1 : 0;
+    choices.altLoading = view.IsChecked(kAltLoading) ? 1 : 0;
     result = button == kQuit ? 1 : 0;
     view.EndDialog(result);
 }
@@ -195,11 +194,13 @@ void SetupDialogProc(DialogView& view, const DialogMessage& message) { runningDi
 
 } // namespace
 
-int32_t RunSetupDialog()
+int32_t RunSetupDialog(SetupChoices* choices)
 {
     SetupDialog dialog([] { return EnumerateDisplayModes(); }, [](DisplayMode* mode) { return DesktopDisplayMode(mode); });
     runningDialog = &dialog;
     const int32_t shown = RunModalDialog(kDialog112, SetupDialogProc);
     runningDialog = nullptr;
-    return shown < 0 ? -1 : dialog.Result();
+    if (shown < 0) return -1;
+    *choices = dialog.Choices();
+    return dialog.Result();
 }

@@ -44,6 +44,19 @@ void OpenRenderWindow()
     RequireRenderWindow();
 }
 
+// The dialog's choices, in the start-up record that the rest reads.
+void KeepChoices(const SetupChoices& choices)
+{
+    appSettings.modeWidth = choices.modeWidth;
+    appSettings.modeHeight = choices.modeHeight;
+    appSettings.modeBits = choices.modeBits;
+    appSettings.modeRefresh = choices.modeRefresh;
+    appSettings.sampleRate = choices.sampleRate;
+    appSettings.wantFullscreen = choices.wantFullscreen;
+    appSettings.addContrast = choices.addContrast;
+    appSettings.altLoading = choices.altLoading;
+}
+
 void Shutdown()
 {
     SetPictureContrast(false);
@@ -67,9 +80,11 @@ int RunDemo()
     }
     // A signal while the dialog is open is a quit as well.
     InstallQuitSignals();
-    const int32_t dialog = RunSetupDialog();
+    SetupChoices choices;
+    const int32_t dialog = RunSetupDialog(&choices);
     if (dialog < 0) return 1;
     if (dialog != 0) return 0;
+    KeepChoices(choices);
 
     InstallShellEngine(ShellOptions{});
     OpenArchive();

@@ -1,4 +1,3 @@
-#include "app_settings.h"
 #include "dialog_112.h"
 #include "setup_dialog.h"
 
@@ -27,13 +26,6 @@ const DisplayModeList kDisplay = {
 
 class SetupDialogTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        appSettings.modeWidth = appSettings.modeHeight = appSettings.modeBits = -7;
-        appSettings.modeRefresh = appSettings.sampleRate = -7;
-        appSettings.wantFullscreen = appSettings.addContrast = appSettings.altLoading = -7;
-    }
-
     void Open(DisplayModeList modes)
     {
         display = std::move(modes);
@@ -195,14 +187,14 @@ TEST_F(SetupDialogTest, TheButtonsWriteTheChoicesAndEndTheDialog)
         Press(c.button);
         EXPECT_EQ(view.ended, c.result);
         EXPECT_EQ(dialog->Result(), c.result);
-        EXPECT_EQ(appSettings.modeWidth, c.width);
-        EXPECT_EQ(appSettings.modeHeight, c.height);
-        EXPECT_EQ(appSettings.modeBits, c.bits);
-        EXPECT_EQ(appSettings.modeRefresh, c.refresh);
-        EXPECT_EQ(appSettings.sampleRate, c.sampleRate);
-        EXPECT_EQ(appSettings.wantFullscreen, c.fullscreen ? 1 : 0);
-        EXPECT_EQ(appSettings.addContrast, c.contrast ? 1 : 0);
-        EXPECT_EQ(appSettings.altLoading, c.alt ? 1 : 0);
+        EXPECT_EQ(dialog->Choices().modeWidth, c.width);
+        EXPECT_EQ(dialog->Choices().modeHeight, c.height);
+        EXPECT_EQ(dialog->Choices().modeBits, c.bits);
+        EXPECT_EQ(dialog->Choices().modeRefresh, c.refresh);
+        EXPECT_EQ(dialog->Choices().sampleRate, c.sampleRate);
+        EXPECT_EQ(dialog->Choices().wantFullscreen, c.fullscreen ? 1 : 0);
+        EXPECT_EQ(dialog->Choices().addContrast, c.contrast ? 1 : 0);
+        EXPECT_EQ(dialog->Choices().altLoading, c.alt ? 1 : 0);
     }
 }
 
@@ -243,10 +235,10 @@ TEST_F(SetupDialogTest, EveryStandardSizeThatFitsTheDesktopIsOffered)
         EXPECT_EQ(view.ComboSelection(kModeList), c.selected);
         EXPECT_EQ(RateShown(), c.rate);
         Press(kStart);
-        EXPECT_EQ(appSettings.modeWidth, c.width);
-        EXPECT_EQ(appSettings.modeHeight, c.height);
-        EXPECT_EQ(appSettings.modeBits, 32);
-        EXPECT_EQ(appSettings.modeRefresh, c.refresh);
+        EXPECT_EQ(dialog->Choices().modeWidth, c.width);
+        EXPECT_EQ(dialog->Choices().modeHeight, c.height);
+        EXPECT_EQ(dialog->Choices().modeBits, 32);
+        EXPECT_EQ(dialog->Choices().modeRefresh, c.refresh);
     }
 }
 
@@ -260,11 +252,11 @@ TEST_F(SetupDialogTest, WithNoModeThatFitsTheDesktopModeIsKept)
     EXPECT_EQ(RateShown(), "default");
     Press(kStart);
     EXPECT_EQ(view.ended, 0);
-    EXPECT_EQ(appSettings.modeWidth, 600);
-    EXPECT_EQ(appSettings.modeHeight, 400);
-    EXPECT_EQ(appSettings.modeBits, 32);
-    EXPECT_EQ(appSettings.modeRefresh, 0) << "the display's default rate";
-    EXPECT_EQ(appSettings.sampleRate, 44100);
+    EXPECT_EQ(dialog->Choices().modeWidth, 600);
+    EXPECT_EQ(dialog->Choices().modeHeight, 400);
+    EXPECT_EQ(dialog->Choices().modeBits, 32);
+    EXPECT_EQ(dialog->Choices().modeRefresh, 0) << "the display's default rate";
+    EXPECT_EQ(dialog->Choices().sampleRate, 44100);
 }
 
 TEST_F(SetupDialogTest, TheTimerRepaintsAndTheListsAreAskedForAnew)
