@@ -52,6 +52,18 @@ SceneObject* loadingMaker = nullptr;
 
 bool Threaded() { return loader != nullptr && loader->state.load(std::memory_order_acquire) == kRunning; }
 
+bool OnLoaderThread() { return onLoaderThread; }
+
+// The loader thread's end on a fatal error: the text goes to the main
+// thread, which reports it (the loading loop); this thread waits for the
+// process to end, since nothing here may run on meanwhile.
+[[noreturn]] void HandToMainThread(const std::string& text)
+{
+    loader->fatalText = text;
+    loader->state.store(kFailed, std::memory_order_release);
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 // After each script: SelectScene, SelectObject (fatal when the maker is
 // missing) and the step, which the loader only counts.
 void StepMaker()
@@ -118,10 +130,10 @@ void LoaderThread()
     // SDL's offscreen driver) the window's surface cannot be current in two
     // threads at once, and the context is made current without one.
     if (appSettings.loaderContext == nullptr) {
-        HandFatalErrorToMainThread("The loader thread has no GL context: it could not be created");
+        HandToMainThread("The loader thread has no GL context: it could not be created");
     }
     if (!MakeCurrent(appSettings.dc, appSettings.loaderContext) && !MakeCurrent(nullptr, appSettings.loaderContext)) {
-        HandFatalErrorToMainThread(std::string("The loader thread's GL context cannot be made current: ") +
+        HandToMainThread(std::string("The loader thread's GL context cannot be made current: ") +
                                    LastPlatformError());
     }
     LoadContent();
@@ -238,19 +250,10 @@ void FinishLoading()
     RebuildMeshLists();
 }
 
-bool OnLoaderThread() { return onLoaderThread; }
-
-void HandFatalErrorToMainThread(const std::string& text)
+void HandOverFatalError(const std::string& text)
 {
-    loader->fatalText = text;
-    loader->state.store(kFailed, std::memory_order_release);
-    // The main thread ends the process; nothing here may run on meanwhile.
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
-void StopLoaderBeforeExit()
-{
-    if (!Threaded() || OnLoaderThread()) return;
+    if (OnLoaderThread()) HandToMainThread(text);
+    if (!Threaded()) return;
     loader->stopping.store(true, std::memory_order_release);
     RequestScriptStop(true);
     // Finished or failed: either way it touches nothing any more.

@@ -77,11 +77,10 @@ void LoadContentInline(int32_t (*poll)() = LoadingPump);
 // The loading scene deleted, display lists rebuilt (also after a quit).
 void FinishLoading();
 
-// True on the loader thread while it runs.
-bool OnLoaderThread();
-// The loader thread's end on a fatal error: the text goes to the main
-// thread, which reports it; this thread waits for the process to end.
-[[noreturn]] void HandFatalErrorToMainThread(const std::string& text);
-// Before the main thread ends the process: a loader that still runs is
-// stopped and waited for (at most one instruction and one load).
-void StopLoaderBeforeExit();
+// The loader's part in a fatal error, wherever it is raised (the shell's
+// fatal-error path calls this first): on the loader thread the text is
+// handed to the main thread, which reports it as its own, and this thread
+// waits for the process to end (the call does not return); on the main
+// thread a loader that still runs is stopped and waited for (at most one
+// instruction and one load), and the caller goes on to end the process.
+void HandOverFatalError(const std::string& text);
