@@ -314,7 +314,7 @@ TEST_F(MusicTest, PlayedMusicKeepsToTheClockRenderedMusicDoesNot)
     LoadMusic("long.wav");
     std::vector<int16_t> pcm(2 * 1000);
     // Only rendered: the decoder's frames from the start, whatever the clock says.
-    appSettings.clock = 200;
+    WriteClock(200);
     ASSERT_EQ(RenderMusic(pcm.data(), 1000), 1000);
     EXPECT_EQ(AudioChannelPosition(appSettings.streamHandle), 1000);
     // Played (no device here, so rendered in its place): lined up with the
@@ -322,7 +322,7 @@ TEST_F(MusicTest, PlayedMusicKeepsToTheClockRenderedMusicDoesNot)
     PlayMusic();
     ASSERT_EQ(RenderMusic(pcm.data(), 1000), 1000);
     EXPECT_EQ(AudioChannelPosition(appSettings.streamHandle), kRate + 1000);
-    appSettings.clock = 0;
+    WriteClock(0);
 }
 
 TEST_F(MusicTest, WithoutADeviceNothingPlaysButTheMusicStillRenders)

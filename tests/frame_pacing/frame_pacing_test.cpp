@@ -52,8 +52,8 @@ protected:
         CreateRenderWindow(64, 48, 32, 0, "pacing", ShellKeyProc, kShellIconId, 0);
         ASSERT_NE(appSettings.glContext, nullptr);
         ResetScenes();
-        appSettings.clock = 0;
-        appSettings.clockRunning = 0;
+        WriteClock(0);
+        PauseClock();
         appSettings.timelineActive = 1;
         sceneSwitched = 1;
         WindowMessage stale;
@@ -98,7 +98,7 @@ protected:
 TEST_F(FramePacingTest, AFrameIsDrawnOnlyWhenThePictureCanChange)
 {
     Make("scene", 0, 1000);
-    appSettings.clock = 10;
+    WriteClock(10);
     ResetTimeline();
     PauseClock();
     swaps = 0;
@@ -121,8 +121,12 @@ TEST_F(FramePacingTest, AFrameIsDrawnOnlyWhenThePictureCanChange)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        appSettings.clock = appSettings.clock + s.clockStep;
-        appSettings.clockRunning = s.running ? 1 : 0; // no timer: the clock stays
+        WriteClock(GetClock() + s.clockStep);
+        if (s.running) {
+            StartClock(); // no timer: the clock stays
+        } else {
+            PauseClock();
+        }
         if (s.redraw) RenderWindowProc(appSettings.window, {MessageKind::kRedraw, 0});
         swaps = 0;
         for (int i = 0; i < s.frames; ++i) ASSERT_EQ(FrameStep(), 0);
@@ -141,13 +145,13 @@ TEST_F(FramePacingTest, TheMainLoopWaitsInsteadOfPolling)
 {
     Make("scene", 0, 100);
     StartTimer();
-    appSettings.clock = 500;
+    WriteClock(500);
     int elapsed = 0;
     const int afterTheEnd = StepsOfMainLoopFor(400, &elapsed); // the loop starts the clock
     EXPECT_EQ(currentScene, nullptr);
     EXPECT_LE(afterTheEnd, (elapsed / 5 + 1) * kStepsPerTick) << "frame steps in " << elapsed << " ms after the last scene";
 
-    appSettings.clock = 50;
+    WriteClock(50);
     std::atomic<int> pumpsAtPause{0};
     std::atomic<int64_t> pausedAt{0};
     std::thread pauser([&] {

@@ -4,6 +4,7 @@
 // the quit came, as the threaded method's does, and nothing of the half-built
 // content is used.
 #include "app_settings.h"
+#include "clock.h"
 #include "demo_scripts.h"
 #include "frame_step.h"
 #include "kel_base.h"
@@ -79,7 +80,7 @@ protected:
         WindowMessage stale;
         while (PeekWindowMessage(&stale)) {
         }
-        appSettings.clock = 0;
+        WriteClock(0);
         sceneSwitched = 1;
         RunLoadingScript();
         SetTimelineActive(0);

@@ -60,7 +60,7 @@ protected:
         ASSERT_NE(appSettings.glContext, nullptr);
         ASSERT_TRUE(CreateLoaderContext());
         ResetScenes();
-        appSettings.clock = 0;
+        WriteClock(0);
         sceneSwitched = 1;
         RunLoadingScript();
         SetTimelineActive(0);
