@@ -4,7 +4,8 @@
 // Zero at process start. Booleans are 32-bit integers, 0 or 1. Start-up
 // keeps the setup dialog's choices (the mode and the switches, which the
 // dialog returns: setup_dialog.h) here, the render window its window and
-// context fields; the clock keeps its own state (clock.h). Window and
+// context fields; the clock and the music keep their own state (clock.h,
+// music.h). Window and
 // context handles are the platform layer's types; the window also stands
 // for its device context.
 //
@@ -30,13 +31,6 @@ struct AppSettings {
     GlContext* loaderContext = nullptr;
     int32_t sampleRate = 0;
     int32_t pumpCounter = 0;
-    PlatformWindow* audioWindow = nullptr;
-    int32_t audioRate = 0;
-    uint32_t musicHandle = 0;
-    uint32_t streamHandle = 0;
-    int32_t musicIsStream = 0;
-    std::string musicName;
-    int32_t audioReady = 0;
     std::string windowTitle;
     WindowProc userWindowProc = nullptr;
     int32_t height = 0;

@@ -27,8 +27,7 @@
 // sets the rate without opening a device, and RenderMusic hands out the PCM
 // a device would have played (tools that write the sound themselves).
 //
-// State lives in appSettings (audioWindow, audioRate, audioReady, musicName,
-// musicHandle, streamHandle, musicIsStream). Main thread only.
+// The state is this module's own (MusicStatus shows it). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +40,21 @@ enum class MusicLoad {
     kMissing,     // no resource of that name
     kUndecodable, // the resource is there, the decoders refuse it
 };
+
+// The audio output and the loaded music.
+struct MusicState {
+    PlatformWindow* audioWindow = nullptr; // the window the output belongs to
+    int32_t audioRate = 0;                 // Hz the output was started at
+    int32_t audioReady = 0;                // an output device is open
+    std::string musicName;                 // the music resource last loaded
+    uint32_t musicHandle = 0;              // the module's channel, 0 if none
+    uint32_t streamHandle = 0;             // the stream's channel, 0 if none
+    int32_t musicIsStream = 0;             // the music is a stream (by its name)
+};
+const MusicState& MusicStatus();
+// Forgets the device and the music without closing or freeing anything: a
+// fresh start for tests that close the audio layer themselves.
+void ForgetMusicState();
 
 // Stores the window the audio output belongs to.
 void SetAudioWindow(PlatformWindow* window);
