@@ -14,6 +14,7 @@ packages=(
     libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
     libfreetype-dev fonts-dejavu-core
+    libassimp-dev assimp-testmodels nlohmann-json3-dev
     xvfb xauth xdotool imagemagick ffmpeg
 )
 

@@ -1,0 +1,38 @@
+// Animation keys for `kelc import`: every node channel of the model's
+// animations as position, rotation and scale controllers, keys at
+// round(seconds x 200) ticks.
+//
+// assimp hands keys over without their interpolation, so the caller tells
+// it per channel (import_interpolation.h): linear keys become the linear
+// controllers, step keys the step ones, and smooth keys the TCB ones, with
+// tension, continuity and bias 0 (the library gives no parameters).
+// Rotations are normalised and, key by key, given the sign that keeps each
+// turn the shorter one, as the files mean (the engine's interpolation
+// follows the quaternions as given). Keys that land on one tick keep the
+// last; keys at a time that is not a finite number of ticks are left out.
+// All animations play at once, from tick 0; a node that two of them move
+// keeps the first one's keys for that slot.
+#pragma once
+
+#include "import_notes.h"
+#include "import_scene.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+struct aiScene;
+
+enum class KeyInterpolation { kLinear, kStep, kSmooth };
+
+// Which interpolation the keys of animation `animation`'s channel for node
+// `node`, slot `slot` ("position", "rotation", "scale"), follow.
+using InterpolationOf =
+    std::function<KeyInterpolation(unsigned animation, const std::string& node, const std::string& slot)>;
+
+struct ImportedAnimation {
+    std::map<std::string, std::vector<ImportedController>> byNode; // by assimp node name
+    int32_t length = 0; // ticks: the last key, or the longest animation's duration
+};
+
+ImportedAnimation ConvertAnimations(const aiScene& scene, const InterpolationOf& interpolation, ImportNotes* notes);
