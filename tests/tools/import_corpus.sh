@@ -12,7 +12,8 @@ bin=$(cd "${1:?usage: import_corpus.sh BIN_DIR [MODELS_DIR] [JOBS]}" && pwd)
 models=${2:-/usr/share/assimp/models}
 jobs=${3:-$(nproc)}
 [ -d "$models" ] || { echo "no models in $models (apt-get install assimp-testmodels)" >&2; exit 2; }
-work=$(mktemp -d)
+# Scratch room under $IMPORT_CORPUS_WORK (the test gives its build folder), else $TMPDIR.
+work=$(mktemp -d "${IMPORT_CORPUS_WORK:-${TMPDIR:-/tmp}}/kelc-import-corpus-XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 
 one() {
@@ -52,6 +53,7 @@ find "$models" -type f \( -iname '*.gltf' -o -iname '*.glb' -o -iname '*.fbx' -o
         -o -iname '*.obj' -o -iname '*.blend' -o -iname '*.ply' -o -iname '*.stl' -o -iname '*.x' -o -iname '*.lwo' \
         -o -path '*/invalid/*' \) ! -name '*.txt' | sort >"$work/list"
 xargs -d '\n' -P "$jobs" -I{} bash -c 'one "$@"' _ {} "$bin" "$work" <"$work/list" >"$work/results"
+[ -s "$work/results" ] || { echo "no results: the scratch folder $work went away" >&2; exit 1; }
 sort "$work/results"
 imported=$(grep -c '^IMPORTED' "$work/results")
 refused=$(grep -c '^REFUSED' "$work/results")

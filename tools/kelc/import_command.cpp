@@ -18,6 +18,7 @@
 #include "staged_folder.h"
 
 #include <assimp/scene.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -185,12 +186,17 @@ int ImportCommand(const std::vector<std::string>& args)
 {
     ImportOptions o;
     if (const std::string problem = ParseOptions(args, &o); !problem.empty()) return Usage(problem);
+    // A large model's meshes are converted one after another into tables
+    // of tens of megabytes: keep freed ones for the next rather than giving
+    // them back and faulting fresh pages in each time.
+    mallopt(M_MMAP_THRESHOLD, 512 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const std::string model = o.model;
     const std::string stem = fs::path(model).stem().string();
 
     ModelReader reader;
     std::string error;
-    const aiScene* scene = reader.Read(model, &error);
+    aiScene* scene = reader.Read(model, &error);
     if (scene == nullptr) return Fail(error);
     auto refuse = [&](const std::string& why) { return Fail(model + ": cannot be imported: " + why); };
     if (o.haveCamera && static_cast<unsigned long>(o.camera) >= scene->mNumCameras) {
@@ -227,6 +233,21 @@ int ImportCommand(const std::vector<std::string>& args)
         return materialFiles[index];
     };
 
+    // Files go to the folder as they are made, so that no more than one
+    // mesh's tables are held beside the model.
+    std::vector<std::string> inputs = reader.InputFiles();
+    inputs.push_back(model);
+    tool_files::StagedFolder folder;
+    if (error = folder.Open(o.folder, inputs); !error.empty()) return Fail(error);
+    auto flush = [&]() -> std::string {
+        for (const std::string& image : textures.ImageFiles()) folder.AddInput(image);
+        for (const ImportedFile& file : out.files) {
+            if (std::string problem = folder.Add(file.name, file.bytes); !problem.empty()) return problem;
+        }
+        out.files.clear();
+        return {};
+    };
+
     NodeTreeInput tree;
     tree.scene = scene;
     tree.meshFiles.resize(scene->mNumMeshes);
@@ -254,6 +275,8 @@ int ImportCommand(const std::vector<std::string>& args)
         tree.meshBoxMin[i] = aiVector3D(data.boxMin.x, data.boxMin.y, data.boxMin.z);
         tree.meshBoxMax[i] = aiVector3D(data.boxMax.x, data.boxMax.y, data.boxMax.z);
         out.files.push_back(std::move(file));
+        reader.FreeMesh(i);
+        if (error = flush(); !error.empty()) return Fail(error);
     }
     if (triangles == 0) return refuse("it holds no triangles, nothing the engine can draw");
 
@@ -283,14 +306,9 @@ int ImportCommand(const std::vector<std::string>& args)
     if (animation.length > 0 && o.haveLength) notes.Add("--length is left aside: the model's animation sets the length");
 
     const std::string script = WriteSceneScript(out, model);
-    std::vector<tool_files::FolderFile> writes;
-    writes.push_back({scriptName, {reinterpret_cast<const uint8_t*>(script.data()), script.size()}});
-    for (const ImportedFile& file : out.files) writes.push_back({file.name, file.bytes});
-    std::vector<std::string> inputs = reader.InputFiles();
-    inputs.push_back(model);
-    for (const std::string& image : textures.ImageFiles()) inputs.push_back(image);
-    error = tool_files::WriteFolderAtomically(o.folder, writes, inputs);
-    if (!error.empty()) return Fail(error);
+    out.files.push_back({scriptName, std::vector<uint8_t>(script.begin(), script.end())});
+    if (error = flush(); !error.empty()) return Fail(error);
+    if (error = folder.Commit(); !error.empty()) return Fail(error);
     notes.Print(model);
     return 0;
 }

@@ -43,7 +43,15 @@ ModelReader::ModelReader()
 
 ModelReader::~ModelReader() = default;
 
-const aiScene* ModelReader::Read(const std::string& path, std::string* error)
+void ModelReader::FreeMesh(unsigned index)
+{
+    if (scene_ != nullptr && index < scene_->mNumMeshes) {
+        delete scene_->mMeshes[index];
+        scene_->mMeshes[index] = nullptr;
+    }
+}
+
+aiScene* ModelReader::Read(const std::string& path, std::string* error)
 {
     const aiScene* scene = nullptr;
     try {
@@ -62,5 +70,6 @@ const aiScene* ModelReader::Read(const std::string& path, std::string* error)
         *error = path + ": cannot be read: the file holds no complete scene";
         return nullptr;
     }
-    return scene;
+    scene_.reset(importer_.GetOrphanedScene());
+    return scene_.get();
 }

@@ -5,11 +5,13 @@
 // opened on the way (the model, its buffers, its material libraries), so
 // that nothing is written over one of them.
 //
-// The scene lives as long as the reader.
+// The scene belongs to the reader; the caller may free what it has
+// converted (a mesh) to keep the import's memory near assimp's own.
 #pragma once
 
 #include <assimp/Importer.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,12 +26,15 @@ public:
 
     // The scene, or null with a message that names the model and gives
     // assimp's own reason.
-    const aiScene* Read(const std::string& path, std::string* error);
+    aiScene* Read(const std::string& path, std::string* error);
+    // Frees mesh `index` of the scene, which is null afterwards.
+    void FreeMesh(unsigned index);
     // Every file assimp opened, as it named them.
     const std::vector<std::string>& InputFiles() const { return inputs_; }
 
 private:
     Assimp::Importer importer_;
+    std::unique_ptr<aiScene> scene_;
     std::vector<std::string> inputs_;
 };
 
