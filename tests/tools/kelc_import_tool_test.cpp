@@ -288,6 +288,50 @@ TEST(KelcImport, NeverWritesOverAnInputAndMakesNamesUniqueWithoutRegardToCase)
     EXPECT_NE(dump.find("\"b\\\"ox\""), std::string::npos) << dump;
 }
 
+// Hostile data that assimp reads: repaired where the rest can still be
+// shown, refused where the tree itself is unsound.
+TEST(KelcImport, NonFinitePositionsDropTheirTrianglesAndADeepTreeIsRefused)
+{
+    TempDir dir;
+    {
+        // One corner of the quad at NaN: its triangle (0 2 3) goes, the
+        // other (0 1 2) stays.
+        GltfFixture f;
+        const float nan = std::nanf("");
+        const int p = f.Floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, nan, 1, 0}, "VEC3", 4);
+        const int i = f.Indices({0, 1, 2, 0, 2, 3});
+        std::string json = f.Json();
+        json.insert(json.find(",\"accessors\""), ",\"meshes\":[{\"name\":\"torn\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
+            std::to_string(p) + "},\"indices\":" + std::to_string(i) + "}]}]");
+        json.replace(json.find("\"scenes\":[{\"nodes\":[]}]"), 23, "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}]");
+        PutFile(dir.Path("torn.gltf"), json);
+        const ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("torn.gltf")) + " -o " + Quote(dir.Path("torn")));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("not a finite number are left out"), std::string::npos) << run.err;
+        const ToolRun dump = RunTool(dir, BuiltTool("kelc"), "dump " + Quote(dir.Path("torn/torn.mesh")));
+        EXPECT_NE(dump.out.find("faces 1\n"), std::string::npos) << dump.out;
+        EXPECT_EQ(dump.out.find("nan"), std::string::npos) << dump.out;
+    }
+    {
+        // A chain of 1,200 nodes, deeper than the import follows.
+        GltfFixture f;
+        const int mesh = f.Quad(0, 0, 1, f.Material(1, 1, 1));
+        for (int n = 0; n < 1200; ++n) {
+            f.Node("n" + std::to_string(n), n + 1 < 1200 ? "\"children\":[" + std::to_string(n + 1) + "]"
+                                                            : "\"mesh\":" + std::to_string(mesh));
+        }
+        std::string json = f.Json();
+        const std::string roots = "\"scenes\":[{\"nodes\":[";
+        const size_t at = json.find(roots) + roots.size();
+        json.replace(at, json.find(']', at) - at, "0");
+        PutFile(dir.Path("deep.gltf"), json);
+        const ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("deep.gltf")) + " -o " + Quote(dir.Path("deep")));
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("deeper than"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir.Path("deep")));
+    }
+}
+
 // Share of the still's pixels that differ from the backdrop's colour.
 double ShownShare(const Image& image)
 {
