@@ -130,6 +130,39 @@ TEST(KelcImport, TheQuadsAndTheTextureShowWhereTheCameraPutsThemUpright)
     EXPECT_FALSE(Near(PixelAt(at300, 124, 60), green, "where the green quad was"));
 }
 
+// OBJ counts v from the image's last row (assimp hands it over so, as it
+// does glTF's after turning it round): a quad whose top corners have v = 1
+// shows the texture upright too. The framing camera looks at it from the
+// front; the quarters are found from the picture's extent.
+TEST(KelcImport, AnObjTextureShowsUprightToo)
+{
+    TempDir dir;
+    PutFile(dir.Path("four.png"), FourColours());
+    PutFile(dir.Path("quad.mtl"), "newmtl lit\nKd 1 1 1\nKe 1 1 1\nmap_Kd four.png\n");
+    PutFile(dir.Path("quad.obj"), "mtllib quad.mtl\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                                  "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl lit\nf 1/1 2/2 3/3 4/4\n");
+    ASSERT_EQ(ImportAndRender(dir, dir.Path("quad.obj"), dir.Path("out"), {0}), "");
+    Image still;
+    ASSERT_TRUE(ReadPng(dir.Path("out/stills/tick-0.png"), &still));
+    const Rgb backdrop = PixelAt(still, 0, 0);
+    int left = still.width, right = -1, top = still.height, bottom = -1;
+    for (int y = 0; y < still.height; ++y) {
+        for (int x = 0; x < still.width; ++x) {
+            const Rgb p = PixelAt(still, x, y);
+            if (std::abs(p.r - backdrop.r) + std::abs(p.g - backdrop.g) + std::abs(p.b - backdrop.b) > 60) {
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GT(right - left, 20) << "the quad does not show";
+    const int x0 = left + (right - left) / 4, x1 = right - (right - left) / 4;
+    const int y0 = top + (bottom - top) / 4, y1 = bottom - (bottom - top) / 4;
+    EXPECT_TRUE(Near(PixelAt(still, x0, y0), {255, 0, 0}, "top left"));
+    EXPECT_TRUE(Near(PixelAt(still, x1, y0), {0, 255, 0}, "top right"));
+    EXPECT_TRUE(Near(PixelAt(still, x0, y1), {0, 0, 255}, "bottom left"));
+    EXPECT_TRUE(Near(PixelAt(still, x1, y1), {255, 255, 0}, "bottom right"));
+}
+
 TEST(KelcImport, AnimatedTranslationRotationAndStepScaleStandWhereTheirKeysPutThem)
 {
     TempDir dir;
