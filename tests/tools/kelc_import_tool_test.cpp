@@ -185,19 +185,33 @@ TEST(KelcImport, AnimatedTranslationRotationAndStepScaleStandWhereTheirKeysPutTh
     EXPECT_NE(at100.find("fov=0.8 "), std::string::npos) << at100;
 }
 
-TEST(KelcImport, SmoothKeysBecomeTcbControllersAndAFileWithoutCameraOrLightGetsThem)
+// A glTF cubic spline follows its own tangents, which TCB keys cannot: it
+// is sampled into linear keys within 1 % of its extent. Keys at 0 s (0,
+// out-tangent 4) and 1 s (1, in-tangent 4) make x(s) = 6s^3 - 9s^2 + 4s:
+// up to 0.53125 at a quarter, back to 0.5 half way and 0.46875 at three
+// quarters and 0.684 at nine tenths, where keys through the values alone
+// would run straight from 0 to 1.
+TEST(KelcImport, CubicSplinesAreSampledAndAFileWithoutCameraOrLightGetsThem)
 {
     TempDir dir;
     GltfFixture f;
     const int mesh = f.Quad(0, 0, 1, f.Material(0.5f, 0.5f, 0.5f), "plate");
     const int plate = f.Node("plate", "\"mesh\":" + std::to_string(mesh));
-    // CUBICSPLINE output: in-tangent, value, out-tangent per key.
-    f.Channel(plate, "translation", {0, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, "CUBICSPLINE");
+    // Per key: in-tangent, value, out-tangent.
+    f.Channel(plate, "translation", {0, 1}, {0, 0, 0, 0, 0, 0, 4, 0, 0, 4, 0, 0, 1, 0, 0, 0, 0, 0}, "CUBICSPLINE");
     PutFile(dir.Path("plate.gltf"), f.Json());
     ASSERT_EQ(ImportAndRender(dir, dir.Path("plate.gltf"), dir.Path("out"), {0}), "");
-    const std::string script = AsText(GetFile(dir.Path("out/plate.tss")));
-    EXPECT_NE(script.find("Controller position tcb-vector"), std::string::npos) << script;
-    EXPECT_NE(script.find("200 0 0 0 0 0 1 0 0"), std::string::npos) << script;
+    const struct {
+        int tick;
+        double x;
+    } cases[] = {{50, 0.53125}, {100, 0.5}, {150, 0.46875}, {180, 0.684}};
+    for (const auto& c : cases) {
+        const std::string dump = DumpAt(dir, dir.Path("out"), "plate", c.tick);
+        const size_t at = dump.find("\"plate\" pos=");
+        ASSERT_NE(at, std::string::npos) << dump;
+        const double x = std::strtod(dump.c_str() + at + 13, nullptr);
+        EXPECT_NEAR(x, c.x, 0.01) << "tick " << c.tick;
+    }
     const std::string dump = DumpAt(dir, dir.Path("out"), "plate", 0);
     EXPECT_NE(dump.find("2 \"camera\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("1 \"light\""), std::string::npos) << dump;

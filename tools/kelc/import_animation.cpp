@@ -100,10 +100,27 @@ ImportedController RotationController(const aiQuatKey* keys, unsigned count, Key
     return c;
 }
 
+// A sampled track on the linear controllers; rotations turn the shorter way.
+ImportedController SampledController(const std::vector<std::vector<double>>& rows, const char* slot)
+{
+    const bool rotation = std::string(slot) == "rotation";
+    ImportedController c{slot, rotation ? "linear-rotation" : "linear-vector", rows};
+    Settle(&c.rows);
+    for (size_t i = 1; rotation && i < c.rows.size(); ++i) {
+        double dot = 0;
+        for (size_t k = 1; k < 5; ++k) dot += c.rows[i - 1][k] * c.rows[i][k];
+        if (dot < 0) {
+            for (size_t k = 1; k < 5; ++k) c.rows[i][k] = -c.rows[i][k];
+        }
+    }
+    return c;
+}
+
 } // namespace
 
-ImportedAnimation ConvertAnimations(const aiScene& scene, const InterpolationOf& interpolation, ImportNotes* notes)
+ImportedAnimation ConvertAnimations(const aiScene& scene, const KeySource& keys, ImportNotes* notes)
 {
+    const InterpolationOf& interpolation = keys.interpolation;
     ImportedAnimation out;
     std::set<std::pair<std::string, std::string>> taken; // node, slot
     size_t dropped = 0;
@@ -131,17 +148,32 @@ ImportedAnimation ConvertAnimations(const aiScene& scene, const InterpolationOf&
                 }
                 return true;
             };
+            auto sampled = [&](const char* slot) {
+                return keys.sampled ? keys.sampled(a, node, slot) : nullptr;
+            };
             if (wants("position", channel->mNumPositionKeys)) {
-                made.push_back(VectorController(channel->mPositionKeys, channel->mNumPositionKeys, "position",
-                    interpolation(a, node, "position"), tps, &dropped));
+                if (const auto* rows = sampled("position")) {
+                    made.push_back(SampledController(*rows, "position"));
+                } else {
+                    made.push_back(VectorController(channel->mPositionKeys, channel->mNumPositionKeys, "position",
+                        interpolation(a, node, "position"), tps, &dropped));
+                }
             }
             if (wants("rotation", channel->mNumRotationKeys)) {
-                made.push_back(RotationController(channel->mRotationKeys, channel->mNumRotationKeys,
-                    interpolation(a, node, "rotation"), tps, &dropped));
+                if (const auto* rows = sampled("rotation")) {
+                    made.push_back(SampledController(*rows, "rotation"));
+                } else {
+                    made.push_back(RotationController(channel->mRotationKeys, channel->mNumRotationKeys,
+                        interpolation(a, node, "rotation"), tps, &dropped));
+                }
             }
             if (wants("scale", channel->mNumScalingKeys)) {
-                made.push_back(VectorController(channel->mScalingKeys, channel->mNumScalingKeys, "scale",
-                    interpolation(a, node, "scale"), tps, &dropped));
+                if (const auto* rows = sampled("scale")) {
+                    made.push_back(SampledController(*rows, "scale"));
+                } else {
+                    made.push_back(VectorController(channel->mScalingKeys, channel->mNumScalingKeys, "scale",
+                        interpolation(a, node, "scale"), tps, &dropped));
+                }
             }
             for (ImportedController& c : made) {
                 if (c.rows.empty()) continue;

@@ -5,7 +5,10 @@
 // assimp hands keys over without their interpolation, so the caller tells
 // it per channel (import_interpolation.h): linear keys become the linear
 // controllers, step keys the step ones, and smooth keys the TCB ones, with
-// tension, continuity and bias 0 (the library gives no parameters).
+// tension, continuity and bias 0 (the library gives no parameters). A
+// channel for which the caller has keys sampled from the file's own curve
+// (glTF's cubic splines, import_cubic_spline.h) takes those, on the linear
+// controllers.
 // Rotations are normalised and, key by key, given the sign that keeps each
 // turn the shorter one, as the files mean (the engine's interpolation
 // follows the quaternions as given). Keys that land on one tick keep the
@@ -30,9 +33,18 @@ enum class KeyInterpolation { kLinear, kStep, kSmooth };
 using InterpolationOf =
     std::function<KeyInterpolation(unsigned animation, const std::string& node, const std::string& slot)>;
 
+// Rows (tick, values) sampled from the file for that channel, or null.
+using SampledKeysOf = std::function<const std::vector<std::vector<double>>*(
+    unsigned animation, const std::string& node, const std::string& slot)>;
+
+struct KeySource {
+    InterpolationOf interpolation;
+    SampledKeysOf sampled;
+};
+
 struct ImportedAnimation {
     std::map<std::string, std::vector<ImportedController>> byNode; // by assimp node name
     int32_t length = 0; // ticks: the last key, or the longest animation's duration
 };
 
-ImportedAnimation ConvertAnimations(const aiScene& scene, const InterpolationOf& interpolation, ImportNotes* notes);
+ImportedAnimation ConvertAnimations(const aiScene& scene, const KeySource& keys, ImportNotes* notes);

@@ -280,7 +280,7 @@ int ImportCommand(const std::vector<std::string>& args)
     }
     if (triangles == 0) return refuse("it holds no triangles, nothing the engine can draw");
 
-    const ImportedAnimation animation = ConvertAnimations(*scene, InterpolationFor(model, *scene), &notes);
+    const ImportedAnimation animation = ConvertAnimations(*scene, KeySourceFor(model, *scene), &notes);
     tree.controllers = animation.byNode;
     tree.conventions = ConventionsFor(model);
     tree.camera = scene->mNumCameras > 0 && scene->mCameras[o.camera] != nullptr ? static_cast<int>(o.camera) : -1;

@@ -7,8 +7,9 @@
 //   anything else       linear (assimp samples other formats' curves into
 //                       keys, or gives them as linear)
 //
-// A glTF file whose JSON cannot be read here (assimp read it) counts as
-// linear throughout.
+// A glTF file's cubic-spline tracks are also sampled from the file itself
+// (import_cubic_spline.h). A glTF file whose JSON cannot be read here
+// (assimp read it) counts as linear throughout.
 #pragma once
 
 #include "import_animation.h"
@@ -17,4 +18,4 @@
 
 struct aiScene;
 
-InterpolationOf InterpolationFor(const std::string& modelPath, const aiScene& scene);
+KeySource KeySourceFor(const std::string& modelPath, const aiScene& scene);
