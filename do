@@ -111,7 +111,7 @@ bench() {
 
 # fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
 fuzz() {
-    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz image_fuzz texture_file_fuzz)}
+    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz image_fuzz texture_file_fuzz gltf_tracks_fuzz)}
     local seconds=${2:-60}
     deps
     CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

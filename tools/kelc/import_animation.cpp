@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kTicksPerSecond = 200;
 // Far enough for any demo, and every tick fits a 32-bit key time.
 constexpr double kMaxTick = 1e9;
 

@@ -26,6 +26,10 @@
 
 struct aiScene;
 
+// A key at t seconds lands on tick round(t x kTicksPerSecond): the engine's
+// clock ticks every 5 ms.
+constexpr double kTicksPerSecond = 200;
+
 enum class KeyInterpolation { kLinear, kStep, kSmooth };
 
 // Which interpolation the keys of animation `animation`'s channel for node

@@ -1,6 +1,8 @@
 // glTF cubic-spline tracks; see import_cubic_spline.h.
 #include "import_cubic_spline.h"
 
+#include "import_animation.h"
+
 #include "read_file.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +14,6 @@
 
 namespace {
 
-constexpr double kTicksPerSecond = 200;
 constexpr double kTolerance = 0.01; // of the track's extent
 constexpr size_t kMaxKeys = 1 << 20;
 
@@ -72,7 +73,12 @@ bool ReadFloats(const nlohmann::json& doc, const GltfBuffers& buffers, size_t in
     Unsigned(view, "byteOffset", &viewOffset);
     Unsigned(view, "byteStride", &stride);
     if (stride == 0) stride = width * 4;
-    if (buffer >= buffers.data.size() || stride < width * 4 || count == 0) return false;
+    // glTF's own limit on a stride; with it, and offset and count bounded,
+    // nothing below can overflow.
+    if (buffer >= buffers.data.size() || stride < width * 4 || stride > 252 || count == 0 ||
+        offset > viewLength) {
+        return false;
+    }
     const std::vector<uint8_t>& bytes = buffers.data[buffer];
     const size_t last = offset + (count - 1) * stride + width * 4;
     if (viewOffset > bytes.size() || viewLength > bytes.size() - viewOffset || last > viewLength) return false;
@@ -90,14 +96,15 @@ bool ReadFloats(const nlohmann::json& doc, const GltfBuffers& buffers, size_t in
 
 using Value = std::vector<double>;
 
+// A curve (or a file) can pass through a quaternion of no length, which
+// is no rotation: the identity stands in for it.
 Value Normalized(Value q)
 {
     double length = 0;
     for (double c : q) length += c * c;
     length = std::sqrt(length);
-    if (length > 1e-12) {
-        for (double& c : q) c /= length;
-    }
+    if (!(length > 1e-12) || !std::isfinite(length)) return {1, 0, 0, 0};
+    for (double& c : q) c /= length;
     return q;
 }
 
