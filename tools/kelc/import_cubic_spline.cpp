@@ -16,6 +16,9 @@ namespace {
 
 constexpr double kTolerance = 0.01; // of the track's extent
 constexpr size_t kMaxKeys = 1 << 20;
+// Samples a track may add between its keys: enough for any curve people
+// make, and a bound on what a wild one costs (it then keeps the error).
+constexpr size_t kMaxAddedSamples = 1 << 16;
 
 bool Unsigned(const nlohmann::json& o, const char* key, size_t* value)
 {
@@ -214,7 +217,7 @@ bool SameUpToSign(const Value& a, const Value& b, bool rotation, double toleranc
 
 // Adds the samples after tick `from` up to tick `to` (both sampled).
 void Refine(const Track& track, long from, long to, const Value& a, const Value& b, double tolerance, bool rotation,
-    std::vector<std::vector<double>>* rows)
+    size_t* budget, std::vector<std::vector<double>>* rows)
 {
     bool close = true;
     for (double s : {0.25, 0.5, 0.75}) {
@@ -224,11 +227,12 @@ void Refine(const Track& track, long from, long to, const Value& a, const Value&
             break;
         }
     }
-    if (!close && to - from > 1) {
+    if (!close && to - from > 1 && *budget > 0) {
+        --*budget;
         const long middle = from + (to - from) / 2;
         const Value m = track.At(static_cast<double>(middle) / kTicksPerSecond);
-        Refine(track, from, middle, a, m, tolerance, rotation, rows);
-        Refine(track, middle, to, m, b, tolerance, rotation, rows);
+        Refine(track, from, middle, a, m, tolerance, rotation, budget, rows);
+        Refine(track, middle, to, m, b, tolerance, rotation, budget, rows);
         return;
     }
     std::vector<double> row{static_cast<double>(to)};
@@ -280,6 +284,7 @@ std::vector<std::vector<double>> SampleCubicTrack(const nlohmann::json& doc, con
     const Track track(times, values, width, rotation);
     const double tolerance = kTolerance * track.Extent();
     std::vector<std::vector<double>> rows;
+    size_t budget = kMaxAddedSamples;
     long previous = std::lround(times[0] * kTicksPerSecond);
     Value at = track.At(times[0]);
     std::vector<double> first{static_cast<double>(previous)};
@@ -289,7 +294,7 @@ std::vector<std::vector<double>> SampleCubicTrack(const nlohmann::json& doc, con
         const long tick = std::lround(times[k] * kTicksPerSecond);
         if (tick <= previous) continue;
         const Value next = track.At(static_cast<double>(tick) / kTicksPerSecond);
-        Refine(track, previous, tick, at, next, tolerance, rotation, &rows);
+        Refine(track, previous, tick, at, next, tolerance, rotation, &budget, &rows);
         previous = tick;
         at = next;
     }

@@ -6,7 +6,8 @@
 // times, and between them wherever the straight line (for rotations the
 // great-circle arc) from one sample to the next strays from the curve by
 // more than 1 % of the track's extent (the widest range of one of its
-// components), down to one tick.
+// components), down to one tick, and no more than 65,536 samples between
+// the keys of one track.
 //
 // The file is outside input: accessors, views and buffers are checked
 // against each other before any value is read; a track that cannot be read
