@@ -75,7 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto* bytes = static_cast<const volatile uint8_t*>(GetRes(entry.name.c_str(), &got));
         if (entry.name.size() < 260) {
             // Only packed data can be damaged: plain data lies inside the file.
-            Check(bytes != nullptr || (entry.packed && errno == EBADMSG),
+            // A name listed twice finds one of its entries, which may be
+            // another, packed one.
+            bool anyPacked = false;
+            for (const Listed& other : listed) {
+                anyPacked = anyPacked || (other.packed && CompareResourceNames(other.name.c_str(), entry.name.c_str()) == 0);
+            }
+            Check(bytes != nullptr || (anyPacked && errno == EBADMSG),
                   "a listed entry is served, or refused as damaged when its packed data does not decode whole");
         }
         if (bytes != nullptr) {
