@@ -175,7 +175,7 @@ public:
     const std::vector<double>& Times() const { return times_; }
 
 private:
-    // Part 0 in-tangent, 1 value, 2 out-tangent of key k.
+    // Element 0 is the in-tangent, 1 the value, 2 the out-tangent of key k.
     double Part(size_t k, size_t part, size_t c) const { return output_[(3 * k + part) * width_ + c]; }
 
     std::vector<double> times_, output_;
