@@ -443,6 +443,11 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     ASSERT_GE(floor->cameras.Find(viewer), 0);
     currentScene = scene;
     auto& mirror = static_cast<MirrorTexture&>(GetTexture(FindTexture("floor#flat_mirror")));
+    // A script's Descend still pending (nothing added after it): the mirror
+    // camera joins the top level all the same, and the flag stays for the
+    // script's next object.
+    scene->addAsChild = 1;
+    SceneObject* cursor = scene->current;
 
     scene->time = shell.clock = 1;
     UpdateTextures();
@@ -450,6 +455,11 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     ASSERT_TRUE(mirror.created);
     ASSERT_NE(mirror.mirrorCamera, nullptr);
     EXPECT_EQ(mirror.mirrorCamera->GetName(), std::string("floor#flat_mirror"));
+    EXPECT_EQ(mirror.mirrorCamera->parent, nullptr);
+    EXPECT_EQ(viewer->firstChild, nullptr) << "not a child of the root";
+    EXPECT_EQ(floor->nextSibling, mirror.mirrorCamera) << "the last of the top level";
+    EXPECT_EQ(scene->addAsChild, 1);
+    EXPECT_EQ(scene->current, cursor);
     // The copy's size: powers of two that hold the mirror's rectangle, no
     // larger than twice the 64 x 64 picture.
     EXPECT_GE(mirror.width, 2);
@@ -457,9 +467,12 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     EXPECT_EQ(mirror.width & (mirror.width - 1), 0);
     glBindTexture(GL_TEXTURE_2D, mirror.glName);
     EXPECT_EQ(LevelInt(GL_TEXTURE_2D, GL_TEXTURE_WIDTH), mirror.width);
-    // The mirror's corners sample inside the copied rectangle.
+    // The mirror's corners sample inside the copied rectangle; the
+    // coordinates are the mirror's own, the mesh keeps its file's.
+    ASSERT_EQ(mirror.cornerCoords.size(), 6u);
+    EXPECT_EQ(glass.geometry.channels[0].coords2.Count(), 0u);
     for (uint32_t corner = 0; corner < 6; ++corner) {
-        const auto& st = glass.geometry.channels[0].coords2.At(corner);
+        const auto& st = mirror.cornerCoords[corner];
         EXPECT_GT(st[0], 0.0f);
         EXPECT_LT(st[0], 1.0f);
         EXPECT_GT(st[1], 0.0f);

@@ -34,6 +34,7 @@
 #pragma once
 
 #include "lists/block_table.h"
+#include "lists/user_count.h"
 
 #include <cstdint>
 #include <string>
@@ -45,7 +46,7 @@ struct MaterialColor {
 struct Material {
     std::string name;             // empty: the default material
     int32_t transparent = 0;      // non-zero: drawn in the blended pass
-    int32_t userCount = 0;        // meshes and objects that hold it
+    UserCount userCount;          // meshes and objects that hold it
     MaterialColor ambient{0, 0, 0, 1};
     MaterialColor diffuse{0, 0, 0, 1};
     MaterialColor specular{0, 0, 0, 1};

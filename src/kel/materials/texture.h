@@ -34,6 +34,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -127,8 +128,10 @@ public:
     void Update(int32_t ownIndex) override;
     void Unbind() override;
 
-    // The clock value of the last dynamic render, shared by all cube maps so
-    // that at most one renders per clock value; -1 at start. Drawing thread.
+    // The scene time of the last dynamic render, shared by all cube maps so
+    // that at most one renders per clock value (the first in table order
+    // whose object is seen; a cube map with stored faces takes no part); -1
+    // at start. Drawing thread.
     static int32_t lastSharedUpdate;
 
     bool hasFileData = false;
@@ -154,4 +157,9 @@ public:
     // The camera (type 2) the mirror is rendered from: made on first use in
     // the owner's scene, cleared when it leaves the scene.
     SceneObject* mirrorCamera = nullptr;
+    // Where each corner of the owner's mesh (3 x face + corner) samples the
+    // picture, as the last render placed them; empty before the first. Kept
+    // here, not in the mesh, because objects that share one flat mirror mesh
+    // each have a mirror of their own. Drawing thread only.
+    std::vector<std::array<float, 2>> cornerCoords;
 };

@@ -7,7 +7,6 @@
 // Cameras here look along their local -Y axis with -Z up (camera.h), so the
 // cube faces are aimed through that convention and the mirror camera backs
 // away along its own +Y.
-#include "engine_shell.h"
 #include "geometry/flat_mirror_mesh.h"
 #include "geometry/mesh_table.h"
 #include "materials/material_table.h"
@@ -87,15 +86,19 @@ void CubeMapTexture::Update(int32_t ownIndex)
         return;
     }
     internalFormat = GL_RGB;
-    if (GetEngineShell().GetClock() == lastSharedUpdate) {
-        return;
-    }
-    // Claimed before the next test: a cube map with stored faces that gets
-    // here first renders nothing, and no other does at this clock value.
-    lastSharedUpdate = scene->time;
+    // A cube map with stored faces renders nothing, so it does not take the
+    // one render of this clock value from a dynamic one.
     if (hasFileData) {
         return;
     }
+    // One render per clock value of the frame being drawn (the scene's time,
+    // not the clock as it reads now, which runs on while the frame is drawn):
+    // a frame renders the same whether the program's timer moves on during it
+    // or the capture tool holds the clock still.
+    if (scene->time == lastSharedUpdate) {
+        return;
+    }
+    lastSharedUpdate = scene->time;
     bool first = false;
     if (!created) {
         glGenTextures(1, &glName);
@@ -165,7 +168,8 @@ void MirrorTexture::Update(int32_t)
         Release();
         return;
     }
-    if (GetEngineShell().GetClock() == lastUpdate) {
+    // Once per clock value of the frame being drawn, as the cube maps.
+    if (scene->time == lastUpdate) {
         return;
     }
     lastUpdate = scene->time;
@@ -191,10 +195,8 @@ void MirrorTexture::Update(int32_t)
     const Matrix44 W = mirror->world;
 
     if (mirrorCamera == nullptr) {
-        SceneObject* keep = scene->current;
-        scene->SetCurrentObject(scene->root);
-        mirrorCamera = scene->AddObject(kObjectTypeCamera, name.c_str());
-        scene->SetCurrentObject(keep);
+        // At the top level, whatever a script's Descend left pending.
+        mirrorCamera = scene->AddTopLevelObject(kObjectTypeCamera, name.c_str());
     }
     auto& camera = static_cast<Camera&>(*mirrorCamera);
     camera.CopySettings(viewer);
@@ -291,11 +293,12 @@ void MirrorTexture::Update(int32_t)
     const int32_t tw = layout.textureWidth;
     const int32_t th = layout.textureHeight;
 
-    // Each vertex's place in the copied picture (mirror_layout.h).
-    MeshGeometry& g = flat.geometry;
+    // Each vertex's place in the copied picture (mirror_layout.h), kept for
+    // this mirror's own object; the mesh may be shared by other mirrors.
+    const MeshGeometry& g = flat.geometry;
     std::vector<std::array<float, 2>> st(g.vertices.Count());
     for (uint32_t k = 0; k < g.vertices.Count(); ++k) {
-        Float3 e = g.vertices.At(k);
+        Float3 e = g.vertices[k];
         e.TransformPoint(MV);
         if (e.z > 0) {
             e.z = -e.z;
@@ -303,11 +306,16 @@ void MirrorTexture::Update(int32_t)
         e.ProjectToWindow(identity, Pm, 0, 0, w, h, camera.near, camera.far);
         st[k] = MirrorTexCoord(layout, e.x, e.y);
     }
+    const TexCoordChannel& fileCoords = g.channels[0];
+    cornerCoords.resize(3 * static_cast<size_t>(g.faces.Count()));
     for (uint32_t face = 0; face < g.faces.Count(); ++face) {
         for (uint32_t corner = 0; corner < 3; ++corner) {
-            const auto vertex = static_cast<uint32_t>(g.faces.At(face).corners[corner].vertex);
+            const uint32_t at = 3 * face + corner;
+            const auto vertex = static_cast<uint32_t>(g.faces[face].corners[corner].vertex);
             if (vertex < st.size()) {
-                g.channels[0].coords2.At(3 * face + corner) = st[vertex];
+                cornerCoords[at] = st[vertex];
+            } else if (at < fileCoords.coords2.Count()) {
+                cornerCoords[at] = fileCoords.coords2[at];
             }
         }
     }

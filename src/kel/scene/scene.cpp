@@ -73,15 +73,33 @@ SceneObject* Scene::AddObject(int32_t type, const char* objectName)
     } else {
         current->AppendSibling(object);
     }
-    objects.InsertSorted(object, object->GetName());
+    Enter(object);
     current = object;
-    if (type == kObjectTypeCamera) {
+    return object;
+}
+
+SceneObject* Scene::AddTopLevelObject(int32_t type, const char* objectName)
+{
+    SceneObject* object = CreateObject(type, objectName);
+    object->scene = this;
+    if (root == nullptr) {
+        root = object;
+    } else {
+        root->AppendSibling(object);
+    }
+    Enter(object);
+    return object;
+}
+
+void Scene::Enter(SceneObject* object)
+{
+    objects.InsertSorted(object, object->GetName());
+    if (object->GetType() == kObjectTypeCamera) {
         cameraObjects.Add(object);
         if (camera == nullptr) {
             camera = static_cast<Camera*>(object);
         }
     }
-    return object;
 }
 
 void Scene::SelectObject(const char* objectName)

@@ -42,6 +42,13 @@ public:
     // addAsChild), entered into `objects` and made `current`; the first
     // camera becomes `camera`.
     SceneObject* AddObject(int32_t type, const char* name);
+    // CreateObject, then linked as the last top-level sibling of the root
+    // (or as the root of an empty scene) and entered into `objects` as
+    // AddObject enters it, but the script's cursor (`current`, `addAsChild`)
+    // is left as it was: the objects the engine makes while it draws
+    // (particles, mirror cameras) land at the top level whatever a script
+    // left pending.
+    SceneObject* AddTopLevelObject(int32_t type, const char* name);
     // `current` = the object of that name; fatal when missing.
     void SelectObject(const char* objectName);
     SceneObject* FindObject(const char* objectName);
@@ -108,6 +115,9 @@ public:
     uint32_t particlesNamed = 0;
 
 private:
+    // A linked object entered into `objects`; a camera into `cameraObjects`,
+    // and the first one becomes the scene's camera.
+    void Enter(SceneObject* object);
     // Tests the objects whose world changed in this tick against every
     // visible camera whose sight was not recomputed in it.
     void RetestMovedObjects();
