@@ -186,6 +186,40 @@ TEST_F(TextureGlTest, AReferencedImageIsUploadedInTheLayoutItDecodesTo)
     EXPECT_EQ(LevelInt(GL_TEXTURE_2D, GL_TEXTURE_HEIGHT), 2);
 }
 
+// The pixel format of a file counts only for the pixels it stores: a
+// decoded image is uploaded in its own layout, a dynamic cube map renders in
+// GL_RGB, so a format the upload does not know is no fault there.
+TEST_F(TextureGlTest, AnUnknownPixelFormatMattersOnlyForStoredPixels)
+{
+    constexpr uint32_t kUnknown = 0x1234;
+    PngFixture png;
+    png.width = 2;
+    png.height = 2;
+    png.colorType = PNG_COLOR_TYPE_RGBA;
+    png.rows.assign(2 * 2 * 4, 90);
+    dir_.Write("leaf.png", MakePng(png));
+    TextureFileData referenced;
+    referenced.pixelFormat = kUnknown;
+    referenced.internalFormat = texture_file::kFormatRgba;
+    referenced.hasImageName = true;
+    referenced.imageName = "leaf.png";
+    Put("leaf.tex", referenced);
+    TextureFileData live;
+    live.kind = texture_file::kKindCubeMap;
+    live.width = 16;
+    live.height = 16;
+    live.pixelFormat = kUnknown;
+    live.farDistance = 10;
+    Put("live.tex", live);
+
+    Texture& leaf = GetTexture(FindOrLoadTexture("leaf.tex"));
+    EXPECT_TRUE(leaf.created);
+    EXPECT_EQ(leaf.pixelFormat, static_cast<GLenum>(GL_RGBA)) << "the decoded image's layout";
+    Texture& cube = GetTexture(FindOrLoadTexture("live.tex"));
+    EXPECT_EQ(cube.Kind(), texture_file::kKindCubeMap);
+    EXPECT_FALSE(static_cast<CubeMapTexture&>(cube).hasFileData);
+}
+
 TEST_F(TextureGlTest, BrokenOrMissingFilesEndTheProgramNamingTheFile)
 {
     dir_.Write("noise.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3});
