@@ -6,6 +6,7 @@
 #include "image_fixtures.h"
 #include "materials/gl_entry_points.h"
 #include "materials/texture_file.h"
+#include "scene/rendered_textures.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -402,7 +403,7 @@ TEST_F(TextureGlTest, OneDynamicCubeMapRendersPerClockValue)
     currentScene = scene;
     scene->time = shell.clock;
 
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     auto& first = static_cast<CubeMapTexture&>(GetTexture(textures[0]));
     auto& second = static_cast<CubeMapTexture&>(GetTexture(textures[1]));
     ASSERT_TRUE(first.created);
@@ -424,13 +425,13 @@ TEST_F(TextureGlTest, OneDynamicCubeMapRendersPerClockValue)
 
     // The same clock value again (a paused clock): nothing renders.
     first.Release();
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_FALSE(first.created);
     EXPECT_FALSE(second.created);
 
     // The next one: the first again, with its texture made anew.
     shell.clock = scene->time = 6;
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_TRUE(first.created);
     EXPECT_FALSE(second.created);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -484,7 +485,7 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     SceneObject* cursor = scene->current;
 
     scene->time = shell.clock = 1;
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     ASSERT_TRUE(mirror.created);
     ASSERT_NE(mirror.mirrorCamera, nullptr);
@@ -514,7 +515,7 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     }
 
     mirror.Release();
-    UpdateTextures(); // the same clock value: nothing new
+    UpdateRenderedTextures(*scene); // the same clock value: nothing new
     EXPECT_FALSE(mirror.created);
 
     floor->visible = 0;
@@ -523,12 +524,12 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     mirror.created = true;
     glGenTextures(1, &mirror.glName);
     glBindTexture(GL_TEXTURE_2D, mirror.glName);
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_FALSE(mirror.created);
 
     floor->visible = 1;
     scene->time = shell.clock = 3;
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_TRUE(mirror.created);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 

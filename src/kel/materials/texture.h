@@ -15,9 +15,9 @@
 // Lifecycle: a texture is made by CreateTexture, filled by Load (which
 // releases what it had first, so loading again leaks nothing) and gains
 // users through materials. Release deletes its GL objects; the entry stays,
-// and Reload fills it again from its file. Kinds 3 and 4 make their pictures
-// in Update, which the scene runs before it draws (rendered_textures.cpp in
-// scene/, since those renders draw the scene).
+// and Reload fills it again from its file. Kinds 3 and 4 without stored
+// pixels get their pictures from the scene, which renders itself into them
+// before it draws (scene/rendered_textures.h: those renders draw the scene).
 //
 // Texture files are outside input: Load checks the whole file
 // (CheckTextureFile) before it reads it, and a fault ends the program
@@ -26,7 +26,7 @@
 //
 // Threads: created and loaded by the thread that runs the scripts (with the
 // loader's GL context during threaded loading, which shares texture objects
-// with the main one); Bind, Unbind and Update by the drawing thread.
+// with the main one); Bind, Unbind and the renders by the drawing thread.
 #pragma once
 
 #include "materials/texture_file.h"
@@ -56,8 +56,6 @@ public:
     virtual void Reload() {}
     // Deletes the GL objects, if any.
     virtual void Release() {}
-    // Refreshes a rendered texture; `ownIndex` is its table index.
-    virtual void Update(int32_t) {}
     virtual void Unbind() {}
 
     // The GL objects are gone with the context that held them: nothing is
@@ -124,8 +122,6 @@ public:
     void Load(const char* fileName) override;
     void Reload() override { Load(name.c_str()); }
     void Release() override;
-    // The dynamic render (scene/rendered_textures.cpp).
-    void Update(int32_t ownIndex) override;
     void Unbind() override;
 
     // The scene time of the last dynamic render, shared by all cube maps so
@@ -146,8 +142,6 @@ public:
     int16_t Kind() const override { return 4; }
     void Bind() override;
     void Release() override;
-    // The mirror render (scene/rendered_textures.cpp).
-    void Update(int32_t ownIndex) override;
 
     // The mesh object that shows the mirror; set when the flat mirror mesh
     // attaches, cleared when that object leaves its scene. Atomic: the

@@ -67,6 +67,8 @@ void AnimatedTexture::Release()
     }
 }
 
+int32_t CubeMapTexture::lastSharedUpdate = -1;
+
 void CubeMapTexture::Bind()
 {
     glBindTexture(GL_TEXTURE_CUBE_MAP, glName);

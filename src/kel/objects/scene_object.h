@@ -10,7 +10,9 @@
 //
 // Per tick the scene runs SendToAll (6) on its root (controllers), UpdateTree
 // on the root (motion, particle life and fade, world matrices) and
-// FinishUpdate on every object of its table (light selection, PostUpdate).
+// FinishUpdate on every object of its table (light selection, PostUpdate);
+// an object marks a change by `dirty`, and the scene follows a moved camera
+// or light (its sight, its ranking) itself.
 // The walks over the tree are iterative, so a top level of thousands of
 // particles does not exhaust the stack; they visit objects in the order of
 // the recursive definitions given at each operation.

@@ -1,8 +1,4 @@
-// The rendered textures: the dynamic cube map and the mirror, drawn by
-// rendering the current scene again from another camera and copying the
-// pixels of the bound framebuffer (the shell's render target, or the back
-// buffer) into the texture. Their Update runs from Scene::Render, before the
-// scene's own passes, which clear only depth.
+// The rendered textures' renders (rendered_textures.h).
 //
 // Cameras here look along their local -Y axis with -Z up (camera.h), so the
 // cube faces are aimed through that convention and the mirror camera backs
@@ -11,11 +7,12 @@
 #include "geometry/mesh_table.h"
 #include "materials/material_table.h"
 #include "materials/texture.h"
+#include "materials/texture_table.h"
 #include "objects/camera.h"
 #include "objects/mesh_object.h"
 #include "scene/mirror_layout.h"
+#include "scene/rendered_textures.h"
 #include "scene/scene.h"
-#include "scene/scene_globals.h"
 
 #include <GL/gl.h>
 
@@ -73,45 +70,42 @@ SceneObject* WearerOf(Scene& scene, int32_t index)
 
 } // namespace
 
-int32_t CubeMapTexture::lastSharedUpdate = -1;
-
-void CubeMapTexture::Update(int32_t ownIndex)
+void UpdateCubeMap(Scene* scene, CubeMapTexture& texture, int32_t ownIndex)
 {
-    Scene* scene = currentScene;
-    if (scene == nullptr || scene->camera == nullptr) {
+    if (scene->camera == nullptr) {
         return;
     }
     SceneObject* wearer = WearerOf(*scene, ownIndex);
     if (wearer == nullptr || !Camera::IsSeenBy(*wearer, *scene->camera)) {
         return;
     }
-    internalFormat = GL_RGB;
+    texture.internalFormat = GL_RGB;
     // A cube map with stored faces renders nothing, so it does not take the
     // one render of this clock value from a dynamic one.
-    if (hasFileData) {
+    if (texture.hasFileData) {
         return;
     }
     // One render per clock value of the frame being drawn (the scene's time,
     // not the clock as it reads now, which runs on while the frame is drawn):
     // a frame renders the same whether the program's timer moves on during it
     // or the capture tool holds the clock still.
-    if (scene->time == lastSharedUpdate) {
+    if (scene->time == CubeMapTexture::lastSharedUpdate) {
         return;
     }
-    lastSharedUpdate = scene->time;
+    CubeMapTexture::lastSharedUpdate = scene->time;
     bool first = false;
-    if (!created) {
-        glGenTextures(1, &glName);
-        created = true;
+    if (!texture.created) {
+        glGenTextures(1, &texture.glName);
+        texture.created = true;
         first = true;
     }
 
     Camera camera;
     camera.fovY = 1.5707964f; // a quarter turn: each face a quarter of the view
-    camera.near = nearDistance;
-    camera.far = farDistance;
-    camera.viewportWidth = width;
-    camera.viewportHeight = height;
+    camera.near = texture.nearDistance;
+    camera.far = texture.farDistance;
+    camera.viewportWidth = texture.width;
+    camera.viewportHeight = texture.height;
     camera.HandleMessage(kMsgAspectFromViewport, MessageArgs::None());
     camera.HandleMessage(kMsgApplyProjection, MessageArgs::None());
     camera.scene = scene;
@@ -134,7 +128,7 @@ void CubeMapTexture::Update(int32_t ownIndex)
         // The objects this camera sees, so that the passes draw them.
         scene->UpdateVisibility(&camera);
         scene->RenderPasses(&camera);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, glName);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, texture.glName);
         if (first && face.target == GL_TEXTURE_CUBE_MAP_NEGATIVE_Z) {
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -143,9 +137,9 @@ void CubeMapTexture::Update(int32_t ownIndex)
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP_SGIS, GL_FALSE);
         }
         if (first) {
-            glCopyTexImage2D(face.target, 0, GL_RGB, 0, 0, width, height, 0);
+            glCopyTexImage2D(face.target, 0, GL_RGB, 0, 0, texture.width, texture.height, 0);
         } else {
-            glCopyTexSubImage2D(face.target, 0, 0, 0, 0, 0, width, height);
+            glCopyTexSubImage2D(face.target, 0, 0, 0, 0, 0, texture.width, texture.height);
         }
         glGetError();
     }
@@ -155,26 +149,25 @@ void CubeMapTexture::Update(int32_t ownIndex)
     scene->camera->HandleMessage(kMsgApplyProjection, MessageArgs::None());
 }
 
-void MirrorTexture::Update(int32_t)
+void UpdateMirror(Scene* scene, MirrorTexture& texture)
 {
-    Scene* scene = currentScene;
-    SceneObject* mirror = owner.load(std::memory_order_acquire);
+    SceneObject* mirror = texture.owner.load(std::memory_order_acquire);
     // A mirror renders with its own scene only; another scene's render
     // leaves its picture as it is.
     if (mirror != nullptr && mirror->scene != scene) {
         return;
     }
-    if (mirror == nullptr || mirror->visible == 0 || scene == nullptr) {
-        Release();
+    if (mirror == nullptr || mirror->visible == 0) {
+        texture.Release();
         return;
     }
     // Once per clock value of the frame being drawn, as the cube maps.
-    if (scene->time == lastUpdate) {
+    if (scene->time == texture.lastUpdate) {
         return;
     }
-    lastUpdate = scene->time;
+    texture.lastUpdate = scene->time;
     if (mirror->cameras.Count() == 0) {
-        Release();
+        texture.Release();
         return;
     }
     SceneObject* viewerObject = static_cast<SceneObject*>(mirror->cameras.At(0));
@@ -182,23 +175,23 @@ void MirrorTexture::Update(int32_t)
         viewerObject = scene->camera;
     }
     if (viewerObject->GetType() != kObjectTypeCamera) {
-        Release();
+        texture.Release();
         return;
     }
     auto& viewer = static_cast<Camera&>(*viewerObject);
     Mesh& mesh = GetMesh(static_cast<const MeshObject&>(*mirror).mesh);
     if (mesh.Kind() != kMeshTypeFlatMirror) {
-        Release();
+        texture.Release();
         return;
     }
     auto& flat = static_cast<FlatMirrorMesh&>(mesh);
     const Matrix44 W = mirror->world;
 
-    if (mirrorCamera == nullptr) {
+    if (texture.mirrorCamera == nullptr) {
         // At the top level, whatever a script's Descend left pending.
-        mirrorCamera = scene->AddTopLevelObject(kObjectTypeCamera, name.c_str());
+        texture.mirrorCamera = scene->AddTopLevelObject(kObjectTypeCamera, texture.name.c_str());
     }
-    auto& camera = static_cast<Camera&>(*mirrorCamera);
+    auto& camera = static_cast<Camera&>(*texture.mirrorCamera);
     camera.CopySettings(viewer);
 
     // World space: the viewer, a point of the mirror's plane and its normal.
@@ -287,7 +280,7 @@ void MirrorTexture::Update(int32_t)
 
     MirrorLayout layout;
     if (!LayOutMirror(xmin, xmax, ymin, ymax, &layout)) {
-        Release();
+        texture.Release();
         return;
     }
     const int32_t tw = layout.textureWidth;
@@ -307,15 +300,15 @@ void MirrorTexture::Update(int32_t)
         st[k] = MirrorTexCoord(layout, e.x, e.y);
     }
     const TexCoordChannel& fileCoords = g.channels[0];
-    cornerCoords.resize(3 * static_cast<size_t>(g.faces.Count()));
+    texture.cornerCoords.resize(3 * static_cast<size_t>(g.faces.Count()));
     for (uint32_t face = 0; face < g.faces.Count(); ++face) {
         for (uint32_t corner = 0; corner < 3; ++corner) {
             const uint32_t at = 3 * face + corner;
             const auto vertex = static_cast<uint32_t>(g.faces[face].corners[corner].vertex);
             if (vertex < st.size()) {
-                cornerCoords[at] = st[vertex];
+                texture.cornerCoords[at] = st[vertex];
             } else if (at < fileCoords.coords2.Count()) {
-                cornerCoords[at] = fileCoords.coords2[at];
+                texture.cornerCoords[at] = fileCoords.coords2[at];
             }
         }
     }
@@ -330,13 +323,13 @@ void MirrorTexture::Update(int32_t)
     scene->UpdateVisibility(&camera);
     scene->RenderPasses(&camera);
 
-    if (!created) {
-        glGenTextures(1, &glName);
-        created = true;
-        width = 0;
-        height = 0;
+    if (!texture.created) {
+        glGenTextures(1, &texture.glName);
+        texture.created = true;
+        texture.width = 0;
+        texture.height = 0;
     }
-    glBindTexture(GL_TEXTURE_2D, glName);
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -344,15 +337,33 @@ void MirrorTexture::Update(int32_t)
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_FALSE);
     const auto x0 = static_cast<GLint>(xmin);
     const auto y0 = static_cast<GLint>(ymin);
-    if (width == tw && height == th) {
+    if (texture.width == tw && texture.height == th) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x0, y0, tw, th);
     } else {
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x0, y0, tw, th, 0);
-        width = tw;
-        height = th;
+        texture.width = tw;
+        texture.height = th;
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CLIP_PLANE0);
     glPopAttrib();
     viewer.HandleMessage(kMsgApplyProjection, MessageArgs::None());
+}
+
+void UpdateRenderedTextures(Scene& scene)
+{
+    TextureTable& table = GetTextureTable();
+    for (int32_t i = 0; i < table.Count(); ++i) {
+        Texture& texture = *table.At(i);
+        switch (texture.Kind()) {
+        case texture_file::kKindCubeMap:
+            UpdateCubeMap(&scene, static_cast<CubeMapTexture&>(texture), i);
+            break;
+        case texture_file::kKindMirror:
+            UpdateMirror(&scene, static_cast<MirrorTexture&>(texture));
+            break;
+        default:
+            break;
+        }
+    }
 }

@@ -63,7 +63,7 @@ public:
     void TakeOutObject(SceneObject* object);
     // The light's index in `lights`, appended first when absent.
     int32_t RegisterLight(Light* light);
-    // RelightFor (light) on every object of `objects`.
+    // RelightFor (light) on every object of `objects` (relighting.cpp).
     void RelightObjects(Light* light);
 
     // ---- per frame ----
@@ -71,18 +71,20 @@ public:
     // GL state for this scene, the camera's projection, colour and depth cleared.
     void Activate();
     void PrepareFrame();
-    // One 5 ms update: controllers, tree update, FinishUpdate of every object,
-    // then every object whose world changed is tested again against each
-    // visible camera that did not recompute its sight in this tick (a still
-    // camera), so that moving objects stay in the picture.
+    // One 5 ms update: controllers, tree update, FinishUpdate of every object
+    // (which clears `dirty`), and for each object that was dirty: a shown
+    // camera's UpdateVisibility, a light's RelightObjects; then every object
+    // whose world changed is tested again against each visible camera that
+    // did not recompute its sight in this tick (a still camera), so that
+    // moving objects stay in the picture.
     void UpdateTick();
     // The camera's projection, the rendered textures refreshed
-    // (UpdateTextures: cube maps and mirrors render the current scene, which
-    // this scene must be), RenderPasses (camera).
+    // (UpdateRenderedTextures: cube maps and mirrors render this scene into
+    // their textures), RenderPasses (camera).
     void Render();
     void RenderPasses(Camera* renderCamera);
     // The camera taken out of every object's `cameras` and put back where
-    // the object passes the visibility test.
+    // the object passes the visibility test (visibility.cpp).
     void UpdateVisibility(Camera* viewer);
 
     // ---- fields, in order ----
@@ -118,8 +120,10 @@ private:
     // A linked object entered into `objects`; a camera into `cameraObjects`,
     // and the first one becomes the scene's camera.
     void Enter(SceneObject* object);
+    // What the scene does for an object that was dirty in this tick.
+    void FollowMovedObject(SceneObject& object);
     // Tests the objects whose world changed in this tick against every
-    // visible camera whose sight was not recomputed in it.
+    // visible camera whose sight was not recomputed in it (visibility.cpp).
     void RetestMovedObjects();
     // The index of `object` in `objects`, or -1.
     int32_t IndexOf(const SceneObject* object);
