@@ -262,18 +262,18 @@ TEST_F(TextureGlTest, BindingActsOnlyOnAChangeAndUnbindsCubeMaps)
     // A load forgets the binding: the next bind always binds.
     EXPECT_EQ(BoundTexture(), -1);
 
-    BindTexture(a);
+    BindTexture(a, RenderState{});
     EXPECT_TRUE(IsOn(GL_TEXTURE_2D));
     EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), GetTexture(a).glName);
     glBindTexture(GL_TEXTURE_2D, 0);
-    BindTexture(a); // bound already: no GL call, so the 0 stays
+    BindTexture(a, RenderState{}); // bound already: no GL call, so the 0 stays
     EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
 
-    BindTexture(sky);
+    BindTexture(sky, RenderState{});
     EXPECT_TRUE(IsOn(GL_TEXTURE_CUBE_MAP));
     EXPECT_TRUE(IsOn(GL_TEXTURE_GEN_S));
     EXPECT_TRUE(IsOn(GL_TEXTURE_GEN_R));
-    BindTexture(a); // the cube map's Unbind switches its state off
+    BindTexture(a, RenderState{}); // the cube map's Unbind switches its state off
     EXPECT_FALSE(IsOn(GL_TEXTURE_CUBE_MAP));
     EXPECT_FALSE(IsOn(GL_TEXTURE_GEN_S));
     EXPECT_FALSE(IsOn(GL_TEXTURE_GEN_T));
@@ -285,10 +285,10 @@ TEST_F(TextureGlTest, BindingActsOnlyOnAChangeAndUnbindsCubeMaps)
 
     // A load between two binds of -1 while a cube map is bound: it is still
     // unbound, and texturing goes off.
-    BindTexture(sky);
+    BindTexture(sky, RenderState{});
     Put("b", Stored(2, 2));
     FindOrLoadTexture("b");
-    BindTexture(-1);
+    BindTexture(-1, RenderState{});
     EXPECT_FALSE(IsOn(GL_TEXTURE_CUBE_MAP));
     EXPECT_FALSE(IsOn(GL_TEXTURE_GEN_S));
     EXPECT_FALSE(IsOn(GL_TEXTURE_2D));
@@ -326,8 +326,7 @@ TEST_F(TextureGlTest, AnimatedFramesFollowTheLoopMode)
         auto& t = static_cast<AnimatedTexture&>(GetTexture(FindOrLoadTexture("flame")));
         ASSERT_EQ(t.Kind(), texture_file::kKindAnimated);
         EXPECT_EQ(t.FrameAt(c.localTime), c.frame);
-        SetTextureRenderState(c.localTime, Matrix44::Identity());
-        t.Bind();
+        t.Bind(RenderState{c.localTime, nullptr});
         EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), t.frameNames[static_cast<size_t>(c.frame)]);
     }
 }

@@ -29,6 +29,7 @@
 // with the main one); Bind, Unbind and the renders by the drawing thread.
 #pragma once
 
+#include "materials/texture_binding.h"
 #include "materials/texture_file.h"
 #include "math/matrix44.h"
 
@@ -50,7 +51,7 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     virtual int16_t Kind() const { return 0; }
-    virtual void Bind() {}
+    virtual void Bind(const RenderState&) {}
     // Reads the texture file `fileName` and uploads it.
     virtual void Load(const char*) {}
     virtual void Reload() {}
@@ -86,7 +87,7 @@ protected:
 class ImageTexture : public Texture {
 public:
     int16_t Kind() const override { return 1; }
-    void Bind() override;
+    void Bind(const RenderState& render) override;
     void Load(const char* fileName) override;
     void Reload() override { Load(name.c_str()); }
     void Release() override;
@@ -95,8 +96,8 @@ public:
 class AnimatedTexture : public Texture {
 public:
     int16_t Kind() const override { return 2; }
-    // Binds the frame of the drawing scene's local time (texture_binding.h).
-    void Bind() override;
+    // Binds the frame of the render's local time.
+    void Bind(const RenderState& render) override;
     void Load(const char* fileName) override;
     void Reload() override { Load(name.c_str()); }
     void Release() override;
@@ -118,7 +119,7 @@ public:
     int16_t Kind() const override { return 3; }
     // Reflection mapping, the texture matrix turning eye-space reflections
     // back into world directions.
-    void Bind() override;
+    void Bind(const RenderState& render) override;
     void Load(const char* fileName) override;
     void Reload() override { Load(name.c_str()); }
     void Release() override;
@@ -140,7 +141,7 @@ public:
 class MirrorTexture : public Texture {
 public:
     int16_t Kind() const override { return 4; }
-    void Bind() override;
+    void Bind(const RenderState& render) override;
     void Release() override;
 
     // The mesh object that shows the mirror; set when the flat mirror mesh

@@ -26,6 +26,7 @@
 #include "lists/value_list.h"
 #include "math/bounds.h"
 #include "math/color4.h"
+#include "materials/texture_binding.h"
 #include "math/kel_math.h"
 #include "objects/message_args.h"
 
@@ -164,9 +165,9 @@ public:
     // stays set. The rendered textures aim their cameras with it.
     void UpdateTransform();
 
-    // Drawing through the scene's active camera.
+    // Drawing for the render in progress (the scene's passes hand it down).
     void ClassifyForPass();
-    void Render();
+    void Render(const RenderState& render);
 
     // Light selection.
     struct LightWeighting {

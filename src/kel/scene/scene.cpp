@@ -350,9 +350,11 @@ void Scene::RenderPasses(Camera* renderCamera)
     glClear(GL_DEPTH_BUFFER_BIT);
     ResetMaterialState();
     renderCamera->HandleMessage(kMsgApplyView, MessageArgs::None());
-    // What the textures bound in these passes need: the time that picks an
-    // animated frame, the view whose rotation a reflection map undoes.
-    SetTextureRenderState(localTime, renderCamera->view);
+    // What every object drawn in these passes is drawn for: the time that
+    // picks an animated frame, the view that places the lights and whose
+    // rotation a reflection map undoes.
+    const Matrix44 view = renderCamera->view;
+    const RenderState render{localTime, &view};
     do {
         morePasses = 0;
         renderList.ClearCount();
@@ -379,7 +381,7 @@ void Scene::RenderPasses(Camera* renderCamera)
         for (uint32_t i = 0; i < renderList.Count(); ++i) {
             auto* object = static_cast<SceneObject*>(renderList.At(static_cast<int32_t>(i)));
             if (object->cameras.Find(renderCamera) >= 0) {
-                object->Render();
+                object->Render(render);
             }
         }
         if (currentPass == 1) {
