@@ -23,6 +23,7 @@
 class CubeMapTexture;
 class MirrorTexture;
 class Scene;
+class SceneObject;
 
 // Every texture of the texture table, in table order: the cube maps' and
 // mirrors' renders of `scene`.
@@ -32,3 +33,6 @@ void UpdateRenderedTextures(Scene& scene);
 void UpdateCubeMap(Scene* scene, CubeMapTexture& texture, int32_t index);
 // The mirror render; a mirror whose owner is in another scene is left as it is.
 void UpdateMirror(Scene* scene, MirrorTexture& texture);
+// For the renders: a camera placed as the script's commands place an object
+// (dirty, and its children told to recompute).
+void MarkRenderCameraMoved(SceneObject& object);
