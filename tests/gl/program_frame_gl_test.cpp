@@ -149,7 +149,11 @@ TEST_F(ProgramFrameGlTest, TheProgramsFrameIsTheCapturesStillOfTheSameTick)
         CreateRenderWindow(kWidth, kHeight, 32, 0, "program frame", ShellKeyProc, kShellIconId, 0);
         ASSERT_NE(appSettings.glContext, nullptr);
         ASSERT_TRUE(HasRenderTarget());
+        // The engine's tables from nothing: a mesh or texture left by an
+        // earlier window names GL objects of a context that is gone.
         ResetScenes();
+        ResetMeshes();
+        ResetMaterials();
         ResetTextures();
         CubeMapTexture::lastSharedUpdate = -1;
         RunScript("scene.TSB");
@@ -169,6 +173,8 @@ TEST_F(ProgramFrameGlTest, TheProgramsFrameIsTheCapturesStillOfTheSameTick)
         StopTimer();
         program = ReadBackPicture();
         ResetScenes();
+        ResetMeshes();
+        ResetMaterials();
         ResetTextures();
         DestroyRenderWindow();
         appSettings.hiddenWindow = 0;
