@@ -65,24 +65,31 @@ bool OnLoaderThread() { return onLoaderThread; }
 }
 
 // After each script: SelectScene, SelectObject (fatal when the maker is
-// missing) and the step, which the loader only counts.
+// missing) and the step. The loader only counts the step: while it runs, the
+// loading scene belongs to the drawing thread, whose emitters add and remove
+// particles in its object table, so the loader neither searches that table
+// nor moves its cursor.
 void StepMaker()
 {
-    kelscript::SelectScene(kLoadingSceneName);
-    kelscript::SelectObject("maker");
     if (OnLoaderThread()) {
         loader->makerSteps.fetch_add(1, std::memory_order_release);
-    } else {
-        kelscript::MoveObject(kMakerStep, 0, 0);
+        return;
     }
+    kelscript::SelectScene(kLoadingSceneName);
+    kelscript::SelectObject("maker");
+    kelscript::MoveObject(kMakerStep, 0, 0);
 }
 
 // The loader's counted steps, carried out on the main thread.
 void CatchUpMaker()
 {
     int32_t steps = loader->makerSteps.exchange(0, std::memory_order_acquire);
-    // Without a maker the loader has already met its fatal error.
-    if (loadingMaker == nullptr) return;
+    if (steps == 0) return;
+    if (loadingMaker == nullptr) {
+        // SelectObject's fatal error for a loading scene without its maker.
+        if (loadingScene != nullptr) loadingScene->FindObject("maker");
+        return;
+    }
     for (; steps > 0; --steps) kelscript::MoveObjectBy(*loadingMaker, kMakerStep, 0, 0);
 }
 

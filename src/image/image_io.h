@@ -36,8 +36,10 @@ public:
     virtual uint32_t Write() = 0;
     virtual ImageData* GetImage() = 0;
     // For an open writer: copies `source` (pixels, palette, extra block,
-    // pixel format) into the codec's image and returns 1. 0 for a codec that
-    // is not an open writer, a palette source, or one the format cannot store.
+    // pixel format, and its attributes, so that a "compression_quality" set
+    // on the image handed over reaches the JPEG writer) into the codec's image
+    // and returns 1. 0 for a codec that is not an open writer, a palette
+    // source, or one the format cannot store.
     virtual int32_t SetImage(const ImageData& source) = 0;
     virtual int32_t IsReader() = 0;
     virtual int32_t IsWriter() = 0;

@@ -234,7 +234,8 @@ bool PNGImageIO::OpenReader(const void* source, int32_t fromMemory, uint32_t siz
     interlaceType = interlace;
 
     const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(l.png, l.info, PNG_INFO_tRNS) != 0;
-    // Palettes, low-depth grey and tRNS to 8-bit channels (tRNS as alpha).
+    // Palettes, low-depth grey and tRNS to 8-bit channels (tRNS as alpha);
+    // low-depth grey is scaled to the whole range (a 1-bit white is 255).
     png_set_expand(l.png);
     png_set_strip_16(l.png);
     png_set_packing(l.png);

@@ -60,7 +60,7 @@ TEST_F(MaterialFileGlTest, NamedTextureIsLoadedBoundAndLitWhite)
     ASSERT_EQ(index, FindTexture("wood.tex"));
     EXPECT_EQ(GetTexture(index).userCount, 1);
     ResetMaterialState();
-    UseMaterial(m, 0.5f);
+    UseMaterial(m, 0.5f, RenderState{});
 
     GLfloat diffuse[4], ambient[4], shininess = 0;
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);

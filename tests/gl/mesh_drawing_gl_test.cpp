@@ -338,11 +338,11 @@ TEST_F(MeshSceneGlTest, MaterialOrObjectColour)
     MeshObject* dressed = AddMesh(scene, "dressed", "blue.mesh", {0, -5, 0});
     GetMaterial(dressed->material).diffuse = MaterialColor{0, 0, 1, 1};
     ResetMaterialState();
-    plain->Render();
+    plain->Render(RenderState{0, &scene->camera->view});
     auto colour = Four(GL_CURRENT_COLOR);
     EXPECT_FLOAT_EQ(colour[0], 1);
     EXPECT_FLOAT_EQ(colour[2], 0);
-    dressed->Render();
+    dressed->Render(RenderState{0, &scene->camera->view});
     colour = Four(GL_CURRENT_COLOR);
     EXPECT_FLOAT_EQ(colour[0], 0);
     EXPECT_FLOAT_EQ(colour[2], 1);
@@ -398,7 +398,7 @@ TEST_F(MeshSceneGlTest, MeshObjectWithoutMeshDrawsNothing)
     EXPECT_EQ(empty->lit, 1);
     PlainState();
     ResetMaterialState();
-    empty->Render();
+    empty->Render(RenderState{0, &scene->camera->view});
     EXPECT_EQ(Centre()[0], 0);
     EXPECT_TRUE(IsOn(GL_LIGHTING)) << "its lights are still applied";
 }

@@ -213,7 +213,7 @@ TEST_F(EngineGlTest, UseMaterialAppliesOnceForTheSameIndexAndAlpha)
     record.shading = 1;
     ResetMaterialState();
     EXPECT_TRUE(IsOn(GL_COLOR_MATERIAL));
-    UseMaterial(m, 0.5f);
+    UseMaterial(m, 0.5f, RenderState{});
     EXPECT_FALSE(IsOn(GL_COLOR_MATERIAL));
     EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_FLAT);
     EXPECT_TRUE(IsOn(GL_CULL_FACE));
@@ -229,30 +229,30 @@ TEST_F(EngineGlTest, UseMaterialAppliesOnceForTheSameIndexAndAlpha)
     // back stays changed.
     glShadeModel(GL_SMOOTH);
     glDisable(GL_CULL_FACE);
-    UseMaterial(m, 0.5f);
+    UseMaterial(m, 0.5f, RenderState{});
     EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_SMOOTH);
     EXPECT_FALSE(IsOn(GL_CULL_FACE));
     // Another alpha applies again.
-    UseMaterial(m, 0.25f);
+    UseMaterial(m, 0.25f, RenderState{});
     EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_FLAT);
     EXPECT_TRUE(IsOn(GL_CULL_FACE));
 
     // Two-sided: no culling, both faces lit.
     record.twoSided = 1;
-    UseMaterial(m, 1.0f);
+    UseMaterial(m, 1.0f, RenderState{});
     EXPECT_FALSE(IsOn(GL_CULL_FACE));
     glGetMaterialfv(GL_BACK, GL_DIFFUSE, diffuse);
     EXPECT_FLOAT_EQ(diffuse[3], 0.5f);
 
     // A textured material sends white; -1 tracks the colour again.
     record.textureIndex = 4;
-    UseMaterial(m, 0.5f);
+    UseMaterial(m, 0.5f, RenderState{});
     glGetMaterialfv(GL_FRONT, GL_AMBIENT, diffuse);
     EXPECT_EQ(diffuse[0], 1.0f);
     EXPECT_EQ(diffuse[2], 1.0f);
     EXPECT_FLOAT_EQ(diffuse[3], 0.25f);
     glEnable(GL_TEXTURE_2D);
-    UseMaterial(-1, 1.0f);
+    UseMaterial(-1, 1.0f, RenderState{});
     EXPECT_TRUE(IsOn(GL_COLOR_MATERIAL));
     EXPECT_FALSE(IsOn(GL_TEXTURE_2D));
     EXPECT_EQ(GetInt(GL_COLOR_MATERIAL_PARAMETER), GL_AMBIENT_AND_DIFFUSE);
@@ -332,12 +332,12 @@ TEST_F(EngineGlTest, RenderSetsUpTheObjectsLightsOrSwitchesLightingOff)
     lit->lights[0] = lamp;
     lit->lightWeights[0] = 1;
     glEnable(GL_LIGHT5);
-    lit->Render();
+    lit->Render(RenderState{0, &k->view});
     EXPECT_TRUE(IsOn(GL_LIGHTING));
     EXPECT_TRUE(IsOn(GL_LIGHT0));
     EXPECT_FALSE(IsOn(GL_LIGHT5));
     SceneObject* unlit = scene->AddObject(0, "unlit");
-    unlit->Render();
+    unlit->Render(RenderState{0, &k->view});
     EXPECT_FALSE(IsOn(GL_LIGHTING));
 
     // A coloured object without material draws in its colour times the
@@ -346,10 +346,10 @@ TEST_F(EngineGlTest, RenderSetsUpTheObjectsLightsOrSwitchesLightingOff)
     unlit->color = Color4{0.5f, 0.5f, 0.5f, 0.8f};
     unlit->opacity = 1.7f;
     ResetMaterialState();
-    unlit->Render();
+    unlit->Render(RenderState{0, &k->view});
     EXPECT_FLOAT_EQ(Four(GL_CURRENT_COLOR)[3], 0.8f);
     unlit->opacity = -0.2f;
-    unlit->Render();
+    unlit->Render(RenderState{0, &k->view});
     EXPECT_FLOAT_EQ(Four(GL_CURRENT_COLOR)[3], 0.0f);
     EXPECT_EQ(GetInt(GL_MODELVIEW_STACK_DEPTH), 1);
 }

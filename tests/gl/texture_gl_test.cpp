@@ -6,6 +6,7 @@
 #include "image_fixtures.h"
 #include "materials/gl_entry_points.h"
 #include "materials/texture_file.h"
+#include "scene/rendered_textures.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,40 @@ TEST_F(TextureGlTest, AReferencedImageIsUploadedInTheLayoutItDecodesTo)
     EXPECT_EQ(LevelInt(GL_TEXTURE_2D, GL_TEXTURE_HEIGHT), 2);
 }
 
+// The pixel format of a file counts only for the pixels it stores: a
+// decoded image is uploaded in its own layout, a dynamic cube map renders in
+// GL_RGB, so a format the upload does not know is no fault there.
+TEST_F(TextureGlTest, AnUnknownPixelFormatMattersOnlyForStoredPixels)
+{
+    constexpr uint32_t kUnknown = 0x1234;
+    PngFixture png;
+    png.width = 2;
+    png.height = 2;
+    png.colorType = PNG_COLOR_TYPE_RGBA;
+    png.rows.assign(2 * 2 * 4, 90);
+    dir_.Write("leaf.png", MakePng(png));
+    TextureFileData referenced;
+    referenced.pixelFormat = kUnknown;
+    referenced.internalFormat = texture_file::kFormatRgba;
+    referenced.hasImageName = true;
+    referenced.imageName = "leaf.png";
+    Put("leaf.tex", referenced);
+    TextureFileData live;
+    live.kind = texture_file::kKindCubeMap;
+    live.width = 16;
+    live.height = 16;
+    live.pixelFormat = kUnknown;
+    live.farDistance = 10;
+    Put("live.tex", live);
+
+    Texture& leaf = GetTexture(FindOrLoadTexture("leaf.tex"));
+    EXPECT_TRUE(leaf.created);
+    EXPECT_EQ(leaf.pixelFormat, static_cast<GLenum>(GL_RGBA)) << "the decoded image's layout";
+    Texture& cube = GetTexture(FindOrLoadTexture("live.tex"));
+    EXPECT_EQ(cube.Kind(), texture_file::kKindCubeMap);
+    EXPECT_FALSE(static_cast<CubeMapTexture&>(cube).hasFileData);
+}
+
 TEST_F(TextureGlTest, BrokenOrMissingFilesEndTheProgramNamingTheFile)
 {
     dir_.Write("noise.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3});
@@ -227,18 +262,18 @@ TEST_F(TextureGlTest, BindingActsOnlyOnAChangeAndUnbindsCubeMaps)
     // A load forgets the binding: the next bind always binds.
     EXPECT_EQ(BoundTexture(), -1);
 
-    BindTexture(a);
+    BindTexture(a, RenderState{});
     EXPECT_TRUE(IsOn(GL_TEXTURE_2D));
     EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), GetTexture(a).glName);
     glBindTexture(GL_TEXTURE_2D, 0);
-    BindTexture(a); // bound already: no GL call, so the 0 stays
+    BindTexture(a, RenderState{}); // bound already: no GL call, so the 0 stays
     EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
 
-    BindTexture(sky);
+    BindTexture(sky, RenderState{});
     EXPECT_TRUE(IsOn(GL_TEXTURE_CUBE_MAP));
     EXPECT_TRUE(IsOn(GL_TEXTURE_GEN_S));
     EXPECT_TRUE(IsOn(GL_TEXTURE_GEN_R));
-    BindTexture(a); // the cube map's Unbind switches its state off
+    BindTexture(a, RenderState{}); // the cube map's Unbind switches its state off
     EXPECT_FALSE(IsOn(GL_TEXTURE_CUBE_MAP));
     EXPECT_FALSE(IsOn(GL_TEXTURE_GEN_S));
     EXPECT_FALSE(IsOn(GL_TEXTURE_GEN_T));
@@ -250,10 +285,10 @@ TEST_F(TextureGlTest, BindingActsOnlyOnAChangeAndUnbindsCubeMaps)
 
     // A load between two binds of -1 while a cube map is bound: it is still
     // unbound, and texturing goes off.
-    BindTexture(sky);
+    BindTexture(sky, RenderState{});
     Put("b", Stored(2, 2));
     FindOrLoadTexture("b");
-    BindTexture(-1);
+    BindTexture(-1, RenderState{});
     EXPECT_FALSE(IsOn(GL_TEXTURE_CUBE_MAP));
     EXPECT_FALSE(IsOn(GL_TEXTURE_GEN_S));
     EXPECT_FALSE(IsOn(GL_TEXTURE_2D));
@@ -291,8 +326,7 @@ TEST_F(TextureGlTest, AnimatedFramesFollowTheLoopMode)
         auto& t = static_cast<AnimatedTexture&>(GetTexture(FindOrLoadTexture("flame")));
         ASSERT_EQ(t.Kind(), texture_file::kKindAnimated);
         EXPECT_EQ(t.FrameAt(c.localTime), c.frame);
-        SetTextureRenderState(c.localTime, Matrix44::Identity());
-        t.Bind();
+        t.Bind(RenderState{c.localTime, nullptr});
         EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), t.frameNames[static_cast<size_t>(c.frame)]);
     }
 }
@@ -368,7 +402,7 @@ TEST_F(TextureGlTest, OneDynamicCubeMapRendersPerClockValue)
     currentScene = scene;
     scene->time = shell.clock;
 
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     auto& first = static_cast<CubeMapTexture&>(GetTexture(textures[0]));
     auto& second = static_cast<CubeMapTexture&>(GetTexture(textures[1]));
     ASSERT_TRUE(first.created);
@@ -390,13 +424,13 @@ TEST_F(TextureGlTest, OneDynamicCubeMapRendersPerClockValue)
 
     // The same clock value again (a paused clock): nothing renders.
     first.Release();
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_FALSE(first.created);
     EXPECT_FALSE(second.created);
 
     // The next one: the first again, with its texture made anew.
     shell.clock = scene->time = 6;
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_TRUE(first.created);
     EXPECT_FALSE(second.created);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -443,13 +477,23 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     ASSERT_GE(floor->cameras.Find(viewer), 0);
     currentScene = scene;
     auto& mirror = static_cast<MirrorTexture&>(GetTexture(FindTexture("floor#flat_mirror")));
+    // A script's Descend still pending (nothing added after it): the mirror
+    // camera joins the top level all the same, and the flag stays for the
+    // script's next object.
+    scene->addAsChild = 1;
+    SceneObject* cursor = scene->current;
 
     scene->time = shell.clock = 1;
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     ASSERT_TRUE(mirror.created);
     ASSERT_NE(mirror.mirrorCamera, nullptr);
     EXPECT_EQ(mirror.mirrorCamera->GetName(), std::string("floor#flat_mirror"));
+    EXPECT_EQ(mirror.mirrorCamera->parent, nullptr);
+    EXPECT_EQ(viewer->firstChild, nullptr) << "not a child of the root";
+    EXPECT_EQ(floor->nextSibling, mirror.mirrorCamera) << "the last of the top level";
+    EXPECT_EQ(scene->addAsChild, 1);
+    EXPECT_EQ(scene->current, cursor);
     // The copy's size: powers of two that hold the mirror's rectangle, no
     // larger than twice the 64 x 64 picture.
     EXPECT_GE(mirror.width, 2);
@@ -457,9 +501,12 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     EXPECT_EQ(mirror.width & (mirror.width - 1), 0);
     glBindTexture(GL_TEXTURE_2D, mirror.glName);
     EXPECT_EQ(LevelInt(GL_TEXTURE_2D, GL_TEXTURE_WIDTH), mirror.width);
-    // The mirror's corners sample inside the copied rectangle.
+    // The mirror's corners sample inside the copied rectangle; the
+    // coordinates are the mirror's own, the mesh keeps its file's.
+    ASSERT_EQ(mirror.cornerCoords.size(), 6u);
+    EXPECT_EQ(glass.geometry.channels[0].coords2.Count(), 0u);
     for (uint32_t corner = 0; corner < 6; ++corner) {
-        const auto& st = glass.geometry.channels[0].coords2.At(corner);
+        const auto& st = mirror.cornerCoords[corner];
         EXPECT_GT(st[0], 0.0f);
         EXPECT_LT(st[0], 1.0f);
         EXPECT_GT(st[1], 0.0f);
@@ -467,7 +514,7 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     }
 
     mirror.Release();
-    UpdateTextures(); // the same clock value: nothing new
+    UpdateRenderedTextures(*scene); // the same clock value: nothing new
     EXPECT_FALSE(mirror.created);
 
     floor->visible = 0;
@@ -476,12 +523,12 @@ TEST_F(TextureGlTest, AMirrorRendersWhileSeenAndLetsGoWhenHidden)
     mirror.created = true;
     glGenTextures(1, &mirror.glName);
     glBindTexture(GL_TEXTURE_2D, mirror.glName);
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_FALSE(mirror.created);
 
     floor->visible = 1;
     scene->time = shell.clock = 3;
-    UpdateTextures();
+    UpdateRenderedTextures(*scene);
     EXPECT_TRUE(mirror.created);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 

@@ -93,6 +93,10 @@ TEST_F(ThreadedLoadingTest, BuildsEveryScriptsScenesWhileTheLoadingSceneIsShown)
     EXPECT_EQ(appSettings.loaderContext, nullptr) << "the loader deletes its own context";
     EXPECT_EQ(maker_->position.x, makerStart + 160) << "16 units after each of the ten scripts";
     EXPECT_EQ(currentScene->name, kLoadingSceneName) << "the loading scene stays current while loading";
+    // Its emitter made particles on this thread while the loader ran.
+    int particles = 0;
+    for (const SceneObject* o = currentScene->root; o != nullptr; o = o->nextSibling) particles += o->transient;
+    EXPECT_GT(particles, 0);
 
     FinishLoading();
     EXPECT_EQ(Names(mainScenes), (std::vector<std::string>{"scene_a", "scene_b", "scene_c", "scene_d", "scene_e"}));

@@ -9,8 +9,10 @@
 // mirror: it gets a private copy of the mesh's material and a mirror texture
 // (kind 4), both named after it with "#flat_mirror" appended, and becomes the
 // texture's owner. Other objects are left alone. The mirror render
-// (scene/rendered_textures.cpp) then writes channel 0's texture coordinates,
-// which the mesh draws when its file carries texture coordinates.
+// (scene/rendered_textures.cpp) works out, for each such object, where the
+// corners of the mesh sample its picture and keeps that in the object's own
+// mirror texture; DrawFor sends those coordinates in place of channel 0's,
+// when the mesh's file carries texture coordinates.
 #pragma once
 
 #include "geometry/indexed_mesh.h"
@@ -20,8 +22,9 @@ class SceneObject;
 class FlatMirrorMesh : public IndexedMesh {
 public:
     int16_t Kind() const override { return 2; }
-    // Always immediate: the mirror render rewrites the texture coordinates
+    // Always immediate: the mirror render moves the texture coordinates
     // before the frame's passes, so a compiled list would show stale ones.
+    // Draw sends the file's coordinates.
     void Draw() override;
     void Command(int16_t kind, const void* arg) override;
     // The indexed mesh's load, then the plane.
@@ -29,6 +32,11 @@ public:
 
     // Kind 3's work; objects/flat_mirror_attach.cpp.
     void AttachMirror(SceneObject* object);
+    // Draw for the mesh object `object`, with the coordinates of its own
+    // mirror (when it is one and has been rendered); objects/flat_mirror_attach.cpp.
+    void DrawFor(const SceneObject& object);
+    // Draw, with `cornerCoords` (null: the file's) for channel 0.
+    void DrawWithCoords(const std::vector<std::array<float, 2>>* cornerCoords);
 
     Float3 mirrorNormal{0, 0, 0};
     Float3 corners[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};

@@ -21,6 +21,9 @@
 #include "geometry/mesh.h"
 #include "geometry/mesh_geometry.h"
 
+#include <array>
+#include <vector>
+
 class IndexedMesh : public Mesh {
 public:
     ~IndexedMesh() override;
@@ -39,7 +42,9 @@ protected:
     // flat <- the material's shading is 1 (flat).
     void TakeShadingFromMaterial();
     // The geometry in immediate mode; the one place that sends it.
-    void SendImmediate() const;
+    // `cornerCoords`, when given, stands in for channel 0's coordinates of
+    // dimension 2 (a mirror's, one pair per corner).
+    void SendImmediate(const std::vector<std::array<float, 2>>* cornerCoords = nullptr) const;
     void CompileList();
     void ReleaseList();
 };

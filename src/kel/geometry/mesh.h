@@ -13,13 +13,15 @@
 // mesh loads it from the mesh file named by its argument (mesh_loader.cpp).
 //
 // Ownership: the mesh table owns every mesh; others refer to it by index.
-// `userCount` counts the scene objects that use it, which keep it up to date.
+// `userCount` counts the scene objects that use it, which keep it up to date,
+// and the particle emitters that make particles of it (lists/user_count.h).
 //
 // Threads: created and filled by the thread that runs the scripts; read by the
 // drawing thread once the table publishes it. Nothing is locked.
 #pragma once
 
 #include "kel_vocabulary.h"
+#include "lists/user_count.h"
 #include "math/bounds.h"
 
 #include <cstdint>
@@ -51,7 +53,7 @@ public:
     // White until a file gives the colour.
     float color[4] = {1, 1, 1, 1};
     Bounds bounds;
-    int32_t userCount = 0;
+    UserCount userCount;
     int32_t materialIndex = -1;
     std::string name;
 };

@@ -31,7 +31,7 @@ void IndexedMesh::TakeShadingFromMaterial()
     geometry.flat = GetMaterial(materialIndex).shading == 1;
 }
 
-void IndexedMesh::SendImmediate() const
+void IndexedMesh::SendImmediate(const std::vector<std::array<float, 2>>* cornerCoords) const
 {
     const MeshGeometry& g = geometry;
     const bool faceNormals = g.flat && !g.faceNormals.Empty();
@@ -46,9 +46,11 @@ void IndexedMesh::SendImmediate() const
             // Every channel goes to the one current coordinate set, so a later
             // channel overrides an earlier one; only channel 0 is ever filled.
             for (const TexCoordChannel& channel : g.channels) {
+                const bool replaced = &channel == &g.channels[0] && cornerCoords != nullptr &&
+                                      corner < cornerCoords->size();
                 switch (channel.dimension) {
                 case 1: glTexCoord1fv(channel.coords1[corner].data()); break;
-                case 2: glTexCoord2fv(channel.coords2[corner].data()); break;
+                case 2: glTexCoord2fv(replaced ? (*cornerCoords)[corner].data() : channel.coords2[corner].data()); break;
                 case 3: glTexCoord3fv(channel.coords3[corner].data()); break;
                 case 4: glTexCoord4fv(channel.coords4[corner].data()); break;
                 default: break;
@@ -117,8 +119,11 @@ void IndexedMesh::ReleaseList()
 
 void FlatMirrorMesh::Draw()
 {
-    // The texture coordinates the mirror render writes into channel 0 arrive
-    // with the mirror textures; until then the file's coordinates are sent.
+    DrawWithCoords(nullptr);
+}
+
+void FlatMirrorMesh::DrawWithCoords(const std::vector<std::array<float, 2>>* cornerCoords)
+{
     TakeShadingFromMaterial();
-    SendImmediate();
+    SendImmediate(cornerCoords);
 }

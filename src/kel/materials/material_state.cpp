@@ -15,9 +15,9 @@ void SendColor(GLenum face, GLenum which, const MaterialColor& c, float alpha)
     glMaterialfv(face, which, v);
 }
 
-void ApplyMaterial(Material& m, float a)
+void ApplyMaterial(Material& m, float a, const RenderState& render)
 {
-    BindTexture(m.textureIndex);
+    BindTexture(m.textureIndex, render);
     const GLenum face = m.twoSided != 0 ? GL_FRONT_AND_BACK : GL_FRONT;
     glMaterialf(face, GL_SHININESS, m.shininess);
     glShadeModel(m.shading == 1 ? GL_FLAT : GL_SMOOTH);
@@ -48,7 +48,7 @@ void ApplyMaterial(Material& m, float a)
 
 } // namespace
 
-void UseMaterial(int32_t index, float alpha)
+void UseMaterial(int32_t index, float alpha, const RenderState& render)
 {
     if (index == currentMaterial && alpha == currentAlpha) {
         return;
@@ -56,12 +56,12 @@ void UseMaterial(int32_t index, float alpha)
     currentMaterial = index;
     currentAlpha = alpha;
     if (index == -1) {
-        ApplyMaterial(DefaultMaterial(), alpha);
+        ApplyMaterial(DefaultMaterial(), alpha, render);
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
     } else {
         glDisable(GL_COLOR_MATERIAL);
-        ApplyMaterial(GetMaterial(index), alpha);
+        ApplyMaterial(GetMaterial(index), alpha, render);
     }
 }
 
@@ -69,7 +69,8 @@ void ResetMaterialState()
 {
     ResetTextureBinding();
     currentMaterial = -2;
-    ApplyMaterial(DefaultMaterial(), 1.0f);
+    // The default material binds no texture: no render to know of.
+    ApplyMaterial(DefaultMaterial(), 1.0f, RenderState{});
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
 }

@@ -34,6 +34,8 @@
 #pragma once
 
 #include "lists/block_table.h"
+#include "lists/user_count.h"
+#include "materials/texture_binding.h"
 
 #include <cstdint>
 #include <string>
@@ -45,7 +47,7 @@ struct MaterialColor {
 struct Material {
     std::string name;             // empty: the default material
     int32_t transparent = 0;      // non-zero: drawn in the blended pass
-    int32_t userCount = 0;        // meshes and objects that hold it
+    UserCount userCount;          // meshes and objects that hold it
     MaterialColor ambient{0, 0, 0, 1};
     MaterialColor diffuse{0, 0, 0, 1};
     MaterialColor specular{0, 0, 0, 1};
@@ -107,10 +109,11 @@ int32_t MaterialCount();
 void ResetMaterials();
 
 // Sets the whole GL material state for `index` with the object's opacity
-// factor `alpha`; makes no GL call at all when the same index and alpha were
-// applied last. -1 selects the default material with colour-material
-// tracking, so the object's own glColor lights it.
-void UseMaterial(int32_t index, float alpha);
+// factor `alpha` (its texture bound for `render`); makes no GL call at all
+// when the same index and alpha were applied last. -1 selects the default
+// material with colour-material tracking, so the object's own glColor
+// lights it.
+void UseMaterial(int32_t index, float alpha, const RenderState& render);
 // The default material applied, colour-material tracking on, and the cache
 // forgotten, so the next UseMaterial always applies. Run at the start of
 // every render of a scene through a camera.

@@ -15,9 +15,9 @@
 // Lifecycle: a texture is made by CreateTexture, filled by Load (which
 // releases what it had first, so loading again leaks nothing) and gains
 // users through materials. Release deletes its GL objects; the entry stays,
-// and Reload fills it again from its file. Kinds 3 and 4 make their pictures
-// in Update, which the scene runs before it draws (rendered_textures.cpp in
-// scene/, since those renders draw the scene).
+// and Reload fills it again from its file. Kinds 3 and 4 without stored
+// pixels get their pictures from the scene, which renders itself into them
+// before it draws (scene/rendered_textures.h: those renders draw the scene).
 //
 // Texture files are outside input: Load checks the whole file
 // (CheckTextureFile) before it reads it, and a fault ends the program
@@ -26,14 +26,16 @@
 //
 // Threads: created and loaded by the thread that runs the scripts (with the
 // loader's GL context during threaded loading, which shares texture objects
-// with the main one); Bind, Unbind and Update by the drawing thread.
+// with the main one); Bind, Unbind and the renders by the drawing thread.
 #pragma once
 
+#include "materials/texture_binding.h"
 #include "materials/texture_file.h"
 #include "math/matrix44.h"
 
 #include <GL/gl.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -50,15 +52,13 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     virtual int16_t Kind() const { return 0; }
-    virtual void Bind() {}
+    virtual void Bind(const RenderState&) {}
     // Uploads what the checked texture file holds (texture_loader.cpp).
     virtual void Load(const TextureFileResource&) {}
     // Fetches its file again and loads it.
     virtual void Reload() {}
     // Deletes the GL objects, if any.
     virtual void Release() {}
-    // Refreshes a rendered texture; `ownIndex` is its table index.
-    virtual void Update(int32_t) {}
     virtual void Unbind() {}
 
     // The GL objects are gone with the context that held them: nothing is
@@ -91,7 +91,7 @@ protected:
 class ImageTexture : public Texture {
 public:
     int16_t Kind() const override { return 1; }
-    void Bind() override;
+    void Bind(const RenderState& render) override;
     void Load(const TextureFileResource& file) override;
     void Reload() override { LoadOwnFile(); }
     void Release() override;
@@ -100,8 +100,8 @@ public:
 class AnimatedTexture : public Texture {
 public:
     int16_t Kind() const override { return 2; }
-    // Binds the frame of the drawing scene's local time (texture_binding.h).
-    void Bind() override;
+    // Binds the frame of the render's local time.
+    void Bind(const RenderState& render) override;
     void Load(const TextureFileResource& file) override;
     void Reload() override { LoadOwnFile(); }
     void Release() override;
@@ -123,16 +123,16 @@ public:
     int16_t Kind() const override { return 3; }
     // Reflection mapping, the texture matrix turning eye-space reflections
     // back into world directions.
-    void Bind() override;
+    void Bind(const RenderState& render) override;
     void Load(const TextureFileResource& file) override;
     void Reload() override { LoadOwnFile(); }
     void Release() override;
-    // The dynamic render (scene/rendered_textures.cpp).
-    void Update(int32_t ownIndex) override;
     void Unbind() override;
 
-    // The clock value of the last dynamic render, shared by all cube maps so
-    // that at most one renders per clock value; -1 at start. Drawing thread.
+    // The scene time of the last dynamic render, shared by all cube maps so
+    // that at most one renders per clock value (the first in table order
+    // whose object is seen; a cube map with stored faces takes no part); -1
+    // at start. Drawing thread.
     static int32_t lastSharedUpdate;
 
     bool hasFileData = false;
@@ -145,10 +145,8 @@ public:
 class MirrorTexture : public Texture {
 public:
     int16_t Kind() const override { return 4; }
-    void Bind() override;
+    void Bind(const RenderState& render) override;
     void Release() override;
-    // The mirror render (scene/rendered_textures.cpp).
-    void Update(int32_t ownIndex) override;
 
     // The mesh object that shows the mirror; set when the flat mirror mesh
     // attaches, cleared when that object leaves its scene. Atomic: the
@@ -158,4 +156,9 @@ public:
     // The camera (type 2) the mirror is rendered from: made on first use in
     // the owner's scene, cleared when it leaves the scene.
     SceneObject* mirrorCamera = nullptr;
+    // Where each corner of the owner's mesh (3 x face + corner) samples the
+    // picture, as the last render placed them; empty before the first. Kept
+    // here, not in the mesh, because objects that share one flat mirror mesh
+    // each have a mirror of their own. Drawing thread only.
+    std::vector<std::array<float, 2>> cornerCoords;
 };

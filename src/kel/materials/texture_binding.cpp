@@ -16,9 +16,6 @@ std::atomic<int32_t> boundTexture{-1};
 // the load still switches its state off. Drawing thread only.
 Texture* unbindDue = nullptr;
 
-int32_t renderLocalTime = 0;
-Matrix44 renderView = Matrix44::Identity();
-
 void RunDueUnbind()
 {
     if (unbindDue != nullptr) {
@@ -30,7 +27,7 @@ void RunDueUnbind()
 
 } // namespace
 
-void BindTexture(int32_t index)
+void BindTexture(int32_t index, const RenderState& render)
 {
     // A forgotten binding (-1 with a texture still due to be unbound) is not
     // the state "off": the texture is still enabled in GL.
@@ -46,7 +43,7 @@ void BindTexture(int32_t index)
         return;
     }
     Texture& texture = GetTexture(index);
-    texture.Bind();
+    texture.Bind(render);
     unbindDue = &texture;
 }
 
@@ -70,20 +67,4 @@ void ClearTextureBinding()
 {
     unbindDue = nullptr;
     boundTexture.store(-1, std::memory_order_relaxed);
-}
-
-void SetTextureRenderState(int32_t localTime, const Matrix44& view)
-{
-    renderLocalTime = localTime;
-    renderView = view;
-}
-
-int32_t TextureLocalTime()
-{
-    return renderLocalTime;
-}
-
-const Matrix44& TextureViewMatrix()
-{
-    return renderView;
 }

@@ -4,7 +4,7 @@
 #include "materials/texture_binding.h"
 #include "materials/texture_file.h"
 
-void ImageTexture::Bind()
+void ImageTexture::Bind(const RenderState&)
 {
     glBindTexture(GL_TEXTURE_2D, glName);
     glEnable(GL_TEXTURE_2D);
@@ -50,12 +50,12 @@ int32_t AnimatedTexture::FrameAt(int32_t localTime) const
     return static_cast<int32_t>(f);
 }
 
-void AnimatedTexture::Bind()
+void AnimatedTexture::Bind(const RenderState& render)
 {
     if (frameNames.empty()) {
         return;
     }
-    glBindTexture(GL_TEXTURE_2D, frameNames[static_cast<size_t>(FrameAt(TextureLocalTime()))]);
+    glBindTexture(GL_TEXTURE_2D, frameNames[static_cast<size_t>(FrameAt(render.localTime))]);
     glEnable(GL_TEXTURE_2D);
 }
 
@@ -67,7 +67,9 @@ void AnimatedTexture::Release()
     }
 }
 
-void CubeMapTexture::Bind()
+int32_t CubeMapTexture::lastSharedUpdate = -1;
+
+void CubeMapTexture::Bind(const RenderState& render)
 {
     glBindTexture(GL_TEXTURE_CUBE_MAP, glName);
     glGetError();
@@ -83,7 +85,7 @@ void CubeMapTexture::Bind()
     // Reflections come in eye space; the inverse of the view's rotation (its
     // transpose) turns them back into world directions, whatever way the
     // camera is aimed (its own axes, a parent or a target).
-    const Matrix44& view = TextureViewMatrix();
+    const Matrix44 view = render.view != nullptr ? *render.view : Matrix44::Identity();
     Matrix44 toWorld = Matrix44::Identity();
     for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row) {
@@ -114,7 +116,7 @@ void CubeMapTexture::Release()
     }
 }
 
-void MirrorTexture::Bind()
+void MirrorTexture::Bind(const RenderState&)
 {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glBindTexture(GL_TEXTURE_2D, glName);

@@ -20,9 +20,12 @@ TextureFileResource::TextureFileResource(const char* fileName) : resource_(fileN
     if (!CheckTextureFile(resource_.Bytes(), resource_.Size(), &layout_, fault, sizeof fault)) {
         ReportBadResource(ResourceKind::Texture, resource_, fault);
     }
-    // The upload takes uncompressed pixels in the formats it knows the size
-    // of; any other format would be read for a size the check cannot know.
-    if (layout_.pixelFormat != 0 && !IsCompressed(layout_.pixelFormat) && PixelBytes(layout_.pixelFormat) == 0 &&
+    // The upload takes stored, uncompressed pixels in the formats it knows
+    // the size of; any other format would be read for a size the check
+    // cannot know. Without stored pixels (a decoded image, which is uploaded
+    // in its own layout, or a dynamic cube map) the format is not used.
+    if (layout_.pixelOffset != 0 && layout_.pixelFormat != 0 && !IsCompressed(layout_.pixelFormat) &&
+        PixelBytes(layout_.pixelFormat) == 0 &&
         (layout_.kind == kKindImage || layout_.kind == kKindAnimated || layout_.kind == kKindCubeMap)) {
         std::snprintf(fault, sizeof fault, "pixel format 0x%X is not one the engine uploads", layout_.pixelFormat);
         ReportBadResource(ResourceKind::Texture, resource_, fault);

@@ -109,14 +109,6 @@ void DropTextureUser(int32_t index)
     }
 }
 
-void UpdateTextures()
-{
-    TextureTable& table = GetTextureTable();
-    for (int32_t i = 0; i < table.Count(); ++i) {
-        table.At(i)->Update(i);
-    }
-}
-
 void RebuildTextures()
 {
     TextureTable& table = GetTextureTable();

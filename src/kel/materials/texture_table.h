@@ -17,8 +17,9 @@
 // may be binding it.
 //
 // Threads: CreateTexture, FindOrLoadTexture and the user counts run on the
-// thread that runs the scripts; GetTexture on any thread; UpdateTextures and
-// the binding (texture_binding.h) on the drawing thread.
+// thread that runs the scripts; GetTexture on any thread; the binding
+// (texture_binding.h) and the rendered textures' renders
+// (scene/rendered_textures.h) on the drawing thread.
 #pragma once
 
 #include "lists/retiring_table.h"
@@ -53,10 +54,6 @@ void AddTextureUser(int32_t index);
 // One user less, unless it has none; Release runs when the count drops from
 // 1 to 0.
 void DropTextureUser(int32_t index);
-
-// Every texture's Update in index order: the rendered textures draw their
-// pictures. Run at the start of each render of a scene through its camera.
-void UpdateTextures();
 
 // After the GL context was made again: every texture forgets the GL objects
 // of the old context (deleting their names in the new one would delete

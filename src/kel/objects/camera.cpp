@@ -135,13 +135,6 @@ bool Camera::HandleMessage(int16_t code, MessageArgs args)
     return ok;
 }
 
-void Camera::PostUpdate()
-{
-    if (dirty != 0 && visible != 0 && scene != nullptr) {
-        scene->UpdateVisibility(this);
-    }
-}
-
 Matrix44 Camera::BuildView()
 {
     const Float3 eye = GetTranslation(world);

@@ -4,7 +4,8 @@
 // A camera looks along its local -Y axis with its local -Z axis up, or aims at
 // the object that `targetName` names. The first camera a scene creates is the
 // scene's camera; others serve rendered textures. Messages 1000 to 1003 issue
-// the GL calls; everything else is plain state.
+// the GL calls; everything else is plain state. A camera that moved (was
+// dirty in a tick) has its sight worked out again by its scene.
 #pragma once
 
 #include "kel_vocabulary.h"
@@ -23,8 +24,6 @@ public:
     float GetFloat(int32_t code) const override;
     int32_t GetInt(int32_t code) const override;
     bool HandleMessage(int16_t code, MessageArgs args) override;
-    // When dirty and visible: the scene's UpdateVisibility for this camera.
-    void PostUpdate() override;
 
     // LookAt from the world position toward the target's position, or one
     // unit along the camera's own -Y; up is -Z turned by the local rotation.

@@ -1,6 +1,7 @@
 // A flat mirror mesh turning the mesh object that takes it into a mirror
-// (Command kind 3, flat_mirror_mesh.h): here, beside the objects, since it
-// gives the object its material.
+// (Command kind 3, flat_mirror_mesh.h), and drawing for it with the texture
+// coordinates of its own mirror: here, beside the objects, since it gives the
+// object its material and finds the object's mirror through it.
 #include "geometry/flat_mirror_mesh.h"
 #include "materials/material_table.h"
 #include "materials/texture_table.h"
@@ -21,4 +22,17 @@ void FlatMirrorMesh::AttachMirror(SceneObject* object)
     if (mirror.Kind() == texture_file::kKindMirror) {
         static_cast<MirrorTexture&>(mirror).owner.store(object, std::memory_order_release);
     }
+}
+
+void FlatMirrorMesh::DrawFor(const SceneObject& object)
+{
+    const Texture& texture = GetTexture(GetMaterial(object.material).textureIndex);
+    const std::vector<std::array<float, 2>>* coords = nullptr;
+    if (texture.Kind() == texture_file::kKindMirror) {
+        const auto& mirror = static_cast<const MirrorTexture&>(texture);
+        if (mirror.owner.load(std::memory_order_acquire) == &object && !mirror.cornerCoords.empty()) {
+            coords = &mirror.cornerCoords;
+        }
+    }
+    DrawWithCoords(coords);
 }

@@ -69,13 +69,6 @@ bool Light::HandleMessage(int16_t code, MessageArgs args)
     return SceneObject::HandleMessage(code, args);
 }
 
-void Light::PostUpdate()
-{
-    if (dirty != 0 && scene != nullptr) {
-        scene->RelightObjects(this);
-    }
-}
-
 void Light::Setup(int number) const
 {
     const GLenum id = static_cast<GLenum>(GL_LIGHT0 + number);

@@ -1,9 +1,10 @@
 // Light (type 1): one fixed-function GL light, offered to the lit objects
 // that it affects most.
 //
-// A light registers with its scene on message 5. Whenever it is dirty it
-// re-ranks itself on every object of the scene (RelightFor); an object that
-// is dirty and lit rebuilds its whole list (RelightAll). A point or spot
+// A light registers with its scene on message 5. Whenever it has moved (was
+// dirty in a tick) the scene re-ranks it on every object (RelightFor, through
+// Scene::RelightObjects); an object that is dirty and lit rebuilds its whole
+// list (RelightAll). A point or spot
 // light sits at its own origin; spot and directional lights shine along
 // their local -Y axis. It draws nothing itself.
 #pragma once
@@ -20,8 +21,6 @@ public:
     void SetFloat(int32_t code, float value) override;
     int32_t GetInt(int32_t code) const override;
     bool HandleMessage(int16_t code, MessageArgs args) override;
-    // When dirty: the scene's RelightObjects for this light.
-    void PostUpdate() override;
 
     // The GL state of light GL_LIGHT0 + number; the modelview matrix holds
     // the drawing camera's view.

@@ -1,6 +1,7 @@
 // The mesh object's mesh use and drawing; see mesh_object.h.
 #include "objects/mesh_object.h"
 
+#include "geometry/flat_mirror_mesh.h"
 #include "geometry/mesh.h"
 #include "geometry/mesh_table.h"
 
@@ -35,8 +36,22 @@ void MeshObject::SetString(int32_t code, const char* text)
         return;
     }
     meshName = text != nullptr ? text : "";
+    // The old mesh is given up before the lookup, which may take its slot over.
     ReleaseMesh();
     mesh = FindOrLoadMesh(meshName.c_str());
+    UseMesh();
+}
+
+void MeshObject::TakeMesh(int32_t index, const std::string& shownName)
+{
+    meshName = shownName;
+    ReleaseMesh();
+    mesh = index;
+    UseMesh();
+}
+
+void MeshObject::UseMesh()
+{
     Mesh& taken = GetMesh(mesh);
     ++taken.userCount;
     SetMaterial(taken.materialIndex);
@@ -47,7 +62,14 @@ void MeshObject::SetString(int32_t code, const char* text)
 
 void MeshObject::Draw()
 {
-    if (visible != 0 && mesh != -1) {
-        GetMesh(mesh).Draw();
+    if (visible == 0 || mesh == -1) {
+        return;
     }
+    Mesh& shown = GetMesh(mesh);
+    if (shown.Kind() == kMeshTypeFlatMirror) {
+        // Each object that shares a flat mirror mesh has its own mirror.
+        static_cast<FlatMirrorMesh&>(shown).DrawFor(*this);
+        return;
+    }
+    shown.Draw();
 }

@@ -31,6 +31,10 @@ public:
     uint16_t GetType() const override;
     void SetString(int32_t code, const char* text) override;
     void Draw() override;
+    // What SetString 4000 does once the mesh is found: the mesh at `index`
+    // (named `shownName`) taken in place of the one the object had. Touches no
+    // table but the counts, so the drawing thread may call it (particles).
+    void TakeMesh(int32_t index, const std::string& shownName);
 
     // Index into the mesh table; -1: none.
     int32_t mesh = -1;
@@ -38,4 +42,7 @@ public:
 
 private:
     void ReleaseMesh();
+    // One user of `mesh` taken, with its material, bounds and colour; a flat
+    // mirror is told which object took it.
+    void UseMesh();
 };

@@ -29,14 +29,13 @@ void SceneObject::ClassifyForPass()
     }
 }
 
-void SceneObject::Render()
+void SceneObject::Render(const RenderState& render)
 {
-    const Camera* viewer = scene != nullptr ? scene->activeCamera : nullptr;
     glPushMatrix();
     if (lit != 0) {
         glPushMatrix();
-        if (viewer != nullptr) {
-            glLoadMatrixf(viewer->view.m);
+        if (render.view != nullptr) {
+            glLoadMatrixf(render.view->m);
         }
         glEnable(GL_LIGHTING);
         for (int i = 0; i < kLightSlots; ++i) {
@@ -55,7 +54,7 @@ void SceneObject::Render()
 
     if (colored != 0) {
         SceneObject::GetControllerSlot(kSlotOpacity).Evaluate(scene != nullptr ? scene->localTime : 0);
-        UseMaterial(material, opacity);
+        UseMaterial(material, opacity, render);
         const float o = std::clamp(opacity, 0.0f, 1.0f);
         if (material == -1) {
             glColor4f(color.r, color.g, color.b, color.a * o);

@@ -56,6 +56,20 @@ ParticleEmitter::~ParticleEmitter()
     for (uint32_t i = kSlotCountTotal; i > 0; --i) {
         slotControllers[i - 1].reset();
     }
+    HoldParticleMesh(-1);
+}
+
+void ParticleEmitter::HoldParticleMesh(int32_t index)
+{
+    // The new user before the old one goes: the same mesh is never let go.
+    if (index >= 0) {
+        ++GetMesh(index).userCount;
+    }
+    Mesh& old = GetMesh(particleMesh);
+    if (particleMesh >= 0 && old.userCount > 0) {
+        --old.userCount;
+    }
+    particleMesh = index;
 }
 
 ControllerSlot ParticleEmitter::GetControllerSlot(uint32_t code)
@@ -78,6 +92,7 @@ void ParticleEmitter::SetString(int32_t code, const char* text)
         return;
     }
     particleMeshName = text != nullptr ? text : "";
+    HoldParticleMesh(particleMeshName.empty() ? -1 : FindOrLoadMesh(particleMeshName.c_str()));
 }
 
 void ParticleEmitter::SetInt(int32_t code, uint32_t value)
@@ -167,7 +182,7 @@ std::string ParticleEmitter::NextParticleName()
 void ParticleEmitter::Emit()
 {
     if (scene == nullptr || !IsMultiple(scene->localTime, interval) || GetEngineShell().IsClockRunning() == 0 ||
-        particleMeshName.empty()) {
+        particleMesh < 0) {
         return;
     }
     StandardRandom& random = SharedRandom();
@@ -216,14 +231,9 @@ void ParticleEmitter::Emit()
             w1 * v1.z + w2 * v2.z + w3 * v3.z};
         p.TransformPoint(world);
 
-        // A top-level sibling of the root, whatever a script's descend left
-        // pending for its next object.
-        const int32_t pendingChild = scene->addAsChild;
-        scene->addAsChild = 0;
-        scene->SetCurrentObject(scene->root);
-        SceneObject* particle = scene->AddObject(kObjectTypeMesh, NextParticleName().c_str());
-        scene->addAsChild = pendingChild;
-        particle->SetString(kMeshObjectMeshName, particleMeshName.c_str());
+        // A top-level sibling of the root; the script's cursor stays put.
+        auto* particle = static_cast<MeshObject*>(scene->AddTopLevelObject(kObjectTypeMesh, NextParticleName().c_str()));
+        particle->TakeMesh(particleMesh, particleMeshName);
 
         Float3 d = Scale(normal, speed + static_cast<float>(RandomSigned(random, speedSpread)));
         d.x += static_cast<float>(RandomSigned(random, jitter));

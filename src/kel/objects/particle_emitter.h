@@ -15,7 +15,12 @@
 // content emit the same particles.
 //
 // A particle is an ordinary top-level MeshObject of the scene showing the
-// mesh named by `particleMeshName`: it lives `particleLife` ticks, fades by
+// mesh named by `particleMeshName`, added without moving the script's cursor
+// (Scene::AddTopLevelObject). The mesh is found, or loaded, when the script
+// names it, on the thread that runs the scripts, and the emitter holds one
+// user of it, so its slot is never taken over: emitting, on the drawing
+// thread, searches and fills no table, and may run while the loader thread
+// builds the content. A particle lives `particleLife` ticks, fades by
 // particleFade + particleFadeExtra of alpha per tick, is drawn in the
 // transparent pass while its alpha lies in [0, 1] and is removed when its
 // life ends, its alpha goes below 0 or the clock goes back before its birth
@@ -96,8 +101,13 @@ public:
     float spare1012 = 0.0f;
     float spare1013 = 0.0f;
     std::unique_ptr<Controller> slotControllers[kSlotCountTotal];
+    // The mesh table index of the particle mesh, held by the emitter; -1:
+    // none (no name set).
+    int32_t particleMesh = -1;
 
 private:
+    // particleMesh = `index` (-1: none), moving the emitter's user of it.
+    void HoldParticleMesh(int32_t index);
     // visit(pointer to the field of slot `code`); the one list of which field
     // each slot animates. A code outside the slots gives visit's result type
     // default-constructed (no slot, size 0).

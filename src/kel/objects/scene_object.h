@@ -10,7 +10,9 @@
 //
 // Per tick the scene runs SendToAll (6) on its root (controllers), UpdateTree
 // on the root (motion, particle life and fade, world matrices) and
-// FinishUpdate on every object of its table (light selection, PostUpdate).
+// FinishUpdate on every object of its table (light selection, PostUpdate);
+// an object marks a change by `dirty`, and the scene follows a moved camera
+// or light (its sight, its ranking) itself.
 // The walks over the tree are iterative, so a top level of thousands of
 // particles does not exhaust the stack; they visit objects in the order of
 // the recursive definitions given at each operation.
@@ -25,6 +27,7 @@
 #include "lists/value_list.h"
 #include "math/bounds.h"
 #include "math/color4.h"
+#include "materials/texture_binding.h"
 #include "math/kel_math.h"
 #include "objects/message_args.h"
 
@@ -123,9 +126,9 @@ public:
     // stays set. The rendered textures aim their cameras with it.
     void UpdateTransform();
 
-    // Drawing through the scene's active camera.
+    // Drawing for the render in progress (the scene's passes hand it down).
     void ClassifyForPass();
-    void Render();
+    void Render(const RenderState& render);
 
     // Light selection.
     struct LightWeighting {

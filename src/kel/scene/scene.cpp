@@ -8,6 +8,7 @@
 #include "objects/light.h"
 #include "objects/mesh_object.h"
 #include "objects/particle_emitter.h"
+#include "scene/rendered_textures.h"
 #include "scene/scene_globals.h"
 
 #include <GL/gl.h>
@@ -73,15 +74,33 @@ SceneObject* Scene::AddObject(int32_t type, const char* objectName)
     } else {
         current->AppendSibling(object);
     }
-    objects.InsertSorted(object, object->GetName());
+    Enter(object);
     current = object;
-    if (type == kObjectTypeCamera) {
+    return object;
+}
+
+SceneObject* Scene::AddTopLevelObject(int32_t type, const char* objectName)
+{
+    SceneObject* object = CreateObject(type, objectName);
+    object->scene = this;
+    if (root == nullptr) {
+        root = object;
+    } else {
+        root->AppendSibling(object);
+    }
+    Enter(object);
+    return object;
+}
+
+void Scene::Enter(SceneObject* object)
+{
+    objects.InsertSorted(object, object->GetName());
+    if (object->GetType() == kObjectTypeCamera) {
         cameraObjects.Add(object);
         if (camera == nullptr) {
             camera = static_cast<Camera*>(object);
         }
     }
-    return object;
 }
 
 void Scene::SelectObject(const char* objectName)
@@ -217,13 +236,6 @@ int32_t Scene::RegisterLight(Light* light)
     return lights.Add(light);
 }
 
-void Scene::RelightObjects(Light* light)
-{
-    for (uint32_t i = 0; i < objects.Count(); ++i) {
-        static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)))->RelightFor(light);
-    }
-}
-
 void Scene::Activate()
 {
     glCullFace(GL_BACK);
@@ -258,50 +270,27 @@ void Scene::UpdateTick()
     root->SendToAll(kMsgEvaluateControllers, MessageArgs::None());
     root->UpdateTree();
     for (uint32_t i = 0; i < objects.Count(); ++i) {
-        static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)))->FinishUpdate();
+        SceneObject& object = *static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)));
+        const bool moved = object.dirty != 0;
+        object.FinishUpdate();
+        if (moved) {
+            FollowMovedObject(object);
+        }
     }
     RetestMovedObjects();
 }
 
-void Scene::RetestMovedObjects()
+void Scene::FollowMovedObject(SceneObject& object)
 {
-    // A moved object lost all its cameras; those that recomputed their sight
-    // in this tick have tested it already. A hidden camera tests nothing and
-    // keeps what it had.
-    auto isStill = [this](const Camera& viewer) {
-        return viewer.visible != 0 && viewer.visibilityUpdate != updateCount;
-    };
-    bool anyStill = false;
-    for (uint32_t c = 0; c < cameraObjects.Count() && !anyStill; ++c) {
-        anyStill = isStill(*static_cast<const Camera*>(cameraObjects.At(static_cast<int32_t>(c))));
-    }
-    if (!anyStill) {
-        return;
-    }
-    bool retested = false;
-    for (uint32_t i = 0; i < objects.Count(); ++i) {
-        auto* object = static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)));
-        if (object->worldChanged == 0) {
-            continue;
+    // A shown camera that moved works out again what it sees (visibility.cpp);
+    // a light that moved ranks itself again on every object (relighting.cpp).
+    const uint16_t type = object.GetType();
+    if (type == kObjectTypeCamera) {
+        if (object.visible != 0) {
+            UpdateVisibility(static_cast<Camera*>(&object));
         }
-        for (uint32_t c = 0; c < cameraObjects.Count(); ++c) {
-            auto* viewer = static_cast<Camera*>(cameraObjects.At(static_cast<int32_t>(c)));
-            if (!isStill(*viewer)) {
-                continue;
-            }
-            retested = true;
-            if (object->cameras.Find(viewer) < 0 && Camera::IsSeenBy(*object, *viewer)) {
-                object->cameras.InsertSorted(viewer, viewer);
-            }
-        }
-    }
-    if (retested) {
-        visibleCount = 0;
-        for (uint32_t i = 0; i < objects.Count(); ++i) {
-            if (static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)))->cameras.Count() > 0) {
-                ++visibleCount;
-            }
-        }
+    } else if (type == kObjectTypeLight) {
+        RelightObjects(static_cast<Light*>(&object));
     }
 }
 
@@ -313,7 +302,7 @@ void Scene::Render()
     }
     camera->HandleMessage(kMsgApplyProjection, MessageArgs::None());
     // Cube maps and mirrors render this scene into their textures first.
-    UpdateTextures();
+    UpdateRenderedTextures(*this);
     RenderPasses(camera);
 }
 
@@ -361,9 +350,11 @@ void Scene::RenderPasses(Camera* renderCamera)
     glClear(GL_DEPTH_BUFFER_BIT);
     ResetMaterialState();
     renderCamera->HandleMessage(kMsgApplyView, MessageArgs::None());
-    // What the textures bound in these passes need: the time that picks an
-    // animated frame, the view whose rotation a reflection map undoes.
-    SetTextureRenderState(localTime, renderCamera->view);
+    // What every object drawn in these passes is drawn for: the time that
+    // picks an animated frame, the view that places the lights and whose
+    // rotation a reflection map undoes.
+    const Matrix44 view = renderCamera->view;
+    const RenderState render{localTime, &view};
     do {
         morePasses = 0;
         renderList.ClearCount();
@@ -390,7 +381,7 @@ void Scene::RenderPasses(Camera* renderCamera)
         for (uint32_t i = 0; i < renderList.Count(); ++i) {
             auto* object = static_cast<SceneObject*>(renderList.At(static_cast<int32_t>(i)));
             if (object->cameras.Find(renderCamera) >= 0) {
-                object->Render();
+                object->Render(render);
             }
         }
         if (currentPass == 1) {
@@ -402,23 +393,4 @@ void Scene::RenderPasses(Camera* renderCamera)
         ++currentPass;
     } while (morePasses != 0);
     renderList.Clear();
-}
-
-void Scene::UpdateVisibility(Camera* viewer)
-{
-    viewer->visibilityUpdate = updateCount;
-    visibleCount = 0;
-    for (uint32_t i = 0; i < objects.Count(); ++i) {
-        auto* object = static_cast<SceneObject*>(objects.At(static_cast<int32_t>(i)));
-        const int32_t at = object->cameras.Find(viewer);
-        if (at >= 0) {
-            object->cameras.RemoveAt(at);
-        }
-        if (Camera::IsSeenBy(*object, *viewer)) {
-            object->cameras.InsertSorted(viewer, viewer);
-        }
-        if (object->cameras.Count() > 0) {
-            ++visibleCount;
-        }
-    }
 }

@@ -42,6 +42,13 @@ public:
     // addAsChild), entered into `objects` and made `current`; the first
     // camera becomes `camera`.
     SceneObject* AddObject(int32_t type, const char* name);
+    // CreateObject, then linked as the last top-level sibling of the root
+    // (or as the root of an empty scene) and entered into `objects` as
+    // AddObject enters it, but the script's cursor (`current`, `addAsChild`)
+    // is left as it was: the objects the engine makes while it draws
+    // (particles, mirror cameras) land at the top level whatever a script
+    // left pending.
+    SceneObject* AddTopLevelObject(int32_t type, const char* name);
     // `current` = the object of that name; fatal when missing.
     void SelectObject(const char* objectName);
     SceneObject* FindObject(const char* objectName);
@@ -56,7 +63,7 @@ public:
     void TakeOutObject(SceneObject* object);
     // The light's index in `lights`, appended first when absent.
     int32_t RegisterLight(Light* light);
-    // RelightFor (light) on every object of `objects`.
+    // RelightFor (light) on every object of `objects` (relighting.cpp).
     void RelightObjects(Light* light);
 
     // ---- per frame ----
@@ -64,18 +71,20 @@ public:
     // GL state for this scene, the camera's projection, colour and depth cleared.
     void Activate();
     void PrepareFrame();
-    // One 5 ms update: controllers, tree update, FinishUpdate of every object,
-    // then every object whose world changed is tested again against each
-    // visible camera that did not recompute its sight in this tick (a still
-    // camera), so that moving objects stay in the picture.
+    // One 5 ms update: controllers, tree update, FinishUpdate of every object
+    // (which clears `dirty`), and for each object that was dirty: a shown
+    // camera's UpdateVisibility, a light's RelightObjects; then every object
+    // whose world changed is tested again against each visible camera that
+    // did not recompute its sight in this tick (a still camera), so that
+    // moving objects stay in the picture.
     void UpdateTick();
     // The camera's projection, the rendered textures refreshed
-    // (UpdateTextures: cube maps and mirrors render the current scene, which
-    // this scene must be), RenderPasses (camera).
+    // (UpdateRenderedTextures: cube maps and mirrors render this scene into
+    // their textures), RenderPasses (camera).
     void Render();
     void RenderPasses(Camera* renderCamera);
     // The camera taken out of every object's `cameras` and put back where
-    // the object passes the visibility test.
+    // the object passes the visibility test (visibility.cpp).
     void UpdateVisibility(Camera* viewer);
 
     // ---- fields, in order ----
@@ -108,8 +117,13 @@ public:
     uint32_t particlesNamed = 0;
 
 private:
+    // A linked object entered into `objects`; a camera into `cameraObjects`,
+    // and the first one becomes the scene's camera.
+    void Enter(SceneObject* object);
+    // What the scene does for an object that was dirty in this tick.
+    void FollowMovedObject(SceneObject& object);
     // Tests the objects whose world changed in this tick against every
-    // visible camera whose sight was not recomputed in it.
+    // visible camera whose sight was not recomputed in it (visibility.cpp).
     void RetestMovedObjects();
     // The index of `object` in `objects`, or -1.
     int32_t IndexOf(const SceneObject* object);

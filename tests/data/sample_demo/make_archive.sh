@@ -2,7 +2,8 @@
 # make_archive.sh BIN_DIR OUT_DIR [MUSIC_FILE [BALLAST_SEGMENTS]]
 #
 # Builds a small stand-in for the demo's content into OUT_DIR/tolvex.rpk with
-# the tools in BIN_DIR (kelc, tsbc, rpk): a loading scene whose "maker" box
+# the tools in BIN_DIR (kelc, tsbc, rpk): a loading scene with an emitter of
+# sparks, whose "maker" box
 # steps along as the content loads, five main scenes of two seconds each,
 # told apart by the colour of their sky (red, green, blue, yellow, purple),
 # each with a turning box, and five overlays that put a cyan dot in the
@@ -38,6 +39,7 @@ material sky_e 'diffuse #A030C0\ntwo-sided\n'
 material clay 'ambient 0.2 0.1 0.05\ndiffuse #E08040\n'
 material maker 'ambient 0.3 0.3 0.3\ndiffuse #F0F0F0\n'
 material dot 'diffuse #000000\nemission #00FFFF\n'
+material spark 'diffuse #000000\nemission #FFD040\n'
 
 mesh() { "$bin/kelc" mesh "$@" >/dev/null; }
 for s in load a b c d e; do
@@ -46,6 +48,7 @@ done
 mesh --primitive cube --size 2 --material clay.mat --face-normals -o box.mesh
 mesh --primitive cube --size 12 --material maker.mat --face-normals -o maker.mesh
 mesh --primitive sphere --radius 0.35 --segments 12 --rings 6 --material dot.mat -o dot.mesh
+mesh --primitive sphere --radius 1.5 --segments 6 --rings 3 --material spark.mat -o spark.mesh
 mesh --primitive sphere --radius 1 --segments "$ballast" --rings $(((ballast + 1) / 2)) --material clay.mat \
     -o "$out/ballast_a.mesh"
 for s in b c d e a_ovr b_ovr c_ovr d_ovr e_ovr; do ln -sf ballast_a.mesh "$out/ballast_$s.mesh"; done

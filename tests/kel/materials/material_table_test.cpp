@@ -70,12 +70,12 @@ TEST_F(MaterialTableTest, UseMaterialRemembersWhatItApplied)
     ResetMaterialState();
     EXPECT_EQ(CurrentMaterial(), -2);
     EXPECT_EQ(BoundTexture(), -1); // the default material switched texturing off
-    UseMaterial(m, 0.5f);
+    UseMaterial(m, 0.5f, RenderState{});
     EXPECT_EQ(CurrentMaterial(), m);
     // Applying stores the opacity as the alpha of the record's colours.
     EXPECT_EQ(GetMaterial(m).diffuse.a, 0.5f);
     EXPECT_EQ(GetMaterial(m).emission.a, 0.5f);
-    UseMaterial(-1, 1.0f);
+    UseMaterial(-1, 1.0f, RenderState{});
     EXPECT_EQ(CurrentMaterial(), -1);
 }
 
@@ -83,9 +83,9 @@ TEST_F(MaterialTableTest, TextureBindingRecordsTheBoundIndex)
 {
     ResetTextureBinding();
     EXPECT_EQ(BoundTexture(), -2);
-    BindTexture(-1);
+    BindTexture(-1, RenderState{});
     EXPECT_EQ(BoundTexture(), -1);
-    BindTexture(3);
+    BindTexture(3, RenderState{});
     EXPECT_EQ(BoundTexture(), 3);
     ResetTextureBinding();
     EXPECT_EQ(BoundTexture(), -2);

@@ -52,11 +52,12 @@ protected:
         scene_->AddObject(kObjectTypeGroup, "root");
         emitter_ = static_cast<ParticleEmitter*>(scene_->AddObject(kObjectTypeEmitter, "e"));
         emitter_->SetString(kMeshObjectMeshName, "surface");
+        // After the emitter took its surface: a mesh without users would be
+        // taken over by the next new name. The emitter finds its particle
+        // mesh when it is named.
+        CreateMesh(0, "spark");
         emitter_->SetString(kEmitterParticleMesh, "spark");
         emitter_->world = Matrix44::Identity();
-        // After the emitter took its surface: a mesh without users would be
-        // taken over by the next new name.
-        CreateMesh(0, "spark");
     }
     void TearDown() override
     {
@@ -254,11 +255,10 @@ TEST_F(EmitterTest, WhereTheFirstParticleStartsAndHowItMoves)
     EXPECT_NEAR(p->spin.z, 0.0040977f, 1e-6);
     EXPECT_EQ(SharedRandom().Next(), 9084) << "the next value after the twelve drawn";
 
-    // A real scene object: a top-level mesh object after the root, current.
+    // A real scene object: a top-level mesh object after the root.
     EXPECT_EQ(p->GetType(), kObjectTypeMesh);
     EXPECT_EQ(static_cast<MeshObject*>(p)->meshName, "spark");
     EXPECT_EQ(p->parent, nullptr);
-    EXPECT_EQ(scene_->current, p);
     EXPECT_EQ(scene_->FindObject("1"), p);
     EXPECT_EQ(p->transient, 1);
     EXPECT_EQ(p->lifeTicks, 1500);
@@ -375,13 +375,40 @@ TEST_F(EmitterTest, ParticleNamesCountUpInHexadecimalAndSkipTakenNames)
     EXPECT_EQ(names, (std::vector<std::string>{"1", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C"}));
 }
 
-TEST_F(EmitterTest, ParticlesJoinTheTopLevelWhateverDescendIsPending)
+TEST_F(EmitterTest, ParticlesJoinTheTopLevelAndLeaveTheScriptsCursorAlone)
 {
     scene_->addAsChild = 1;
+    SceneObject* cursor = scene_->current;
     ASSERT_EQ(EmitAt(0), 1);
     EXPECT_EQ(scene_->root->firstChild, nullptr);
     EXPECT_EQ(Particles()[0]->parent, nullptr);
+    EXPECT_EQ(Particles()[0]->nextSibling, nullptr) << "the last of the top level";
     EXPECT_EQ(scene_->addAsChild, 1) << "left for the script's next object";
+    EXPECT_EQ(scene_->current, cursor) << "the script's cursor stays where it was";
+}
+
+// The particle mesh is found when it is named, on the thread that runs the
+// scripts, and the emitter holds a user of it: the drawing thread, which
+// emits, never searches or fills the mesh table, and a later mesh never
+// takes the particle mesh's slot over.
+TEST_F(EmitterTest, TheParticleMeshIsFoundWhenNamedAndHeldByTheEmitter)
+{
+    const int32_t spark = FindMesh("spark");
+    ASSERT_EQ(emitter_->particleMesh, spark);
+    EXPECT_EQ(GetMesh(spark).userCount, 1) << "the emitter's own user";
+    EXPECT_NE(CreateMesh(1, "later"), spark) << "a held mesh is not taken over";
+    ASSERT_EQ(EmitAt(0), 1);
+    EXPECT_EQ(static_cast<MeshObject*>(Particles()[0])->mesh, spark);
+    EXPECT_EQ(GetMesh(spark).userCount, 2);
+    // Another name moves the emitter's user; no name gives it up.
+    CreateMesh(0, "ember");
+    emitter_->SetString(kEmitterParticleMesh, "ember");
+    EXPECT_EQ(GetMesh(spark).userCount, 1) << "the particle's own";
+    EXPECT_EQ(GetMesh(FindMesh("ember")).userCount, 1);
+    emitter_->SetString(kEmitterParticleMesh, nullptr);
+    EXPECT_EQ(emitter_->particleMesh, -1);
+    EXPECT_EQ(GetMesh(FindMesh("ember")).userCount, 0);
+    EXPECT_EQ(EmitAt(0), 0) << "no particle mesh, no particles";
 }
 
 TEST_F(EmitterTest, ParametersReachTheirFields)
@@ -402,7 +429,7 @@ TEST_F(EmitterTest, ParametersReachTheirFields)
     e.SetFloat(kEmitterSpinSpread, 7);
     e.SetFloat(kEmitterFade, 8);
     e.SetFloat(kEmitterFadeExtra, 9);
-    e.SetString(kEmitterParticleMesh, "p");
+    e.SetString(kEmitterParticleMesh, "spark");
     EXPECT_EQ(e.emitting, 0u);
     EXPECT_EQ(e.interval, 9);
     EXPECT_EQ(e.particleLife, 40);
@@ -415,7 +442,8 @@ TEST_F(EmitterTest, ParametersReachTheirFields)
     EXPECT_EQ(e.spinSpread, 7);
     EXPECT_EQ(e.particleFade, 8);
     EXPECT_EQ(e.particleFadeExtra, 9);
-    EXPECT_EQ(e.particleMeshName, "p");
+    EXPECT_EQ(e.particleMeshName, "spark");
+    EXPECT_EQ(e.particleMesh, FindMesh("spark"));
     // The rest goes to the base classes.
     e.SetInt(kIntLit, 0);
     EXPECT_EQ(e.lit, 0);
