@@ -8,9 +8,10 @@
 // entry points), the system OpenGL, FLTK 1.3 (the modal dialog, and the
 // message box where SDL cannot show one), Xlib (the dialog's display is
 // opened before FLTK would try, since FLTK ends the process when it
-// cannot), libopenmpt (modules) and libsndfile (streams). The timer is a std::thread of our own. Nothing
-// outside this folder includes SDL or FLTK, and no header included here
-// does: fltk_dialog_controls.h (FLTK widgets) and fltk_options.h are the
+// cannot), libopenmpt (modules) and libsndfile (streams). The timer is a
+// std::thread of our own. No other module of the program and no tool
+// includes SDL or FLTK, and no header included here does:
+// fltk_dialog_controls.h (FLTK widgets) and fltk_options.h are the
 // dialog's own and stay inside.
 //
 // What it does not do: change the display's mode or its gamma ramp (the
