@@ -14,18 +14,11 @@
 //    its entry is stored plain, for a second baseline beside `decodes/1`.
 //
 // Needs a display (Xvfb is enough) and the built archive.
-#include "app_settings.h"
+#include "app.h"
 #include "audio_library.h"
-#include "clock.h"
-#include "demo_scripts.h"
-#include "frame_step.h"
 #include "image.h"
 #include "kel_base.h"
-#include "loading.h"
-#include "music.h"
-#include "render_window.h"
 #include "rpk.h"
-#include "shell_engine.h"
 #include "shell_window.h"
 
 #include <GL/gl.h>

@@ -21,20 +21,12 @@
 //    the time until the loader has stopped and been joined.
 //
 // Needs a display (Xvfb is enough) and the built tools (kelc, tsbc, rpk).
-#include "app_settings.h"
-#include "clock.h"
-#include "frame_step.h"
+#include "app.h"
 #include "kel_base.h"
 #include "kelscript.h"
-#include "loading.h"
-#include "platform_window.h"
-#include "prime_scene.h"
-#include "render_target.h"
-#include "render_window.h"
+#include "platform.h"
 #include "rpk.h"
-#include "shell_engine.h"
 #include "shell_window.h"
-#include "window_messages.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -9,12 +9,9 @@
 // load: the scenes and resources reset, the loader context gone.
 #pragma once
 
-#include "app_settings.h"
+#include "app.h"
 #include "kel_base.h"
-#include "platform_window.h"
-#include "render_target.h"
-#include "render_window.h"
-#include "shell_engine.h"
+#include "platform.h"
 
 #include <SDL.h>
 

@@ -1,11 +1,6 @@
 // The frame step on a real context: what it draws.
-#include "app_settings.h"
-#include "clock.h"
-#include "frame_step.h"
+#include "app.h"
 #include "platform_window.h"
-#include "render_target.h"
-#include "render_window.h"
-#include "shell_engine.h"
 
 #include "kel_base.h"
 

@@ -3,17 +3,10 @@
 // after every twelfth instruction of the real scripts: the load ends where
 // the quit came, as the threaded method's does, and nothing of the half-built
 // content is used.
-#include "app_settings.h"
-#include "clock.h"
-#include "demo_scripts.h"
-#include "frame_step.h"
+#include "app.h"
 #include "kel_base.h"
-#include "loading.h"
-#include "platform_window.h"
-#include "render_window.h"
+#include "platform.h"
 #include "rpk.h"
-#include "shell_engine.h"
-#include "window_messages.h"
 
 #include "geometry/mesh_table.h"
 #include "materials/material_table.h"

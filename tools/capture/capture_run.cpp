@@ -1,13 +1,8 @@
 #include "capture_run.h"
 
-#include "app_settings.h"
-#include "clock.h"
-#include "frame_step.h"
+#include "app.h"
 #include "kel_base.h"
 #include "kelscript.h"
-#include "loading.h"
-#include "prime_scene.h"
-#include "render_window.h"
 
 void RunCaptureScripts(const std::vector<std::string>& scripts)
 {
