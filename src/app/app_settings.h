@@ -10,7 +10,7 @@
 // for its device context.
 //
 // Threads: everything is the main thread's except `loaderContext`, which
-// the loader thread makes current.
+// the loader thread makes current, and `dc`, the window it binds it to.
 #pragma once
 
 #include "platform_window.h"

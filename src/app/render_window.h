@@ -34,8 +34,9 @@ inline constexpr int32_t kShellIconId = 127;
 
 void CreateRenderWindow(int32_t width, int32_t height, int32_t colorBits, int32_t fullscreen, const char* title,
                         WindowProc userWindowProc, int32_t iconId, int32_t refreshRate);
-// Releases and deletes the main context, destroys the window and gives the
-// display its own mode back; nothing when there is no window.
+// Releases and deletes the main context, leaves fullscreen and destroys the
+// window (the display's mode was never changed); nothing when there is no
+// window.
 void TearDown();
 // StopTimer, then TearDown.
 void DestroyRenderWindow();

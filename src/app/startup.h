@@ -8,7 +8,7 @@
 // off, at rate 0); the loading script, whose looping scene the clock starts
 // to show; contrast in the final pass when "add contrast" was chosen; the
 // content scripts, on the loader thread or inline; the loading scene's
-// deletion. Unless the user quit during threaded loading, the timeline then
+// deletion. Unless the user quit during loading (either method), the timeline then
 // plays from clock 0 with the music (when audio is on) until the user
 // quits. Shutdown undoes it all: contrast off, audio stopped, timer
 // stopped, contexts and window destroyed. The display's mode and gamma are

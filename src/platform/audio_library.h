@@ -19,8 +19,10 @@
 // for bit.
 //
 // Calls that take a handle do nothing with 0 or an unknown handle and report
-// failure. Main thread only; the device's own thread only reads channels,
-// under the device lock that these calls take.
+// failure. Main thread only. The device's own thread renders the playing
+// channels under the device lock that these calls take: it advances their
+// decoders, uses up the pre-buffer and marks a channel that has ended as
+// stopped.
 #pragma once
 
 #include <cstdint>
