@@ -103,7 +103,7 @@ TEST(ContentArchive, AFaultySourceNamesItsFileAndLine)
         {"textures.list", "--seed 1207 --low", "--seed 1207 --lo", "textures\\.list:[0-9]+: contentgen"},
         // The lists are read as words, never run as shell code.
         {"meshes.list", "--cells 72", "--cells $(touch ran)", "meshes\\.list:[0-9]+: only \\$font"},
-        {"textures.list", "--frames ${clouds[@]}", "--frames ${cloud[@]}", "textures\\.list:[0-9]+: no frames line named 'cloud'"},
+        {"textures.list", "--frames ${shimmer[@]}", "--frames ${shimmers[@]}", "textures\\.list:[0-9]+: no frames line named 'shimmers'"},
         {"textures.list", "--text \"TOLVEX\"", "--text \"TOLVEX", "textures\\.list:[0-9]+: unbalanced quotes"},
         // A script's Sync lines: a fault after one is named at its own
         // source line, and a Sync line that names nothing is refused.
