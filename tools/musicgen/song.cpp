@@ -460,9 +460,9 @@ void WriteD(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
     SectionBars s = Bars("d");
     ThemeSection(g, rnd, chords, s,
-        {.pad = 52, .kick = 64, .snare = 60, .hats = 40, .openHats = true, .bass = 58, .arp = 30}, 56, 52,
+        {.pad = 46, .kick = 64, .snare = 60, .hats = 36, .openHats = true, .bass = 56, .arp = 28}, 56, 50,
         kTurnaround);
-    HarmonyBelow(g, s.first, s.first + 16, 32);
+    HarmonyBelow(g, s.first, s.first + 16, 28);
     for (int bar = s.first; bar < s.first + s.bars; ++bar) {
         if ((bar - s.first) % 2 == 1) Crash(g, bar, 34);
         if (bar != s.first + s.bars - 1) g.Note(bar, 14, kChSnare, 60, kSnare, 40);
@@ -475,7 +475,7 @@ void WriteD(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
         if (lead.note != kNoteOff) {
             c.note = uint8_t(lead.note + 12);
             c.instrument = kPad;
-            c.volume = 40;
+            c.volume = 34;
         }
     }
     g.Off(s.first + s.bars, 0, kChCounter);
@@ -582,7 +582,7 @@ it_module::Module ComposeSong()
     m.initialSpeed = uint8_t(music_timeline::kSpeed);
     m.initialTempo = uint8_t(music_timeline::kTempo);
     m.globalVolume = 128;
-    m.mixVolume = 65;
+    m.mixVolume = 70;
     m.channelPan.assign(kPan.begin(), kPan.end());
     m.samples = MakeSamples();
     m.instruments = MakeInstruments();
