@@ -52,6 +52,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 declare -A meshes=()
 for script in "$@"; do
+    # A decompiled script may name a string by its data label ("@d359"),
+    # given by a line "Data @d359 "..."" of the same script.
+    declare -A labelled=()
+    while IFS= read -r line || [ -n "$line" ]; do
+        if [[ $line =~ ^[[:space:]]*Data[[:space:]]+@([A-Za-z0-9_]+)[[:space:]]+([\"\'].*) ]]; then
+            labelled[${BASH_REMATCH[1]}]=$(string_argument "${BASH_REMATCH[2]}")
+        fi
+    done < "$script"
     n=0
     while IFS= read -r line || [ -n "$line" ]; do
         n=$((n + 1))
@@ -69,6 +77,10 @@ for script in "$@"; do
             *) continue ;;
         esac
         name=$(string_argument "${line#*"${words[0]}"}")
+        if [ -z "$name" ] && [[ ${words[2]:-${words[1]:-}} =~ ^@([A-Za-z0-9_]+)$ ]]; then
+            name=${labelled[${BASH_REMATCH[1]}]:-}
+        fi
+        [ -n "$name" ] || { echo "$script:$n: a name that is not a string" >&2; status=1; continue; }
         if ! found "$name"; then
             echo "$script:$n: \"$name\" ($kind) is not in $archive" >&2
             status=1
@@ -76,6 +88,7 @@ for script in "$@"; do
             meshes[$(resolve "$name")]="$script:$n"
         fi
     done < "$script"
+    unset labelled
 done
 
 # The materials the meshes name, and the textures the materials name.

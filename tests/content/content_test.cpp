@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -28,7 +30,8 @@ const char* const kScripts[] = {"tolvex_load", "tolvex_a", "tolvex_b", "tolvex_c
 ToolRun MakeArchive(const TempDir& dir, const std::string& sources, const std::string& out)
 {
     return RunTool(dir, Quote(sources + "/make_archive.sh"),
-        Quote(TOLVEX_BIN_DIR) + " " + Quote(out) + " " + Quote(TOLVEX_TITLE_FONT) + " " + Quote(TOLVEX_MUSIC_MODULE));
+        Quote(TOLVEX_BIN_DIR) + " " + Quote(out) + " " + Quote(TOLVEX_TITLE_FONT) + " " + Quote(TOLVEX_MUSIC_MODULE) + " " +
+            Quote(TOLVEX_MUSIC_SYNC));
 }
 
 TEST(ContentArchive, IsTheSameOnEveryBuild)
@@ -100,8 +103,13 @@ TEST(ContentArchive, AFaultySourceNamesItsFileAndLine)
         {"textures.list", "--seed 1207 --low", "--seed 1207 --lo", "textures\\.list:[0-9]+: contentgen"},
         // The lists are read as words, never run as shell code.
         {"meshes.list", "--cells 72", "--cells $(touch ran)", "meshes\\.list:[0-9]+: only \\$font"},
-        {"textures.list", "--frames ${clouds[@]}", "--frames ${cloud[@]}", "textures\\.list:[0-9]+: no frames line named 'cloud'"},
-        {"meshes.list", "--text \"TOLVEX\"", "--text \"TOLVEX", "meshes\\.list:[0-9]+: unbalanced quotes"},
+        {"textures.list", "--frames ${shimmer[@]}", "--frames ${shimmers[@]}", "textures\\.list:[0-9]+: no frames line named 'shimmers'"},
+        {"textures.list", "--text \"TOLVEX\"", "--text \"TOLVEX", "textures\\.list:[0-9]+: unbalanced quotes"},
+        // A script's Sync lines: a fault after one is named at its own
+        // source line, and a Sync line that names nothing is refused.
+        {"scripts/tolvex_a.tss", "    MoveObject -19 0 22", "    MoveObjekt -19 0 22", "tolvex_a\\.tss:130: unknown command"},
+        {"scripts/tolvex_a.tss", "Sync snare 3072", "Sync snares 3072", "tolvex_a\\.tss:82: no snares event"},
+        {"scripts/tolvex_a.tss", "Sync kick 3072 7680 -1", "Sync kick 3072 7680 1", "tolvex_a\\.tss:114: a Sync row starts with"},
         // What rpk refuses reaches the build's output.
         {"textures.list", "entry terrain.jpg", "entry terrain.jpg\nentry Terrain.jpg",
          "images\\\\Terrain\\.jpg: the demo cannot tell it from"},
@@ -234,33 +242,116 @@ double MeanBrightness(const Image& image)
     return image.rgb.empty() ? 0 : sum / (255.0 * static_cast<double>(image.rgb.size()));
 }
 
-// Every cut between main scenes passes through black: the frame in which the
-// next overlay is selected shows that overlay alone, so the frames around it
-// are black too, and no single frame flashes. Away from the cuts the scenes
-// are lit, so a demo gone black everywhere fails.
-TEST(ContentCuts, PassThroughBlackWithoutAFlash)
+// The cuts land on the downbeat with the new scene on screen: the frame in
+// which the next overlay is selected shows that overlay alone, and each
+// overlay starts with a white flash, so 40 ms after the downbeat the picture
+// is at least half as bright as two seconds later. The drop at 15.36 s, a
+// cut within the first scene, is measured the same way. The one fade, into
+// the breakdown at 69.12 s, is black on the downbeat and lit again later.
+TEST(ContentCuts, LandOnTheHitWithTheNewSceneOnScreen)
 {
-    const int cuts[] = {7680, 13824, 18432, 24576};
-    const int nearCut[] = {-24, -8, -1, 0, 1, 8, 24};
-    const int awayFromCut[] = {-400, 400};
+    const int hits[] = {3072, 7680, 18432, 24576};
+    const int fade = 13824;
+    const int in40ms = 8, twoSeconds = 400;
     TempDir dir;
     std::string at;
-    for (int cut : cuts) {
-        for (int offset : nearCut) at += " --at " + std::to_string(cut + offset);
-        for (int offset : awayFromCut) at += " --at " + std::to_string(cut + offset);
-    }
+    for (int tick : hits) at += " --at " + std::to_string(tick + in40ms) + " --at " + std::to_string(tick + twoSeconds);
+    at += " --at " + std::to_string(fade) + " --at " + std::to_string(fade + twoSeconds);
     const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
-        "--dir " + Quote(TOLVEX_BIN_DIR) + " --size 160x120 --fps 10" + at + " --out " + Quote(dir.Path("stills")));
+        "--dir " + Quote(TOLVEX_BIN_DIR) + " --size 160x120 --fps 25" + at + " --out " + Quote(dir.Path("stills")));
     ASSERT_EQ(run.status, 0) << run.err;
     const auto brightness = [&](int tick) {
         Image image;
         EXPECT_TRUE(ReadPng(dir.Path("stills/tick-" + std::to_string(tick) + ".png"), &image)) << tick;
         return MeanBrightness(image);
     };
-    for (int cut : cuts) {
-        for (int offset : nearCut) EXPECT_LT(brightness(cut + offset), 0.01) << "tick " << cut + offset;
-        for (int offset : awayFromCut) EXPECT_GT(brightness(cut + offset), 0.05) << "tick " << cut + offset;
+    for (int tick : hits) {
+        SCOPED_TRACE("the cut at tick " + std::to_string(tick));
+        const double later = brightness(tick + twoSeconds);
+        EXPECT_GT(later, 0.05);
+        EXPECT_GE(brightness(tick + in40ms), later / 2);
     }
+    EXPECT_LT(brightness(fade), 0.01);
+    EXPECT_GT(brightness(fade + twoSeconds), 0.05);
+}
+
+// Particles in a scene dump: the emitters name them by a hexadecimal count.
+size_t ParticlesIn(const std::string& dump, const std::string& scene)
+{
+    const std::regex particle(R"re(^  3 "[0-9A-Fa-f]+" )re");
+    size_t count = 0;
+    bool inScene = false;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("scene ", 0) == 0) inScene = line.rfind("scene \"" + scene + "\"", 0) == 0;
+        else if (inScene && std::regex_search(line, particle)) ++count;
+    }
+    return count;
+}
+
+// The emitters look the same at 25 and at 200 frames a second: the engine
+// emits once a frame, so intervals and bursts are chosen to fall on ticks
+// that both rates draw. Each scene is run on its own (with the loading
+// script, which sets the search paths) to keep 200 frames a second short.
+TEST(ContentEmitters, LookTheSameAtAnyFrameRate)
+{
+    struct Case {
+        const char* script;
+        const char* scene;
+        int tick;
+    };
+    const Case cases[] = {
+        {"tolvex_c", "hall", 18400},   // the lantern's sparks in the snare roll
+        {"tolvex_d", "glass", 20500},  // the goblet's sparks
+        {"tolvex_e", "home", 26000},   // the embers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        size_t counts[2] = {};
+        const char* const rates[2] = {"25", "200"};
+        for (int i = 0; i < 2; ++i) {
+            TempDir dir;
+            const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
+                "--dir " + Quote(TOLVEX_BIN_DIR) + " --script '.\\tolvex_load.TSB' --script '.\\" + c.script +
+                    ".TSB' --size 64x48 --fps " + rates[i] + " --dump-at " + std::to_string(c.tick));
+            ASSERT_EQ(run.status, 0) << run.err;
+            counts[i] = ParticlesIn(run.out, c.scene);
+        }
+        EXPECT_GE(counts[0], 8u) << "at 25 frames a second";
+        EXPECT_LT(std::abs(double(counts[0]) - double(counts[1])), 0.3 * double(std::max(counts[0], counts[1])))
+            << counts[0] << " particles at 25 frames a second, " << counts[1] << " at 200";
+    }
+}
+
+// The picture answers the music's own events: in the knots the knot swells
+// on the kicks that the music's sync table lists, and is back at its size
+// half a beat later.
+TEST(ContentSync, TheKnotSwellsOnTheMusicsKicks)
+{
+    const std::string table = AsText(GetFile(TOLVEX_MUSIC_SYNC));
+    std::istringstream in(table);
+    int kick = -1;
+    for (std::string line; std::getline(in, line);) {
+        int tick = 0;
+        char kind[16] = {};
+        if (std::sscanf(line.c_str(), "%d %15s", &tick, kind) == 2 && std::strcmp(kind, "kick") == 0 && tick >= 8448) {
+            kick = tick;
+            break;
+        }
+    }
+    ASSERT_GT(kick, 0) << table;
+    const auto knotScale = [&](int tick) {
+        TempDir dir;
+        const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
+            "--dir " + Quote(TOLVEX_BIN_DIR) + " --script '.\\tolvex_load.TSB' --script '.\\tolvex_b.TSB' --size 64x48 --fps 25 --dump-at " +
+                std::to_string(tick));
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::smatch m;
+        const std::regex knot(R"re(\n  3 "knot" [^\n]* scale=([-0-9.e]+),)re");
+        return std::regex_search(run.out, m, knot) ? std::stod(m[1]) : -1.0;
+    };
+    EXPECT_NEAR(knotScale(kick), 1.07, 0.001) << "on the kick at " << kick;
+    EXPECT_NEAR(knotScale(kick + 48), 1.0, 0.001) << "half a beat later";
 }
 
 } // namespace

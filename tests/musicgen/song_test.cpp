@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -16,6 +19,7 @@ using music_timeline::kClockTicksPerBar;
 using music_timeline::kClockTicksPerSecond;
 
 constexpr int kRate = 48000;
+const double kPeakCeiling = std::pow(10.0, -0.3 / 20);  // -0.3 dBFS
 
 double Seconds(int ticks) { return ticks / double(kClockTicksPerSecond); }
 
@@ -70,7 +74,7 @@ TEST_F(Song, EverySectionAndBarHasSoundAndNothingClips)
     for (const auto& s : music_timeline::kSections) {
         musicgen::Level l = musicgen::MeasureLevel(*rendering, Seconds(s.StartTick()), Seconds(s.EndTick()));
         EXPECT_GT(l.rmsDb, -30.0) << "section " << s.name;
-        EXPECT_LT(l.peak, 0.95) << "section " << s.name;
+        EXPECT_LE(l.peak, kPeakCeiling) << "section " << s.name;
         EXPECT_EQ(l.clipped, 0u) << "section " << s.name;
     }
     for (int bar = 0; bar < music_timeline::kTotalBars; ++bar) {
@@ -91,6 +95,81 @@ TEST_F(Song, TheSectionsDiffer)
     EXPECT_LT(level(3), level(2) - 2.0);
     EXPECT_LT(level(3), level(4) - 2.0);
     for (int i = 1; i < 6; ++i) EXPECT_LT(level(0), level(i)) << "section " << i;
+}
+
+// The climax (section d) stands out by more than level: at least 1.5 dB
+// above every other section and with more parts playing than the theme's
+// first statement (b); the mix is wide (the side at least -12 dB against
+// the mid) and loud, near full scale without passing -0.3 dBFS.
+TEST_F(Song, HasAClimaxAWideImageAndAFullLevel)
+{
+    const auto& sections = music_timeline::kSections;
+    auto level = [&](size_t index) {
+        const auto& s = sections[index];
+        return musicgen::MeasureLevel(*rendering, Seconds(s.StartTick()), Seconds(s.EndTick()));
+    };
+    const size_t d = 4;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (i != d) {
+            EXPECT_GE(level(d).rmsDb, level(i).rmsDb + 1.5) << "section " << sections[i].name;
+        }
+    }
+    const musicgen::Level whole = musicgen::MeasureLevel(*rendering, 0, 1e9);
+    EXPECT_GE(whole.sideDb, -12.0);
+    EXPECT_LE(whole.peak, kPeakCeiling);
+    EXPECT_GE(whole.rmsDb, -17.5);
+
+    // The channels that play a note in a section's bars.
+    it_module::Module m = musicgen::ComposeSong();
+    auto parts = [&](size_t index) {
+        std::set<int> channels;
+        const auto& s = sections[index];
+        for (int bar = s.firstBar; bar < s.firstBar + s.bars; ++bar) {
+            const it_module::Pattern& p = m.patterns[m.orders[size_t(bar)]];
+            for (int row = 0; row < p.rows; ++row)
+                for (int c = 0; c < p.channels; ++c)
+                    if (p.At(row, c).note < it_module::kNoNote) channels.insert(c);
+        }
+        return channels.size();
+    };
+    EXPECT_GT(parts(d), parts(2));
+}
+
+// The sync table is read from the module itself: every section starts where
+// the timeline says, the kicks of section a fall on its beats, and a kick
+// moved in a pattern moves its event.
+TEST_F(Song, SyncTableFollowsTheModule)
+{
+    it_module::Module m = musicgen::ComposeSong();
+    const std::vector<musicgen::SyncEvent> events = musicgen::SyncEvents(m);
+    for (const auto& s : music_timeline::kSections) {
+        const bool found = std::any_of(events.begin(), events.end(),
+            [&](const musicgen::SyncEvent& e) { return e.kind == "section" && e.name == s.name && e.tick == s.StartTick(); });
+        EXPECT_TRUE(found) << s.name;
+    }
+    const auto& a = music_timeline::kSections[1];
+    std::vector<int> kicks;
+    for (const auto& e : events)
+        if (e.kind == "kick" && e.tick >= a.StartTick() && e.tick < a.EndTick()) kicks.push_back(e.tick);
+    ASSERT_EQ(kicks.size(), size_t(a.bars * 4));
+    for (size_t i = 0; i < kicks.size(); ++i) EXPECT_EQ(kicks[i], a.StartTick() + int(i) * 96);
+    EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
+        [](const musicgen::SyncEvent& x, const musicgen::SyncEvent& y) { return x.tick < y.tick; }));
+
+    // Move the first kick of section a's first pattern one row later, in a
+    // copy of that pattern used by that bar alone.
+    m.patterns.push_back(m.patterns[m.orders[size_t(a.firstBar)]]);
+    m.orders[size_t(a.firstBar)] = uint8_t(m.patterns.size() - 1);
+    it_module::Pattern& p = m.patterns.back();
+    std::swap(p.At(0, 0), p.At(1, 0));
+    const std::vector<musicgen::SyncEvent> moved = musicgen::SyncEvents(m);
+    const auto kickAt = [&](int tick) {
+        return std::any_of(moved.begin(), moved.end(), [&](const musicgen::SyncEvent& e) { return e.kind == "kick" && e.tick == tick; });
+    };
+    EXPECT_FALSE(kickAt(a.StartTick()));
+    EXPECT_TRUE(kickAt(a.StartTick() + 24));
+    EXPECT_NE(musicgen::SyncTableText(moved), musicgen::SyncTableText(events));
+    EXPECT_NE(musicgen::SyncTableText(events).find("3072 kick 64\n"), std::string::npos);
 }
 
 TEST_F(Song, EndsOnAChordThatFadesToSilence)

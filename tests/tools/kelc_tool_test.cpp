@@ -74,16 +74,62 @@ TEST_F(KelcTool, ObjQuadsAndPolygonsAreFannedWithNormalsAndTexCoords)
         EXPECT_EQ(g.faces[i / 3].corners[i % 3].normal, normals[i]) << i;
     }
     ASSERT_EQ(g.channels[0].dimension, 2);
-    EXPECT_EQ(g.channels[0].coords2[4][0], 1.0f); // square's second triangle, corner 1: vt 3
-    EXPECT_EQ(g.channels[0].coords2[4][1], 1.0f);
-    EXPECT_EQ(g.channels[0].coords2[5][0], 0.0f); // vt 4
-    EXPECT_EQ(g.channels[0].coords2[5][1], 1.0f);
+    // OBJ's v counts from the image's bottom, the engine's from its top.
+    EXPECT_EQ(g.channels[0].coords2[4][0], 1.0f); // square's second triangle, corner 1: vt 3 (1, 1)
+    EXPECT_EQ(g.channels[0].coords2[4][1], 0.0f);
+    EXPECT_EQ(g.channels[0].coords2[5][0], 0.0f); // vt 4 (0, 1)
+    EXPECT_EQ(g.channels[0].coords2[5][1], 0.0f);
     EXPECT_EQ(g.normals[1].z, -1.0f);
     EXPECT_EQ(GetMaterial(mesh.materialIndex).name, "brass");
     EXPECT_FLOAT_EQ(GetMaterial(mesh.materialIndex).diffuse.g, 128 / 255.0f) << "read from the material's file";
     EXPECT_FLOAT_EQ(mesh.color[2], 1.0f);
     EXPECT_FLOAT_EQ(mesh.bounds.boxMax.x, 3.0f);
     EXPECT_FLOAT_EQ(mesh.bounds.boxMax.y, 2.0f);
+}
+
+TEST_F(KelcTool, ObjTextureCoordinatesAreStoredFromTheImagesTopRow)
+{
+    // A texture coordinate (u, v) of OBJ is (u, 1 - v) for the engine; a
+    // missing v is 0, the image's bottom row. A corner without one stays 0, 0.
+    struct Case {
+        const char* vt;
+        float u, t;
+    };
+    const Case cases[] = {
+        {"vt 0.25 0.875", 0.25f, 0.125f},
+        {"vt 0.5", 0.5f, 1.0f},
+        {"vt 0.75 0 0.5", 0.75f, 1.0f},
+        {"vt 2 -1.5", 2.0f, 2.5f},
+        {"vt 0 1", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vt);
+        ResetMeshes();
+        PutFile(dir_.Path("t.obj"), std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\n") + c.vt + "\nf 1/1 2 3/1\n");
+        ToolRun run = Kelc(dir_, "mesh t.obj -o t.mesh");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const MeshGeometry& g = LoadBack("t.mesh").geometry;
+        ASSERT_EQ(g.channels[0].dimension, 2);
+        EXPECT_FLOAT_EQ(g.channels[0].coords2[0][0], c.u);
+        EXPECT_FLOAT_EQ(g.channels[0].coords2[0][1], c.t);
+        EXPECT_FLOAT_EQ(g.channels[0].coords2[1][0], 0.0f);
+        EXPECT_FLOAT_EQ(g.channels[0].coords2[1][1], 0.0f);
+        EXPECT_FLOAT_EQ(g.channels[0].coords2[2][1], c.t);
+    }
+}
+
+TEST_F(KelcTool, NegativeIndicesRightAfterTheirElementsNameTheFirst)
+{
+    // -count is element 1: "f -3 -2 -1" after three vertices is the triangle 1 2 3.
+    PutFile(dir_.Path("t.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\nvt 0 0\nvt 1 1\nf 1/-2 2/-1 3/-2\n");
+    ToolRun run = Kelc(dir_, "mesh t.obj -o t.mesh");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MeshGeometry& g = LoadBack("t.mesh").geometry;
+    ASSERT_EQ(g.faces.Count(), 2u);
+    for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(g.faces[0].corners[c].vertex, c);
+    EXPECT_FLOAT_EQ(g.channels[0].coords2[4][0], 1.0f); // second face, corner 2: vt -1, the second (1, 1)
+    EXPECT_FLOAT_EQ(g.channels[0].coords2[4][1], 0.0f);
+    EXPECT_FLOAT_EQ(g.channels[0].coords2[3][1], 1.0f); // vt -2, the first (0, 0)
 }
 
 TEST_F(KelcTool, DumpTellsTheFile)

@@ -1,5 +1,5 @@
 // musicgen as the build runs it: the same module on every run, the one the
-// build packs; its rendering to WAV with the level report; its refusals.
+// build packs, with its sync table; its rendering to WAV with the level report; its refusals.
 #include "temp_dir.h"
 #include "tool_run.h"
 
@@ -20,6 +20,14 @@ TEST(MusicgenTool, EveryRunWritesTheSameModuleAsTheBuild)
     EXPECT_EQ(std::string(one.begin(), one.begin() + 4), "IMPM");
     EXPECT_EQ(GetFile(dir.Path("two.it")), one);
     EXPECT_EQ(GetFile(kBuiltModule), one) << kBuiltModule;
+
+    // With --sync, the same module and the table of its events the build
+    // gives the content.
+    ASSERT_EQ(RunTool(dir, kMusicgen, Quote(dir.Path("three.it")) + " --sync " + Quote(dir.Path("sync.txt"))).status, 0);
+    EXPECT_EQ(GetFile(dir.Path("three.it")), one);
+    const std::string sync = AsText(GetFile(dir.Path("sync.txt")));
+    EXPECT_EQ(AsText(GetFile(std::string(TOLVEX_BIN_DIR) + "/../content/z_Velmar.sync.txt")), sync);
+    EXPECT_NE(sync.find("\n3072 section a\n"), std::string::npos) << sync;
 }
 
 TEST(MusicgenTool, RendersAWavAndReportsEverySection)

@@ -65,7 +65,7 @@ std::string ToObjText(const ObjMesh& mesh, const std::string& comment)
     for (size_t i = 0; i + 1 < mesh.texCoords.size(); i += 2) {
         text += "vt";
         AppendNumber(&text, mesh.texCoords[i]);
-        AppendNumber(&text, mesh.texCoords[i + 1]);
+        AppendNumber(&text, 1 - mesh.texCoords[i + 1]);
         text += "\n";
     }
     for (size_t i = 0; i + 2 < mesh.corners.size(); i += 3) {

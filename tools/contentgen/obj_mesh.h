@@ -24,7 +24,7 @@ struct ObjMesh {
         uint32_t texCoord;
     };
     std::vector<Vec3> vertices;
-    std::vector<double> texCoords; // u, v pairs
+    std::vector<double> texCoords; // u, v pairs; v = 0 is the image's top row, as the engine counts
     std::vector<Corner> corners;   // three per triangle
 
     uint32_t AddVertex(Vec3 v);
@@ -37,5 +37,6 @@ struct ObjMesh {
 };
 
 // The OBJ text: "v", "vt" and "f v/t" lines, numbers printed with %.6g so
-// that the same mesh gives the same bytes everywhere.
+// that the same mesh gives the same bytes everywhere. OBJ counts v from the
+// image's bottom, so "vt" lines hold 1 - v.
 std::string ToObjText(const ObjMesh& mesh, const std::string& comment);

@@ -106,7 +106,9 @@ bool ReadLine(std::string_view line, ObjTables& t, std::string* problem)
             return false;
         }
         if (!ReadNumbers(words, n, 3, problem)) return false;
-        t.texCoords.push_back({n[0], n[1]});
+        // OBJ counts v up from the image's bottom row; the engine addresses
+        // a stored image from its first, top row at t = 0.
+        t.texCoords.push_back({n[0], 1 - n[1]});
     } else if (key == "vn") {
         if (given != 3) {
             *problem = "vn needs 3 numbers, got " + std::to_string(given);

@@ -5,8 +5,9 @@
 // corners, however many, is fanned into triangles around its first corner.
 // When every corner names a normal, the file's normals and corner normal
 // indices are kept; when some corner names a texture coordinate, every corner
-// gets one (0, 0 where the file gives none). Lines, points, groups and
-// materials are not read.
+// gets one (0, 0 where the file gives none). A texture coordinate (u, v) is
+// stored as (u, 1 - v): OBJ counts v from the image's bottom, the engine from
+// its top row. Lines, points, groups and materials are not read.
 //
 // The file is outside input: numbers must be whole, finite numbers, and every
 // index must name an element of the file (counted from 1, or from the end

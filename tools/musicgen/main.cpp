@@ -20,7 +20,7 @@ constexpr int kRenderRate = 44100;
 
 int Usage()
 {
-    std::fputs("usage: musicgen OUT.it\n"
+    std::fputs("usage: musicgen OUT.it [--sync OUT.txt]\n"
                "       musicgen --render IN.it OUT.wav [--levels FILE]\n",
         stderr);
     return 2;
@@ -38,12 +38,17 @@ int Write(const std::string& path, std::span<const uint8_t> bytes)
     return error.empty() ? 0 : Fail(error);
 }
 
-int Generate(const std::string& out)
+// The module, and beside it (when asked) the table of its events that the
+// content scripts' pulses and flashes follow.
+int Generate(const std::string& out, const std::string& sync)
 {
     it_module::Module song = musicgen::ComposeSong();
     std::string problem = it_module::CheckModule(song);
     if (!problem.empty()) return Fail("the composed module is not valid: " + problem);
-    return Write(out, it_module::WriteModule(song));
+    if (int status = Write(out, it_module::WriteModule(song))) return status;
+    if (sync.empty()) return 0;
+    const std::string text = musicgen::SyncTableText(musicgen::SyncEvents(song));
+    return Write(sync, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 int Render(const std::string& in, const std::string& wav, const std::string& levels)
@@ -72,7 +77,8 @@ int Render(const std::string& in, const std::string& wav, const std::string& lev
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && argv[1][0] != '-') return Generate(argv[1]);
+    if (argc == 2 && argv[1][0] != '-') return Generate(argv[1], "");
+    if (argc == 4 && argv[1][0] != '-' && std::string_view(argv[2]) == "--sync") return Generate(argv[1], argv[3]);
     if ((argc == 4 || argc == 6) && std::string_view(argv[1]) == "--render") {
         std::string levels;
         if (argc == 6) {

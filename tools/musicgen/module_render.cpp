@@ -61,14 +61,20 @@ Level MeasureLevel(const Rendering& r, double fromSeconds, double toSeconds)
     size_t from = std::min(r.Frames(), size_t(std::max(0.0, fromSeconds) * r.rate));
     size_t to = std::min(r.Frames(), size_t(std::max(0.0, toSeconds) * r.rate));
     Level level;
-    double sum = 0;
+    double sum = 0, mid = 0, side = 0;
     for (size_t i = 2 * from; i < 2 * to; ++i) {
         double s = r.samples[i];
         sum += s * s;
         level.peak = std::max(level.peak, std::fabs(s));
         if (std::fabs(s) > 1.0) ++level.clipped;
+        if (i % 2 == 1) {
+            const double m = (r.samples[i - 1] + s) / 2, d = (r.samples[i - 1] - s) / 2;
+            mid += m * m;
+            side += d * d;
+        }
     }
     if (to > from && sum > 0) level.rmsDb = 10.0 * std::log10(sum / double(2 * (to - from)));
+    if (mid > 0 && side > 0) level.sideDb = 10.0 * std::log10(side / mid);
     return level;
 }
 

@@ -21,6 +21,9 @@ struct Level {
     double rmsDb = -200;  // of both channels together, dBFS
     double peak = 0;      // largest |sample|, 1.0 is full scale
     size_t clipped = 0;   // samples beyond full scale
+    // The stereo image: the RMS of the side (L - R) / 2 against that of the
+    // mid (L + R) / 2, in dB; -200 for mono.
+    double sideDb = -200;
 };
 
 class PlayedModule {

@@ -45,10 +45,13 @@ enum Channel : int {
     kChHarmony,
     kChArp,
     kChArpEcho,
+    kChCounter,
     kChannels,
 };
 
-constexpr std::array<uint8_t, kChannels> kPan = {32, 30, 42, 22, 32, 32, 14, 32, 50, 26, 46, 38, 42, 20};
+// Pan 0 (left) .. 64 (right): kick, snare and bass in the middle, the pad's
+// voices spread across, each echo on the other side from what it repeats.
+constexpr std::array<uint8_t, kChannels> kPan = {32, 30, 46, 16, 40, 32, 4, 32, 60, 24, 58, 42, 12, 54, 50};
 
 // "A5", "C#6", "Bb4": note numbers as the format counts them (C-5 = 60).
 uint8_t NoteNumber(const std::string& name)
@@ -418,7 +421,7 @@ void ThemeSection(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& ch
 void WriteB(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
     ThemeSection(g, rnd, chords, Bars("b"),
-        {.pad = 34, .kick = 64, .snare = 60, .hats = 36, .openHats = false, .bass = 54, .arp = 16}, 50, 56,
+        {.pad = 28, .kick = 60, .snare = 56, .hats = 32, .openHats = false, .bass = 50, .arp = 14}, 50, 52,
         kThemeAnswer);
 }
 
@@ -450,13 +453,32 @@ void WriteC(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 }
 
 // The theme again, brighter: open hats, a harmony a third below, and a turnaround into e.
+// The climax: the theme again with more parts, not only louder: open hats, a
+// harmony a third below, the theme doubled an octave up on the pad, a crash
+// every two bars, the snare doubled on the last beat; a turnaround into e.
 void WriteD(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
     SectionBars s = Bars("d");
     ThemeSection(g, rnd, chords, s,
-        {.pad = 38, .kick = 64, .snare = 64, .hats = 38, .openHats = true, .bass = 56, .arp = 20}, 56, 58,
+        {.pad = 46, .kick = 64, .snare = 60, .hats = 36, .openHats = true, .bass = 56, .arp = 28}, 56, 50,
         kTurnaround);
-    HarmonyBelow(g, s.first, s.first + 12, 36);
+    HarmonyBelow(g, s.first, s.first + 16, 28);
+    for (int bar = s.first; bar < s.first + s.bars; ++bar) {
+        if ((bar - s.first) % 2 == 1) Crash(g, bar, 34);
+        if (bar != s.first + s.bars - 1) g.Note(bar, 14, kChSnare, 60, kSnare, 40);
+    }
+    for (int r = s.first * kRowsPerBar; r < (s.first + s.bars) * kRowsPerBar; ++r) {
+        const Cell& lead = g.At(r, kChLead);
+        if (lead.note == it_module::kNoNote) continue;
+        Cell& c = g.At(r, kChCounter);
+        c = lead;
+        if (lead.note != kNoteOff) {
+            c.note = uint8_t(lead.note + 12);
+            c.instrument = kPad;
+            c.volume = 34;
+        }
+    }
+    g.Off(s.first + s.bars, 0, kChCounter);
 }
 
 void WriteE(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
@@ -467,7 +489,7 @@ void WriteE(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
         int i = bar - s.first;
         if (i < 8) {
             FullBandBar(g, rnd, bar, chords,
-                {.pad = 40, .kick = 64, .snare = 60, .hats = 34, .openHats = i >= 4, .bass = 54, .arp = 18});
+                {.pad = 36, .kick = 62, .snare = 58, .hats = 32, .openHats = i >= 4, .bass = 52, .arp = 18});
             continue;
         }
         // The band thins out for the cadence.
@@ -503,6 +525,43 @@ void WriteE(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
     }
 }
 
+}  // namespace
+
+std::vector<SyncEvent> SyncEvents(const it_module::Module& m)
+{
+    std::vector<SyncEvent> events;
+    const int rowTicks = music_timeline::kClockTicksPerRow;
+    for (size_t order = 0; order < m.orders.size(); ++order) {
+        const int barTick = int(order) * music_timeline::kClockTicksPerBar;
+        for (const auto& s : kSections)
+            if (s.firstBar == int(order)) events.push_back({barTick, "section", s.name, 64});
+        events.push_back({barTick, "bar", "", 64});
+        if (m.orders[order] >= m.patterns.size()) continue;
+        const it_module::Pattern& p = m.patterns[m.orders[order]];
+        for (int row = 0; row < p.rows; ++row) {
+            for (const auto& [channel, kind] : {std::pair{kChKick, "kick"}, {kChSnare, "snare"}, {kChCrash, "crash"}}) {
+                if (channel >= p.channels) continue;
+                const Cell& c = p.At(row, channel);
+                if (c.note >= it_module::kNoNote) continue;  // no note, cut or off
+                events.push_back({barTick + row * rowTicks, kind, "", c.volume == it_module::kNoVolume ? 64 : c.volume});
+            }
+        }
+    }
+    return events;
+}
+
+std::string SyncTableText(const std::vector<SyncEvent>& events)
+{
+    std::string text = "# The music's events in ticks of the demo's 5 ms clock, written by musicgen\n"
+                       "# from the module it composes: TICK KIND VOLUME, or TICK section NAME.\n";
+    for (const SyncEvent& e : events) {
+        text += std::to_string(e.tick) + " " + e.kind + " " + (e.kind == "section" ? e.name : std::to_string(e.volume)) + "\n";
+    }
+    return text;
+}
+
+namespace {
+
 it_module::Pattern ToPattern(const Grid& g, int bar)
 {
     it_module::Pattern p(kRowsPerBar, kChannels);
@@ -523,7 +582,7 @@ it_module::Module ComposeSong()
     m.initialSpeed = uint8_t(music_timeline::kSpeed);
     m.initialTempo = uint8_t(music_timeline::kTempo);
     m.globalVolume = 128;
-    m.mixVolume = 54;
+    m.mixVolume = 70;
     m.channelPan.assign(kPan.begin(), kPan.end());
     m.samples = MakeSamples();
     m.instruments = MakeInstruments();
