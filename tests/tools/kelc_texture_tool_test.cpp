@@ -120,10 +120,11 @@ TEST_F(KelcTextureTool, AReferenceStoresTheNameAndTheImagesFormat)
     EXPECT_NE(dump.out.find("image \".\\\\leaf.png\"\n# the image decodes to 6 x 3, 4 bytes per pixel\n"),
               std::string::npos)
         << dump.out;
-    // The image is replaced by one without alpha: the file no longer matches.
+    // The image is replaced by one without alpha: the file no longer matches,
+    // and the dump says how the engine reads it all the same.
     Solid("leaf.png", 6, 3, {0, 255, 0});
     dump = Kelc("dump " + Path("leaf.tex"));
-    EXPECT_NE(dump.out.find("3 bytes per pixel; GL_RGBA takes 4: the pixel format does not match the image"),
+    EXPECT_NE(dump.out.find("3 bytes per pixel; the file says GL_RGBA (4): the engine uploads it as GL_RGB, as it decodes\n"),
               std::string::npos)
         << dump.out;
     std::filesystem::remove(dir_.Path("leaf.png"));

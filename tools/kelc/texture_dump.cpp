@@ -95,8 +95,11 @@ std::string DumpTextureFile(const TextureFileData& t, size_t fileSize, const Imp
                 std::to_string(referenced->height) + ", " + std::to_string(referenced->bytesPerPixel) +
                 " bytes per pixel";
             if (bpp != static_cast<uint32_t>(referenced->bytesPerPixel)) {
-                out += found + "; " + Format(t.pixelFormat) + " takes " + std::to_string(bpp) +
-                    ": the pixel format does not match the image\n";
+                // The engine reads a decoded image in its own layout, whatever
+                // the file's pixel format says: say so rather than warn.
+                out += found + "; the file says " + Format(t.pixelFormat) + " (" + std::to_string(bpp) +
+                    "): the engine uploads it as " + (referenced->bytesPerPixel == 4 ? "GL_RGBA" : "GL_RGB") +
+                    ", as it decodes\n";
             } else {
                 out += found + "\n";
             }
