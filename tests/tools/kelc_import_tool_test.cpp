@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -298,6 +299,25 @@ TEST(KelcImport, BrokenModelsAreRefusedAndLeaveTheFolderAsItWas)
         EXPECT_EQ(AsText(GetFile(dir.Path("old/model.tss"))), "old script");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("old")), fs::directory_iterator()), 1);
     }
+}
+
+TEST(KelcImport, AHugeCountIsRefusedWithoutTakingTheMachinesMemory)
+{
+    // Eight vertices, but a header that claims 353 billion: assimp's reader
+    // sizes its arrays by the claim. Refused as unreadable, with the peak
+    // memory of the import far below the many gigabytes the claim asks for.
+    TempDir dir;
+    PutFile(dir.Path("huge.off"), "OFF\n353535235358 6 0\n"
+                                  "-0.5 -0.5 0.5\n0.5 -0.5 0.5\n-0.5 0.5 0.5\n0.5 0.5 0.5\n"
+                                  "-0.5 0.5 -0.5\n0.5 0.5 -0.5\n-0.5 -0.5 -0.5\n0.5 -0.5 -0.5\n"
+                                  "4 0 1 3 2\n4 2 3 5 4\n4 4 5 7 6\n4 6 7 1 0\n4 1 7 5 3\n4 6 0 2 4\n");
+    const ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("huge.off")) + " -o " + Quote(dir.Path("out")));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("huge.off: cannot be read"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.Path("out")));
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss, 2L * 1024 * 1024) << "peak kilobytes of a child";
 }
 
 TEST(KelcImport, NeverWritesOverAnInputAndMakesNamesUniqueWithoutRegardToCase)
