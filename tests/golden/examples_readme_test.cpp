@@ -1,6 +1,7 @@
-// examples/README.md walks through two of the examples; what it shows of
-// them (scripts, model, steps and the dump they give) is the text of their
-// folders, which the golden-image test runs and compares with expected/.
+// examples/README.md walks through two of the examples, and kelc's README
+// shows the steps of the imported one; what they show of them (scripts,
+// model, steps and the dump they give) is the text of their folders, which
+// the golden-image test runs and compares with expected/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,9 +50,8 @@ std::string Commands(const fs::path& steps)
 
 TEST(ExamplesReadme, ShowsTheExamplesAsTheyAre)
 {
-    const std::string readme = Text(kExamples / "README.md");
-    ASSERT_FALSE(readme.empty());
     struct Shown {
+        fs::path document;
         const char* section;
         const char* marker;
         fs::path file;
@@ -59,17 +59,22 @@ TEST(ExamplesReadme, ShowsTheExamplesAsTheyAre)
     };
     const std::string intro = "## A first scene: `intro`";
     const std::string pyramid = "## From an OBJ file to a picture";
+    const fs::path examples = kExamples / "README.md";
+    const fs::path kelc = kExamples.parent_path() / "tools" / "kelc" / "README.md";
     const Shown shown[] = {
-        {intro.c_str(), "A short scene", kExamples / "intro" / "intro.tss", false},
-        {intro.c_str(), "Its [`steps.txt`]", kExamples / "intro" / "steps.txt", true},
-        {intro.c_str(), "The second dump shows", kExamples / "intro" / "expected" / "dump-at-1000.txt", false},
-        {pyramid.c_str(), "an OBJ file (`pyramid.obj`)", kExamples / "pyramid" / "pyramid.obj", false},
-        {pyramid.c_str(), "a scene (`scene.tss`)", kExamples / "pyramid" / "scene.tss", false},
-        {pyramid.c_str(), "the steps that make the stills", kExamples / "pyramid" / "steps.txt", true},
+        {examples, intro.c_str(), "A short scene", kExamples / "intro" / "intro.tss", false},
+        {examples, intro.c_str(), "Its [`steps.txt`]", kExamples / "intro" / "steps.txt", true},
+        {examples, intro.c_str(), "The second dump shows", kExamples / "intro" / "expected" / "dump-at-1000.txt", false},
+        {examples, pyramid.c_str(), "an OBJ file (`pyramid.obj`)", kExamples / "pyramid" / "pyramid.obj", false},
+        {examples, pyramid.c_str(), "a scene (`scene.tss`)", kExamples / "pyramid" / "scene.tss", false},
+        {examples, pyramid.c_str(), "the steps that make the stills", kExamples / "pyramid" / "steps.txt", true},
+        {kelc, "## Import", "steps that make its stills", kExamples / "imported_gltf" / "steps.txt", true},
     };
     for (const Shown& s : shown) {
-        SCOPED_TRACE(s.file.string());
-        const std::string block = BlockAfter(readme, s.section, s.marker);
+        SCOPED_TRACE(s.document.string() + ": " + s.file.string());
+        const std::string text = Text(s.document);
+        ASSERT_FALSE(text.empty());
+        const std::string block = BlockAfter(text, s.section, s.marker);
         ASSERT_FALSE(block.empty()) << "no block after " << s.marker;
         EXPECT_EQ(block, s.commands ? Commands(s.file) : Text(s.file));
     }
