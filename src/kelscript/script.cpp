@@ -39,17 +39,31 @@ Script::Block Script::Reserve(uint64_t size)
 
 std::unique_ptr<Script> Script::Load(const char* path)
 {
+    const std::string name = path != nullptr ? path : "";
+    uint32_t fileSize = 0;
+    const auto* file = static_cast<const uint8_t*>(GetRes(name.c_str(), &fileSize));
+    if (file == nullptr) FatalError("Error opening script file " + name);
+    return FromBytes(name.c_str(), file, fileSize, true);
+}
+
+std::unique_ptr<Script> Script::LoadBytes(const char* name, const uint8_t* file, uint32_t fileSize)
+{
+    return FromBytes(name, file, fileSize, false);
+}
+
+std::unique_ptr<Script> Script::FromBytes(const char* path, const uint8_t* file, uint32_t fileSize, bool held)
+{
     std::unique_ptr<Script> script(new Script());
     script->path_ = path != nullptr ? path : "";
     script->place_.script = script->path_.c_str();
     const std::string& name = script->path_;
 
-    uint32_t fileSize = 0;
-    const auto* file = static_cast<const uint8_t*>(GetRes(name.c_str(), &fileSize));
-    if (file == nullptr) FatalError("Error opening script file " + name);
-
-    // Every check is made before anything is copied.
-    auto fail = [&](const std::string& what) { FailLoad(name, what); };
+    // Every check is made before anything is copied; a resource goes back
+    // to the library before the report.
+    auto fail = [&](const std::string& what) {
+        if (!held) FatalError(Quoted(name) + what);
+        FailLoad(name, what);
+    };
     if (fileSize < kScriptHeaderSize) {
         fail("file of " + std::to_string(fileSize) + " bytes is shorter than its " +
              std::to_string(kScriptHeaderSize) + "-byte header");
@@ -89,7 +103,7 @@ std::unique_ptr<Script> Script::Load(const char* path)
     }
     std::memcpy(script->code_.get(), file + kScriptHeaderSize + codeOffset, codeSize);
     std::memcpy(script->data_.get(), file + kScriptHeaderSize + dataOffset, dataSize);
-    ReleaseRes(name.c_str());
+    if (held) ReleaseRes(name.c_str());
     return script;
 }
 

@@ -34,6 +34,9 @@ class Script {
 public:
     // Loads `path`; fatal when missing or broken.
     static std::unique_ptr<Script> Load(const char* path);
+    // The same checks on a compiled script held in memory (copied; the
+    // bytes may go after the call), reported under `name`.
+    static std::unique_ptr<Script> LoadBytes(const char* name, const uint8_t* bytes, uint32_t size);
 
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
@@ -83,6 +86,9 @@ public:
     MessageArgs RecordAt(int32_t offset, int32_t stride, int32_t i) const;
 
 private:
+    // `held`: the bytes are a resource of the library, given back here.
+    static std::unique_ptr<Script> FromBytes(const char* name, const uint8_t* bytes, uint32_t size, bool held);
+
     struct FreeDeleter {
         void operator()(uint8_t* block) const { std::free(block); }
     };

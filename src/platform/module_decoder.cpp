@@ -28,6 +28,12 @@ public:
         return written;
     }
 
+    int64_t Seek(int64_t frame) override
+    {
+        const double at = openmpt_module_set_position_seconds(module, static_cast<double>(frame) / rate);
+        return static_cast<int64_t>(at * rate + 0.5);
+    }
+
 private:
     openmpt_module* module;
     int32_t rate;

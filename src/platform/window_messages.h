@@ -2,7 +2,7 @@
 // SDL's event queue.
 //
 // The render window's procedures see quit, close, key down (Escape and
-// Space only) and maximise; every other event is dropped from the queue
+// Space only, unless the navigation keys are on) and maximise; every other event is dropped from the queue
 // without becoming a message. A posted quit is a quit message in the same
 // queue, so it is retrieved after the messages already waiting. A SIGINT or
 // SIGTERM caught by quit_signals.h is a quit message ahead of the queue.
@@ -25,10 +25,19 @@ enum class MessageKind : int32_t {
 // Key codes of kKeyDown (the character codes of the keys).
 inline constexpr int32_t kKeyEscape = 27;
 inline constexpr int32_t kKeySpace = 32;
+// The navigation keys (the Windows virtual-key codes), queued only while
+// SetNavigationKeys is on.
+inline constexpr int32_t kKeyPageUp = 0x21;
+inline constexpr int32_t kKeyPageDown = 0x22;
+inline constexpr int32_t kKeyHome = 0x24;
+inline constexpr int32_t kKeyLeft = 0x25;
+inline constexpr int32_t kKeyRight = 0x27;
+inline constexpr int32_t kKeyF1 = 0x70;
 
 struct WindowMessage {
     MessageKind kind = MessageKind::kQuit;
     int32_t key = 0;
+    bool shift = false; // a Shift key was held (navigation keys only)
 };
 
 // A window procedure: handles `message` for `window`, returns its result.
@@ -43,3 +52,6 @@ void QuitMessageQueue();
 bool PeekWindowMessage(WindowMessage* message);
 // Queues a quit message (its exit code is always 0).
 void PostQuitMessage();
+// Whether the navigation keys above become key-down messages (off at start;
+// the play mode turns them on). Main thread.
+void SetNavigationKeys(bool on);

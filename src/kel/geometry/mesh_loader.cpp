@@ -2,12 +2,13 @@
 //
 // The file is checked whole (CheckMeshFile) before any of it is copied, so an
 // index from the file reaches a growable array only once it is known to lie
-// inside its table. Fault reports build their text in a static buffer and the
-// loading frames own nothing that needs destroying at that point: a shell
-// whose FatalError leaves by longjmp (the fuzz target) loses no memory.
+// inside its table. Fault reports build their text in a static buffer; the
+// file's bytes are held by a HeldResource, so a shell whose FatalError throws
+// (the play mode, the fuzz target) gets them back to the library.
 #include "geometry/indexed_mesh.h"
 
 #include "geometry/mesh_file.h"
+#include "held_resource.h"
 #include "geometry/mesh_loader.h"
 #include "geometry/mesh_processing.h"
 #include "geometry/weld.h"
@@ -95,6 +96,7 @@ void IndexedMesh::Load(const char* fileName)
     if (bytes == nullptr) {
         MeshFileMissing(fileName);
     }
+    const HeldResource held(fileName);
     name = fileName[0] != '\0' ? fileName : "__empty__";
 
     MeshFileLayout file;
@@ -167,5 +169,4 @@ void IndexedMesh::Load(const char* fileName)
     }
     CheckNormalIndices(g, file, fileName);
     ComputeBounds(g, file.boxMin, file.boxMax, bounds);
-    ReleaseRes(fileName);
 }

@@ -1,10 +1,12 @@
 // The mesh table and its operations; see mesh_table.h.
+#include "held_resource.h"
 #include "geometry/mesh_table.h"
 
 #include "geometry/flat_mirror_mesh.h"
 #include "geometry/indexed_mesh.h"
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_loader.h"
+#include "held_resource.h"
 #include "engine_shell.h"
 #include "rpk.h"
 
@@ -97,6 +99,7 @@ int32_t FindOrLoadMesh(const char* name)
     if (bytes == nullptr) {
         MeshFileMissing(wanted);
     }
+    const HeldResource held(wanted);
     if (size < mesh_file::kHeaderSize) {
         char fault[mesh_file::kFaultSize];
         std::snprintf(fault, sizeof fault, "%u bytes, shorter than the %u-byte header", size, mesh_file::kHeaderSize);
@@ -104,7 +107,6 @@ int32_t FindOrLoadMesh(const char* name)
     }
     const int32_t index = CreateMesh(bytes[mesh_file::kTypeOffset], wanted);
     GetMesh(index).Command(kMeshCommandLoad, wanted);
-    ReleaseRes(wanted);
     return index;
 }
 

@@ -1,0 +1,287 @@
+#include "play_mode.h"
+
+#include "app_settings.h"
+#include "clock.h"
+#include "frame_step.h"
+#include "kel_base.h"
+#include "music.h"
+#include "platform_window.h"
+#include "play_keys.h"
+#include "play_load.h"
+#include "play_options.h"
+#include "play_overlay.h"
+#include "play_watch.h"
+#include "quit_signals.h"
+#include "render_target.h"
+#include "render_window.h"
+#include "rpk.h"
+#include "window_messages.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kAudioRate = 44100;
+
+struct PlayState {
+    PlayOptions options;
+    OverlayState overlay;
+    bool atEnd = false;
+};
+
+PlayState play;
+
+void Report(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    play.overlay.error = text;
+}
+
+// The scene at the clock after a load or a seek: picked now, so that its
+// first frame runs one update at the clock (a new pick would run every tick
+// from the scene's start).
+void PickAtClock()
+{
+    const int32_t t = GetClock();
+    currentScene = nullptr;
+    currentOverlay = nullptr;
+    SelectSceneAt(t, mainScenes);
+    sceneSwitched = 1;
+    if (currentScene != nullptr && t > currentScene->start) {
+        currentScene->time = t - 1;
+        sceneSwitched = 0;
+    }
+}
+
+// Clock and music to `tick`, running if the clock ran (or held at the end).
+void SeekTo(int32_t tick)
+{
+    const bool running = IsClockRunning() != 0 || play.atEnd;
+    SetClock(tick, false);
+    play.atEnd = false;
+    SeekMusic(GetClock());
+    if (running) {
+        StartClock();
+        if (!IsMusicPlaying()) ResumeMusic();
+    }
+}
+
+std::vector<int32_t> MainSceneStarts()
+{
+    std::vector<int32_t> starts;
+    for (const Scene* s = mainScenes; s != nullptr; s = s->next) starts.push_back(s->start);
+    return starts;
+}
+
+int32_t PlayKeyProc(PlatformWindow* window, const WindowMessage& message)
+{
+    if (message.kind != MessageKind::kKeyDown) return 0;
+    if (message.key == kKeyF1) {
+        play.overlay.infoShown = !play.overlay.infoShown;
+        return 0;
+    }
+    if (message.key == kKeyEscape || message.key == kKeySpace) return ShellKeyProc(window, message);
+    const int32_t start = currentScene != nullptr ? currentScene->start : -1;
+    const int32_t target =
+        SeekTarget(message.key, message.shift, GetClock(), play.options.from, start, MainSceneStarts());
+    if (target != kNoSeek) SeekTo(target);
+    return 0;
+}
+
+// The end of the timeline: hold there, or start again from --from.
+void HoldOrLoopAtEnd()
+{
+    if (mainScenes == nullptr) return;
+    const int32_t end = LastMainSceneEnd();
+    if (GetClock() < end) {
+        play.atEnd = false;
+        return;
+    }
+    if (play.options.loop) {
+        SeekTo(play.options.from);
+        PickAtClock();
+        return;
+    }
+    PauseClock();
+    if (GetClock() > end) SetClock(end, false);
+    if (!play.atEnd) PauseMusic();
+    play.atEnd = true;
+}
+
+void Reload(PlayLoader& loader)
+{
+    std::string error;
+    if (loader.Load(&error)) {
+        play.overlay.error.clear();
+        std::fprintf(stderr, "tolvex: reloaded\n");
+        std::fflush(stderr);
+    } else {
+        Report(error);
+    }
+    PickAtClock();
+}
+
+// Frames per second over the last second or so.
+class FrameRate {
+public:
+    double Frame(PlayTime now)
+    {
+        ++frames_;
+        const double seconds = std::chrono::duration<double>(now - since_).count();
+        if (seconds >= 0.5) {
+            fps_ = frames_ / seconds;
+            frames_ = 0;
+            since_ = now;
+        }
+        return fps_;
+    }
+
+private:
+    PlayTime since_ = std::chrono::steady_clock::now();
+    int32_t frames_ = 0;
+    double fps_ = 0;
+};
+
+void DrawFrame()
+{
+    bool drawn = false;
+    try {
+        drawn = AdvanceTimeline(FrameDraw::kRender) != 0;
+    } catch (const ContentError& refused) {
+        Report(refused.text);
+    }
+    if (!drawn) {
+        glViewport(0, 0, appSettings.width, appSettings.height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    play.overlay.tick = GetClock();
+    play.overlay.mainScene = currentScene != nullptr ? currentScene->name : "";
+    play.overlay.overlayScene = currentOverlay != nullptr && currentScene != nullptr ? currentOverlay->name : "";
+    play.overlay.paused = IsClockRunning() == 0;
+    play.overlay.atEnd = play.atEnd;
+    DrawPlayOverlay(play.overlay, appSettings.width, appSettings.height);
+    PresentFrame();
+}
+
+std::string WindowTitle(const std::vector<std::string>& scripts)
+{
+    std::string title = "tolvex: ";
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        title += (i > 0 ? ", " : "") + std::filesystem::path(scripts[i]).filename().string();
+    }
+    return title;
+}
+
+int Fail(const std::string& text, int status)
+{
+    std::fprintf(stderr, "tolvex: %s\n", text.c_str());
+    return status;
+}
+
+} // namespace
+
+int RunPlayMode(int argc, const char* const* argv)
+{
+    std::string error;
+    if (!ParsePlayOptions(argc, argv, &play.options, &error)) {
+        std::fprintf(stderr, "tolvex: %s\n%s", error.c_str(), kPlayUsage);
+        return 2;
+    }
+    const PlayOptions& options = play.options;
+    if (options.help) {
+        std::fputs(kPlayUsage, stdout);
+        return 0;
+    }
+    if (!HasDisplayServer()) {
+        return Fail("no display to play on (neither DISPLAY nor WAYLAND_DISPLAY is set)", 1);
+    }
+
+    // Paths from where the program was started, before it enters --dir.
+    std::error_code fsError;
+    std::vector<std::string> paths;
+    std::set<std::string> folders;
+    for (const std::string& script : options.scripts) {
+        const std::filesystem::path absolute = std::filesystem::absolute(script, fsError);
+        paths.push_back(absolute.string());
+        folders.insert(absolute.parent_path().lexically_normal().string());
+    }
+    const std::filesystem::path dir = std::filesystem::absolute(options.dir, fsError);
+    const std::string archive =
+        options.archive.empty() ? std::string() : std::filesystem::absolute(options.archive, fsError).string();
+    std::filesystem::current_path(dir, fsError);
+    if (fsError) return Fail("cannot enter \"" + options.dir + "\": " + fsError.message(), 1);
+    folders.insert(std::filesystem::current_path().lexically_normal().string());
+    if (!archive.empty() && AddResFile(archive.c_str()) != 1) {
+        return Fail("cannot open the archive \"" + options.archive + "\"", 1);
+    }
+
+    InstallPlayShell();
+    InstallQuitSignals();
+    StartTimer();
+    if (!InitVideo()) return Fail(std::string("cannot start the video driver: ") + LastPlatformError(), 1);
+    const std::string title = WindowTitle(options.scripts);
+    CreateRenderWindow(options.width, options.height, 32, options.fullscreen ? 1 : 0, title.c_str(), PlayKeyProc,
+                       kShellIconId, 0);
+    if (appSettings.window == nullptr || appSettings.glContext == nullptr) {
+        return Fail(std::string("cannot open the render window with an OpenGL context: ") + LastPlatformError(), 1);
+    }
+    SetNavigationKeys(true);
+    SetAudioWindow(appSettings.window);
+    StartAudio(kAudioRate);
+
+    PlayLoader loader(paths, options.scripts);
+    if (!loader.Load(&error)) Report(error);
+
+    PlayWatch watch;
+    if (options.watch) {
+        // The folders as a set: a tree is watched once even when named twice.
+        std::vector<std::string> trees;
+        for (const std::string& folder : folders) {
+            const bool inside = std::any_of(trees.begin(), trees.end(), [&](const std::string& tree) {
+                return folder.rfind(tree + "/", 0) == 0;
+            });
+            if (!inside) trees.push_back(folder);
+        }
+        if (!watch.Start(trees, &error)) Report("tolvex: --watch: " + error);
+    }
+
+    SetTimelineActive(1);
+    SetClock(options.from, false);
+    if (!options.music.empty()) {
+        LoadMusic(options.music.c_str());
+        if (appSettings.musicHandle == 0 && appSettings.streamHandle == 0) {
+            std::fprintf(stderr, "tolvex: no music \"%s\" to play (missing, or not a module or stream)\n",
+                         options.music.c_str());
+        }
+        SeekMusic(GetClock());
+        PlayMusic();
+    }
+    PickAtClock();
+    StartClock();
+
+    FrameRate rate;
+    for (;;) {
+        if (PumpOneMessage() != 0) break;
+        const PlayTime now = std::chrono::steady_clock::now();
+        if (options.watch && watch.SaveDue(now)) Reload(loader);
+        HoldOrLoopAtEnd();
+        play.overlay.fps = rate.Frame(now);
+        DrawFrame();
+    }
+
+    StopAudio();
+    DestroyRenderWindow();
+    QuitMessageQueue();
+    return 0;
+}
