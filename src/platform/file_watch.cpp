@@ -25,7 +25,7 @@ FileWatch::~FileWatch()
     if (fd_ >= 0) close(fd_);
 }
 
-void FileWatch::AddFolder(const std::string& folder)
+void FileWatch::AddFolder(const std::string& folder, std::vector<std::string>* found)
 {
     const int wd = inotify_add_watch(fd_, folder.c_str(), kEvents | IN_ONLYDIR);
     if (wd < 0) return;
@@ -33,7 +33,11 @@ void FileWatch::AddFolder(const std::string& folder)
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
-        if (it->is_directory(typeError) && !it->is_symlink(typeError)) AddFolder(it->path().string());
+        if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
+            AddFolder(it->path().string(), found);
+        } else if (found != nullptr) {
+            found->push_back(it->path().string());
+        }
     }
 }
 
@@ -49,7 +53,7 @@ bool FileWatch::AddTree(const std::string& folder, std::string* error)
         return false;
     }
     inotify_rm_watch(fd_, wd);
-    AddFolder(folder);
+    AddFolder(folder, nullptr);
     return true;
 }
 
@@ -71,9 +75,12 @@ std::vector<std::string> FileWatch::TakeChanges()
                 continue;
             }
             const std::string path = event->len > 0 ? folder->second + "/" + event->name : folder->second;
-            // A folder made or moved in is watched with what it holds.
-            if ((event->mask & IN_ISDIR) != 0 && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) AddFolder(path);
             changes.push_back(path);
+            // A folder made or moved in is watched from now on; what it
+            // already holds (written before the watch began) counts as made.
+            if ((event->mask & IN_ISDIR) != 0 && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+                AddFolder(path, &changes);
+            }
         }
     }
     return changes;

@@ -33,7 +33,9 @@ public:
     std::vector<std::string> TakeChanges();
 
 private:
-    void AddFolder(const std::string& folder);
+    // Watches `folder` and the folders below it; with `found`, the files in
+    // them are added to it.
+    void AddFolder(const std::string& folder, std::vector<std::string>* found);
 
     int fd_ = -1;
     std::map<int, std::string> folders_; // watch descriptor -> folder
