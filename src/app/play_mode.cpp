@@ -94,7 +94,20 @@ int32_t PlayKeyProc(PlatformWindow* window, const WindowMessage& message)
     const int32_t start = currentScene != nullptr ? currentScene->start : -1;
     const int32_t target =
         SeekTarget(message.key, message.shift, GetClock(), play.options.from, start, MainSceneStarts());
-    if (target != kNoSeek) SeekTo(target);
+    if (target != kNoSeek) {
+        const int32_t before = GetClock();
+        SeekTo(target);
+        // Said on standard error as well, for a maker watching the terminal.
+        const int32_t after = GetClock();
+        std::fprintf(stderr, "tolvex: from tick %d to %d (%.2f s)", before, after,
+                     static_cast<double>(after) / kTicksPerSecond);
+        if (appSettings.musicHandle != 0 || appSettings.streamHandle != 0) {
+            std::fprintf(stderr, ", music at %.3f s",
+                         static_cast<double>(MusicPosition()) / std::max(appSettings.audioRate, 1));
+        }
+        std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+    }
     return 0;
 }
 
