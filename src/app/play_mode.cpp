@@ -131,12 +131,18 @@ void HoldOrLoopAtEnd()
     play.atEnd = true;
 }
 
+double MillisecondsSince(PlayTime start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void Reload(PlayLoader& loader)
 {
     std::string error;
+    const PlayTime start = std::chrono::steady_clock::now();
     if (loader.Load(&error)) {
         play.overlay.error.clear();
-        std::fprintf(stderr, "tolvex: reloaded\n");
+        std::fprintf(stderr, "tolvex: reloaded in %.1f ms\n", MillisecondsSince(start));
         std::fflush(stderr);
     } else {
         Report(error);
@@ -254,7 +260,12 @@ int RunPlayMode(int argc, const char* const* argv)
     StartAudio(kAudioRate);
 
     PlayLoader loader(paths, options.scripts);
-    if (!loader.Load(&error)) Report(error);
+    const PlayTime loadStart = std::chrono::steady_clock::now();
+    if (loader.Load(&error)) {
+        std::fprintf(stderr, "tolvex: loaded in %.1f ms\n", MillisecondsSince(loadStart));
+    } else {
+        Report(error);
+    }
 
     PlayWatch watch;
     if (options.watch) {
