@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project's one entry point: ./do deps|build|test|run|bench|fuzz
 set -euo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "${BASH_SOURCE[0]}")"
 top=$PWD
 jobs=${TOLVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}   # TOLVEX_JOBS caps parallel builds and tests
 
@@ -15,6 +15,7 @@ packages=(
     clang libclang-rt-14-dev
     libfreetype-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick ffmpeg
+    clang-format
 )
 
 deps() {
@@ -30,13 +31,26 @@ deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure DIR [cmake options...]: runs cmake whenever the options (or the
+# compilers CC and CXX name) differ from those DIR was last configured with.
+# The cache and the compiler checks are started afresh then, so an option
+# left out is left out, not kept from before; what was built stays and is
+# rebuilt as far as the new options need.
+configure() {
+    local dir=$1; shift
+    local wanted stamp=$dir/.do-configured
+    wanted=$(printf '%s\n' "CC=${CC:-}" "CXX=${CXX:-}" "$@")
+    if [ ! -f "$dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
+        rm -rf "$stamp" "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+        cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+        printf '%s\n' "$wanted" >"$stamp"
+    fi
+}
+
 # configure_build DIR [cmake options...]
 configure_build() {
-    local dir=$1; shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
-    fi
-    cmake --build "$dir" -j "$jobs"
+    configure "$@"
+    cmake --build "$1" -j "$jobs"
 }
 
 build() {
@@ -68,10 +82,8 @@ test_all() {
         ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout 900
     echo "== threaded loading with ThreadSanitizer (build-tsan/)"
     # Only what the loading test needs, to keep the build short.
-    if [ ! -f build-tsan/build.ninja ]; then
-        cmake -S "$top" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_SANITIZE_THREAD=ON \
-            -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF >/dev/null
-    fi
+    configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_SANITIZE_THREAD=ON \
+        -DTOLVEX_WERROR=ON -DTOLVEX_BENCH=OFF
     cmake --build build-tsan -j "$jobs" --target loading_tests rpk_tool tsbc kelc
     TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/bin/loading_tests
 }
@@ -102,18 +114,33 @@ bench() {
     bench/music_drift_bench.sh build/bin 2>&1 | tee "$out/music_drift_bench.txt"
 }
 
-# fuzz NAME SECONDS: run one libFuzzer target, keeping its corpus in build-fuzz.
+# One target per fuzz/NAME_fuzz.cpp.
+fuzz_targets=()
+for source in fuzz/*_fuzz.cpp; do fuzz_targets+=("$(basename "$source" .cpp)"); done
+
+# fuzz NAME|all SECONDS: run one libFuzzer target (or each in turn, SECONDS
+# apiece) on its seed corpus, keeping what it finds in build-fuzz.
 fuzz() {
-    local name=${1:?usage: ./do fuzz NAME SECONDS (targets: archive_fuzz lzhuf_decode_fuzz mesh_file_fuzz material_file_fuzz script_fuzz obj_import_fuzz image_fuzz texture_file_fuzz)}
+    local name=${1:?usage: ./do fuzz NAME|all SECONDS (targets: ${fuzz_targets[*]})}
     local seconds=${2:-60}
+    local targets=("$name")
+    [ "$name" = all ] && targets=("${fuzz_targets[@]}")
     deps
-    CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTOLVEX_FUZZ=ON -DTOLVEX_SANITIZE=ON -DTOLVEX_TESTS=OFF -DTOLVEX_BENCH=OFF
-    local corpus=build-fuzz/corpus/$name
-    mkdir -p "$corpus" build-fuzz/artifacts
-    "build-fuzz/bin/$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$seconds" \
-        -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 -rss_limit_mb=2048
+    cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+    mkdir -p build-fuzz/artifacts
+    for target in "${targets[@]}"; do
+        echo "== $target, $seconds s"
+        mkdir -p "build-fuzz/corpus/$target"
+        # A single input that runs for 30 s is a hang, reported as one.
+        "build-fuzz/bin/$target" "build-fuzz/corpus/$target" "fuzz/corpus/$target" -max_total_time="$seconds" \
+            -timeout=30 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 -rss_limit_mb=2048
+    done
 }
+
+# Sourced (by its tests), it only defines the functions above.
+if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
 
 cmd=${1:-}
 [ $# -gt 0 ] && shift
@@ -124,5 +151,5 @@ case "$cmd" in
     run) run ;;
     bench) bench "$@" ;;
     fuzz) fuzz "$@" ;;
-    *) echo "usage: ./do deps|build|test|run|bench|fuzz NAME SECONDS" >&2; exit 2 ;;
+    *) echo "usage: ./do deps|build|test|run|bench|fuzz NAME|all SECONDS" >&2; exit 2 ;;
 esac

@@ -7,6 +7,7 @@
 #include "rpk.h"
 #include "win32_stream.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,12 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     struct Listed {
         std::string name;
         uint32_t size;
+        bool packed;
     };
     std::vector<Listed> listed;
     bool headerRead = stream.Open(path.c_str(), "rb", 0) != 0 && ReadArchiveHeader(stream, header);
     if (headerRead) {
         ArchiveListener listener;
-        listener.entry = [&](const EntryRecord& record, const char* name) { listed.push_back({name, record.size}); };
+        listener.entry = [&](const EntryRecord& record, const char* name) { listed.push_back({name, record.size, record.Packed()}); };
         ReadArchiveDirectory(stream, header, listener);
     }
     stream.Close();
@@ -69,9 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(added == (headerRead ? 1 : 0), "AddResFile succeeds exactly when the header can be read");
     for (const Listed& entry : listed) {
         uint32_t got = 0;
+        errno = 0;
         const auto* bytes = static_cast<const volatile uint8_t*>(GetRes(entry.name.c_str(), &got));
         if (entry.name.size() < 260) {
-            Check(bytes != nullptr, "a listed entry is served");
+            // Only packed data can be damaged: plain data lies inside the file.
+            Check(bytes != nullptr || (entry.packed && errno == EBADMSG),
+                  "a listed entry is served, or refused as damaged when its packed data does not decode whole");
         }
         if (bytes != nullptr) {
             uint8_t sum = 0;

@@ -4,12 +4,12 @@
 // A broken file ends the program through FatalError. Here the installed shell
 // throws instead (as the play mode's does), and the exception is caught in
 // this function, so one process keeps fuzzing. The throw unwinds the
-// loader's frames, which give back the resource references they hold on the
-// way; a refused file must leave none held. The table and material entries
-// the loader made are reset per input.
+// loader's frames, whose HeldResource gives its reference back on the way;
+// a refused file must leave none held. The table and material entries the
+// loader made are reset per input.
 //
-// Beyond not crashing, the loader's promises are checked: every sound file of
-// an indexed type loads, every refused one is refused, a loaded mesh's
+// Beyond not crashing, the loader's promises are checked: only a sound file
+// of an indexed type (1 or 2) loads, a loaded mesh's
 // corners name vertices and normals inside their arrays, and the fast weld
 // gives the pairwise weld's result on the file's own vertices.
 #include "geometry/mesh_file.h"
@@ -106,9 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (refused) {
         Check(ReleaseRes(path) == 0, "a refused file is given back");
-        Check(!sound || indexed, "a sound file of a kind without geometry is not refused");
     } else {
-        Check(sound || !indexed, "a broken file of an indexed kind is refused");
+        Check(sound && indexed, "a broken file, or one of a kind without geometry, is refused");
     }
 
     if (sound && layout.weld) {

@@ -33,6 +33,9 @@ void OpenArchive()
                      kArchiveName, InstalledDataFolder().c_str());
         return;
     }
+    // The library leaves out what it cannot serve without a word; the demo
+    // cannot play from a part of its archive.
+    if (const std::string problem = ArchiveProblem(archive); !problem.empty()) FatalError(problem);
     AddResFile(archive.c_str());
 }
 

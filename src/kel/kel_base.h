@@ -61,8 +61,17 @@
 // the cube-map and mirror textures (scene/rendered_textures.cpp) and the
 // flat mirror's attachment to a mesh object (objects/flat_mirror_attach.cpp).
 //
+// Resources. Every loader (meshes, materials, textures, images, scripts)
+// takes its file through one HeldResource (held_resource.h), decodes it with
+// the format's one reader, shared with kelc and the fuzzers, and reports a
+// missing, damaged or broken file through one reporter (resource_faults.h).
+// The mesh, material and texture tables share their naming rules
+// (named_table.h).
+//
 // Including: this header brings in every subsystem, for the shell, the
-// script commands and the tools. Engine files include the headers they use
+// script commands and the tools. The numbers scripts speak in (object types,
+// parameter codes, messages, controller slots) are in kel_vocabulary.h,
+// which a tool that needs only those includes alone. Engine files include the headers they use
 // by their path from src/kel (math/float3.h), and engine_shell.h alone where
 // they only report errors.
 #pragma once
@@ -71,6 +80,7 @@
 #include "engine_shell.h"
 #include "geometry/flat_mirror_mesh.h"
 #include "geometry/mesh_table.h"
+#include "kel_vocabulary.h"
 #include "lists/ptr_list.h"
 #include "lists/value_list.h"
 #include "materials/material_table.h"

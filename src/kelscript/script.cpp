@@ -1,7 +1,7 @@
 #include "script.h"
 
 #include "engine_shell.h"
-#include "rpk.h"
+#include "resource_faults.h"
 
 #include <cstring>
 #include <limits>
@@ -20,13 +20,6 @@ std::string Quoted(const std::string& path)
     return "Bad script \"" + path + "\": ";
 }
 
-// A file that fails its checks goes back to the library before the end.
-[[noreturn]] void FailLoad(const std::string& path, const std::string& what)
-{
-    ReleaseRes(path.c_str());
-    FatalError(Quoted(path) + what);
-}
-
 } // namespace
 
 Script::Block Script::Reserve(uint64_t size)
@@ -40,29 +33,29 @@ Script::Block Script::Reserve(uint64_t size)
 std::unique_ptr<Script> Script::Load(const char* path)
 {
     const std::string name = path != nullptr ? path : "";
-    uint32_t fileSize = 0;
-    const auto* file = static_cast<const uint8_t*>(GetRes(name.c_str(), &fileSize));
-    if (file == nullptr) FatalError("Error opening script file " + name);
-    return FromBytes(name.c_str(), file, fileSize, true);
+    HeldResource resource(name.c_str());
+    if (!resource.Held()) ReportUnheldResource(ResourceKind::Script, resource);
+    return FromBytes(name.c_str(), resource.Bytes(), resource.Size(), &resource);
 }
 
 std::unique_ptr<Script> Script::LoadBytes(const char* name, const uint8_t* file, uint32_t fileSize)
 {
-    return FromBytes(name, file, fileSize, false);
+    return FromBytes(name, file, fileSize, nullptr);
 }
 
-std::unique_ptr<Script> Script::FromBytes(const char* path, const uint8_t* file, uint32_t fileSize, bool held)
+std::unique_ptr<Script> Script::FromBytes(const char* path, const uint8_t* file, uint32_t fileSize,
+                                          HeldResource* resource)
 {
     std::unique_ptr<Script> script(new Script());
     script->path_ = path != nullptr ? path : "";
     script->place_.script = script->path_.c_str();
     const std::string& name = script->path_;
 
-    // Every check is made before anything is copied; a resource goes back
-    // to the library before the report.
+    // Every check is made before anything is copied; a held resource goes
+    // back to the library before the report.
     auto fail = [&](const std::string& what) {
-        if (!held) FatalError(Quoted(name) + what);
-        FailLoad(name, what);
+        if (resource != nullptr) ReportBadResource(ResourceKind::Script, *resource, what.c_str());
+        ReportBadResource(ResourceKind::Script, name.c_str(), what.c_str());
     };
     if (fileSize < kScriptHeaderSize) {
         fail("file of " + std::to_string(fileSize) + " bytes is shorter than its " +
@@ -103,7 +96,6 @@ std::unique_ptr<Script> Script::FromBytes(const char* path, const uint8_t* file,
     }
     std::memcpy(script->code_.get(), file + kScriptHeaderSize + codeOffset, codeSize);
     std::memcpy(script->data_.get(), file + kScriptHeaderSize + dataOffset, dataSize);
-    if (held) ReleaseRes(name.c_str());
     return script;
 }
 

@@ -28,6 +28,8 @@
 #include <memory>
 #include <string>
 
+class HeldResource;
+
 namespace kelscript {
 
 class Script {
@@ -86,8 +88,10 @@ public:
     MessageArgs RecordAt(int32_t offset, int32_t stride, int32_t i) const;
 
 private:
-    // `held`: the bytes are a resource of the library, given back here.
-    static std::unique_ptr<Script> FromBytes(const char* name, const uint8_t* bytes, uint32_t size, bool held);
+    // `resource`: the library's resource the bytes belong to, given back
+    // before a fault is reported (null for bytes of the caller's).
+    static std::unique_ptr<Script> FromBytes(const char* name, const uint8_t* bytes, uint32_t size,
+                                             HeldResource* resource);
 
     struct FreeDeleter {
         void operator()(uint8_t* block) const { std::free(block); }

@@ -58,14 +58,29 @@
 
 #include <cstdint>
 
+// What decoding a packed entry as a whole tells about it, where the codec
+// can tell: its header missing, its code used up before the header's length
+// was reached, or a header length other than the entry's size.
+enum class PackedFault {
+    None,
+    HeaderUnreadable, // fewer than five stored bytes for a non-empty entry
+    InputEndedEarly,  // the code needed bits past its stored bytes
+    OutputShort,      // the header's length is below the entry's size
+    OutputLong,       // the header's length is above the entry's size
+};
+
+const char* PackedFaultText(PackedFault fault);
+
 // Decodes `storedSize` packed bytes into `out`, which holds `size` bytes (the
 // entry's unpacked size): the bytes are exactly those that LZHuffData gives
 // in memory mode with in = {packed, 0, storedSize} and out = {out, 0, size},
 // but decoding stops as soon as `out` is full, so a header that claims more
 // than `size` costs no more work than `size` bytes. Bytes of `out` that the
 // data does not reach are left alone. Prints the decoding line as
-// LZHuffData does. Result: LZHuffData's error flag for that call.
-int LzhufDecodeResource(const uint8_t* packed, uint32_t storedSize, uint8_t* out, uint32_t size);
+// LZHuffData does. Result: LZHuffData's error flag for that call; *fault
+// (when non-null) says whether the entry decoded whole.
+int LzhufDecodeResource(const uint8_t* packed, uint32_t storedSize, uint8_t* out, uint32_t size,
+                        PackedFault* fault = nullptr);
 
 // The largest L that a valid packed stream of `storedSize` bytes (header
 // included) can decode to.

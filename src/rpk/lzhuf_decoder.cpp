@@ -63,9 +63,15 @@ struct BitReader {
     // bits had to be pending: one byte more than the bits used so far.
     uint64_t BytesTakenOneByOne() const
     {
-        uint64_t fetched = earlierBlocks + static_cast<uint64_t>(next - blockStart) + zeroBytes;
-        uint64_t used = fetched * 8 - count;
+        uint64_t used = BitsUsed();
         return used == 0 ? 0 : 1 + (used + 7) / 8;
+    }
+
+    // The bits the symbols took, the zero bits made up past the input included.
+    uint64_t BitsUsed() const
+    {
+        uint64_t fetched = earlierBlocks + static_cast<uint64_t>(next - blockStart) + zeroBytes;
+        return fetched * 8 - count;
     }
 };
 
@@ -344,12 +350,32 @@ uint32_t Decode(LzBuffer& in, LzBuffer& out)
 
 using namespace lzhuf;
 
-int LzhufDecodeResource(const uint8_t* packed, uint32_t storedSize, uint8_t* out, uint32_t size)
+const char* PackedFaultText(PackedFault fault)
+{
+    switch (fault) {
+    case PackedFault::None: return "decodes whole";
+    case PackedFault::HeaderUnreadable: return "its packed data is too short to hold a header";
+    case PackedFault::InputEndedEarly: return "its packed data ends before the code does";
+    case PackedFault::OutputShort: return "its packed data decodes to fewer bytes than the entry's size";
+    case PackedFault::OutputLong: return "its packed data decodes to more bytes than the entry's size";
+    }
+    return "its packed data does not decode";
+}
+
+int LzhufDecodeResource(const uint8_t* packed, uint32_t storedSize, uint8_t* out, uint32_t size, PackedFault* fault)
 {
     const uint32_t started = MillisecondTick();
     errorFlag = 0;
+    PackedFault found = PackedFault::None;
     LzBuffer in{const_cast<uint8_t*>(packed), 0, storedSize, 0, nullptr};
     uint32_t length = ReadHeader(in);
+    if (errorFlag != 0) {
+        found = size != 0 ? PackedFault::HeaderUnreadable : PackedFault::None;
+    } else if (length < size) {
+        found = PackedFault::OutputShort;
+    } else if (length > size) {
+        found = PackedFault::OutputLong;
+    }
     if (length != 0) {
         StartHuff();
         ResetRing();
@@ -363,7 +389,13 @@ int LzhufDecodeResource(const uint8_t* packed, uint32_t storedSize, uint8_t* out
         if (produced < length) {
             errorFlag = 1;
         }
+        if (found == PackedFault::None && reader.BitsUsed() > 8ull * Room(in)) {
+            found = PackedFault::InputEndedEarly;
+        }
     }
     PrintElapsed("Decoding", started);
+    if (fault != nullptr) {
+        *fault = found;
+    }
     return errorFlag;
 }

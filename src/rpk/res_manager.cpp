@@ -5,6 +5,7 @@
 #include "tick.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -118,26 +119,35 @@ int ResManager::AddResFile(const char* path)
 
 void* ResManager::LoadEntry(ResEntry& entry, uint32_t* size)
 {
-    // Zero-filled, so a short read or a corrupt packed stream leaves zeros
-    // rather than stale heap bytes.
+    *size = 0;
+    // Zero-filled, so a short read leaves zeros rather than stale heap bytes.
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[entry.size]());
     if (!data) {
-        *size = 0;
+        errno = ENOMEM;
         return nullptr;
     }
     Stream& stream = entry.file->stream;
+    bool whole = false;
     if ((entry.flags & kEntryFlagPacked) != 0) {
         // One read of the stored bytes, then decoding in memory: a stream
         // would cost a system call per packed byte.
         std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[entry.storedSize]);
         if (!packed) {
-            *size = 0;
+            errno = ENOMEM;
             return nullptr;
         }
         uint32_t got = stream.ReadBytesAt(packed.get(), entry.storedSize, entry.dataOffset, 1);
-        LzhufDecodeResource(packed.get(), got, data.get(), entry.size);
+        PackedFault fault = PackedFault::None;
+        LzhufDecodeResource(packed.get(), got, data.get(), entry.size, &fault);
+        whole = got == entry.storedSize && fault == PackedFault::None;
     } else {
-        stream.ReadBytesAt(data.get(), entry.size, entry.dataOffset, 1);
+        whole = stream.ReadBytesAt(data.get(), entry.size, entry.dataOffset, 1) == entry.size;
+    }
+    if (!whole) {
+        // A damaged entry is refused each time it is asked for: half its
+        // bytes would be taken for a whole resource.
+        errno = EBADMSG;
+        return nullptr;
     }
     entry.data = std::move(data);
     entry.refs = 1;
@@ -163,6 +173,7 @@ void* ResManager::LoadLooseFile(const char* name, uint32_t* size)
     }
     if (!opened) {
         *size = 0;
+        errno = ENOENT;
         return nullptr;
     }
     auto entry = std::make_unique<ResEntry>();
@@ -175,6 +186,7 @@ void* ResManager::LoadLooseFile(const char* name, uint32_t* size)
     entry->data.reset(new (std::nothrow) uint8_t[entry->size]);
     if (!entry->data) {
         *size = 0;
+        errno = ENOMEM;
         return nullptr;
     }
     uint32_t got = file->stream.ReadBytes(entry->data.get(), entry->size, 1);
@@ -197,6 +209,7 @@ void* ResManager::GetRes(const char* name, uint32_t* size)
     }
     if (name == nullptr) {
         *size = 0;
+        errno = ENOENT;
         return nullptr;
     }
     ResEntry* entry = entries_.items.empty() ? nullptr : FindEntry(name);

@@ -60,7 +60,11 @@ int AddResFile(const char* path);
 int ReleaseResFile(const char* name);
 
 /* The bytes of the resource `name`, with their count stored in *size; null
- * (and *size 0) when no archive entry or file has that name. */
+ * (and *size 0) when no archive entry or file has that name, or when the
+ * entry is damaged: its packed data does not decode to its size (the header
+ * missing, the code ending early, a length other than the entry's), or its
+ * bytes cannot all be read. A null result sets errno: ENOENT not found,
+ * EBADMSG damaged, ENOMEM out of memory. */
 void* GetRes(const char* name, uint32_t* size);
 
 /* Gives back one reference to `name`. Result: the references still held;

@@ -271,28 +271,32 @@ TEST_F(DemoTest, WithoutAnAudioDeviceTheDemoPlaysSilently)
 
 TEST_F(DemoTest, AMissingArchiveOrScriptIsReportedInABoxAndEndsWithStatusOne)
 {
+    const std::string archive = out_ + "/tolvex.rpk";
     const struct {
         const char* what;
-        const char* removed; // "" : no archive at all
-        const char* message;
+        const char* removed; // "" : no archive at all, unless cut
+        bool cut;            // the archive's last 100 bytes cut off
+        std::string message;
     } cases[] = {
-        {"no archive", "", "Error opening script file .\\tolvex_load.TSB"},
-        {"no fourth script", "tolvex_d.TSB", "Error opening script file .\\tolvex_d.TSB"},
+        {"no archive", "", false, "Error opening script file .\\tolvex_load.TSB"},
+        {"no fourth script", "tolvex_d.TSB", false, "Error opening script file .\\tolvex_d.TSB"},
+        {"archive cut", "", true, "The archive \"" + archive + "\" is damaged: 1 of "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(out_);
         std::filesystem::create_directories(out_);
+        if (*c.removed != '\0' || c.cut) MakeArchive(4);
         if (*c.removed != '\0') {
-            MakeArchive(4);
             ASSERT_TRUE(RemoveFromSampleArchive(out_, c.removed));
         }
+        if (c.cut) std::filesystem::resize_file(archive, std::filesystem::file_size(archive) - 100);
         Start();
         ASSERT_TRUE(Press("tolvex", "Return"));
         EXPECT_TRUE(Press("Error", "Return")) << "no message box";
         EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 1);
         EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
-        if (*c.removed == '\0') {
+        if (*c.removed == '\0' && !c.cut) {
             EXPECT_NE(Err().find("no tolvex.rpk"), std::string::npos) << Err();
         }
     }

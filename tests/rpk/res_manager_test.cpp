@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -100,8 +101,10 @@ TEST(ResourceLookup, EqualNamesAreFoundWhereTheSearchMeetsThem)
 TEST(ResourceLookup, AbsentNamesGiveNullAndSizeZero)
 {
     uint32_t size = 99;
+    errno = 0;
     EXPECT_EQ(GetRes("no-such-resource.bin", &size), nullptr);
     EXPECT_EQ(size, 0u);
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(ReleaseRes("no-such-resource.bin"), 0);
     EXPECT_EQ(GetRes(nullptr, &size), nullptr);
     EXPECT_EQ(ReleaseResFile("no-such-archive.rpk"), 0);
@@ -153,14 +156,18 @@ TEST(ResourceSharing, PackedEntriesDecodeToTheirBytes)
     }
 }
 
-TEST(ResourceSharing, PackedEntryShorterThanItsStreamKeepsItsDeclaredSize)
+// The record's size below the packed stream's own length: the bytes served
+// would be a cut copy of the resource, so the entry counts as damaged.
+TEST(ResourceSharing, PackedEntryShorterThanItsStreamIsDamaged)
 {
     TempDir dir;
     auto image = *BuildArchive({{"greeting", TextBytes("hello, world")}}, true);
     PutU32LE(&image[RecordOffset(0) + 28], 5);
     std::string path = dir.Write("short.rpk", image);
     ASSERT_EQ(AddResFile(path.c_str()), 1);
-    EXPECT_EQ(Fetch("greeting"), "hello");
+    errno = 0;
+    EXPECT_EQ(Fetch("greeting"), std::nullopt);
+    EXPECT_EQ(errno, EBADMSG);
     EXPECT_EQ(ReleaseResFile(path.c_str()), 1);
 }
 
@@ -390,7 +397,57 @@ TEST(BrokenArchives, AreReadWithoutCrashingOrLooping)
     }
 }
 
-TEST(BrokenArchives, CorruptPackedStreamKeepsItsSizeAndStaysInsideItsBlock)
+// A packed entry whose data the decoder can tell is not whole is refused,
+// every time it is asked for, with errno EBADMSG; the entries beside it stay
+// readable and the archive can be closed.
+TEST(BrokenArchives, APackedEntryThatDoesNotDecodeWholeIsRefused)
+{
+    using Image = std::vector<uint8_t>;
+    // Text, so that its code is far shorter than its bytes: half the code
+    // runs out long before the entry's size is reached.
+    std::string text;
+    for (int i = 0; text.size() < 6000; ++i) {
+        text += "line " + std::to_string(i * 7919 % 1000) + " of the damaged entry\n";
+    }
+    const Bytes payload = TextBytes(text);
+    const uint32_t size = static_cast<uint32_t>(payload.size());
+    auto dataOf = [](const Image& i) { return GetU32LE(&i[RecordOffset(1) + 20]); };
+    auto storedOf = [](const Image& i) { return GetU32LE(&i[RecordOffset(1) + 24]); };
+    const struct {
+        const char* name;
+        std::function<void(Image&)> breakIt;
+    } cases[] = {
+        {"header length one short", [&](Image& i) { PutU32LE(&i[dataOf(i)], size - 1); }},
+        {"header length one long", [&](Image& i) { PutU32LE(&i[dataOf(i)], size + 1); }},
+        {"code cut to half", [&](Image& i) { PutU32LE(&i[RecordOffset(1) + 24], storedOf(i) / 2); }},
+        {"noise over header and code", [&](Image& i) {
+             const Bytes noise = RandomBytes(storedOf(i), 4);
+             std::copy(noise.begin(), noise.end(), i.begin() + dataOf(i));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Image image = *BuildArchive({{"before", TextBytes("first entry")}, {"damaged", payload},
+                                     {"after", TextBytes("last entry")}}, true);
+        c.breakIt(image);
+        const std::string path = dir.Write("damaged.rpk", image);
+        ASSERT_EQ(AddResFile(path.c_str()), 1);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            errno = 0;
+            EXPECT_FALSE(Fetch("damaged").has_value());
+            EXPECT_EQ(errno, EBADMSG);
+        }
+        EXPECT_EQ(Fetch("before"), "first entry");
+        EXPECT_EQ(Fetch("after"), "last entry");
+        EXPECT_EQ(ReleaseRes("damaged"), 0);
+        EXPECT_EQ(ReleaseResFile(path.c_str()), 1);
+    }
+}
+
+// Noise after an intact header that decodes to the entry's size within its
+// stored bytes cannot be told from data: it is served, inside its block.
+TEST(BrokenArchives, NoiseTheDecoderCannotTellKeepsItsSizeAndStaysInsideItsBlock)
 {
     TempDir dir;
     auto image = *BuildArchive({{"garbled", RandomBytes(3000, 3)}}, true);

@@ -177,6 +177,35 @@ TEST(LzhufDecodeResource, NothingToReadWritesNothing)
     EXPECT_TRUE(block == Bytes(16, kGuardByte));
 }
 
+// What decoding tells about a packed entry as a whole, on the published
+// vectors: each decodes whole to its own size, and breaking it one way gives
+// exactly that fault.
+TEST(LzhufDecodeResource, TellsWhetherTheEntryDecodedWhole)
+{
+    using enum PackedFault;
+    for (const char* name : {"abc10k", "gpl3", "perl384k", "spaces60", "empty"}) {
+        SCOPED_TRACE(name);
+        const Bytes packed = ReadFile(std::string(name) + ".lzh");
+        const auto size = static_cast<uint32_t>(ReadFile(std::string(name) + ".raw").size());
+        auto fault = [&](const Bytes& bytes, uint32_t entrySize) {
+            Bytes block(entrySize + kGuardSize, kGuardByte);
+            PackedFault found = None;
+            LzhufDecodeResource(bytes.data(), Size32(bytes), block.data(), entrySize, &found);
+            return found;
+        };
+        EXPECT_EQ(fault(packed, size), None);
+        if (size == 0) {
+            // Nothing to decode: a short or missing header does not matter.
+            EXPECT_EQ(fault(Bytes(packed.begin(), packed.begin() + std::min<size_t>(packed.size(), 3)), 0), None);
+            continue;
+        }
+        EXPECT_EQ(fault(packed, size + 1), OutputShort);
+        EXPECT_EQ(fault(packed, size - 1), OutputLong);
+        EXPECT_EQ(fault(Bytes(packed.begin(), packed.begin() + 4), size), HeaderUnreadable);
+        EXPECT_EQ(fault(Bytes(packed.begin(), packed.begin() + 4 + (packed.size() - 4) / 2), size), InputEndedEarly);
+    }
+}
+
 static_assert(LzhufMaxUnpackedSize(0) == 0 && LzhufMaxUnpackedSize(4) == 0);
 static_assert(LzhufMaxUnpackedSize(5) >= 60);
 static_assert(LzhufMaxUnpackedSize(0xFFFFFFFFu) == 0xFFFFFFFFu);

@@ -1,4 +1,5 @@
 // tolvex-capture as a user runs it, on scripts put together in the test.
+#include "archive_format.h"
 #include "archive_writer.h"
 #include "temp_dir.h"
 #include "tool_run.h"
@@ -189,6 +190,39 @@ TEST_F(CaptureToolTest, ATreeThreeHundredThousandLevelsDeepIsDumpedAndTornDown)
     EXPECT_TRUE(run.out.ends_with(widest + "depth=300000 0 \"n300000\"" + fields));
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kDepth + 1);
     EXPECT_LT(run.out.size(), size_t{kDepth} * 256); // indented by depth, it would take 27 GB
+}
+
+// An archive that cannot serve, and a script entry the library refuses as
+// damaged, are named for what they are, not told as a missing script.
+TEST_F(CaptureToolTest, ADamagedArchiveOrEntryIsNamedAsDamaged)
+{
+    const Bytes script = Compile(dir, "script.TSB", "CreateScene \"s\"\nSetSceneEnd 10\nAddObject camera \"cam\"\n");
+    const std::vector<ArchiveInput> inputs = {{".\\a.TSB", script}, {".\\b.TSB", script}};
+    Bytes cut = *BuildArchive(inputs, false);
+    cut.resize(cut.size() - 2); // the last entry's bytes run past the end
+    Bytes badEntry = *BuildArchive(inputs, true);
+    const uint32_t data = GetU32LE(&badEntry[RecordOffset(0) + 20]);
+    PutU32LE(&badEntry[data], GetU32LE(&badEntry[data]) + 1); // its stream claims one byte more
+    const struct {
+        const char* what;
+        Bytes archive;
+        std::string message;
+    } cases[] = {
+        {"records left out", cut, "tolvex-capture: The archive \"" + dir.Path("tolvex.rpk") +
+                                      "\" is damaged: 1 of 2 records left out\n"},
+        {"entry damaged", badEntry, "Bad script \".\\a.TSB\": its archive entry is damaged (its stored bytes do "
+                                    "not decode to its size)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("tolvex.rpk", c.archive);
+        const ToolRun run = Capture(dir, "--dir " + Quote(dir.Root().string()) + " --script '.\\a.TSB' --dump-scenes");
+        EXPECT_EQ(run.status, 1);
+        // The codec's timing lines may stand beside it.
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Error opening"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST_F(CaptureToolTest, ContentErrorsEndWithStatusOneAndTheirMessage)

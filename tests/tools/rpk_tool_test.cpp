@@ -301,6 +301,29 @@ TEST(RpkTool, ADamagedArchiveListsAndExtractsWhatItCanAndFails)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("out/three.txt")));
 }
 
+TEST(RpkTool, CatAndExtractNameAPackedEntryThatDoesNotDecode)
+{
+    TempDir dir;
+    Bytes image = *BuildArchive({{"good.txt", TextBytes("good good good good")},
+                                 {"bad.txt", TextBytes("bad bad bad bad bad bad")}},
+                                true);
+    // The header's length no longer matches the entry's size.
+    const uint32_t data = GetU32LE(&image[RecordOffset(1) + 20]);
+    PutU32LE(&image[data], GetU32LE(&image[data]) + 1000);
+    std::string archive = dir.Write("bad.rpk", image);
+
+    ToolRun cat = Rpk(dir, "cat " + Quote(archive) + " bad.txt");
+    EXPECT_EQ(cat.status, 1);
+    EXPECT_EQ(cat.out, "");
+    EXPECT_NE(cat.err.find("rpk: bad.txt: damaged"), std::string::npos) << cat.err;
+
+    ToolRun extract = Rpk(dir, "extract " + Quote(archive) + " " + Quote(dir.Path("out")));
+    EXPECT_EQ(extract.status, 1);
+    EXPECT_NE(extract.err.find("rpk: bad.txt: damaged"), std::string::npos) << extract.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out/bad.txt")));
+    EXPECT_EQ(AsText(GetFile(dir.Path("out/good.txt"))), "good good good good");
+}
+
 TEST(RpkTool, ExtractLeavesNoFileForAnEntryItCannotRead)
 {
     // A packed entry that claims 1 GiB, read under a memory limit that

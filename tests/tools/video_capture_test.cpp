@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,40 @@ protected:
     ToolRun Capture(const std::string& arguments) const { return RunTool(dir, kCapture, arguments); }
     std::string Out(const std::string& name) const { return Quote(dir.Path(name)); }
     // What is in the test's folder besides the tool's standard output and error.
+    // tolvex-capture making the video of the whole demo as `video` in the
+    // test's folder (with `extra` arguments), in the background, its output
+    // in "stderr"; its pid once ffmpeg writes the temporary, -1 when that
+    // does not happen within 30 s.
+    pid_t StartEncoding(const std::string& video, const std::vector<std::string>& extra = {}) const
+    {
+        std::vector<std::string> args = {kCapture, "--dir", content->Path("with_music"), "--size", "640x480",
+                                         "--video", dir.Path(video)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const std::string err = dir.Path("stderr");
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            dup2(fd, 1);
+            execv(kCapture.c_str(), argv.data());
+            _exit(127);
+        }
+        if (child < 0) return -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& name : Files()) {
+                if (name.find(video + ".tmp-") == 0 && fs::file_size(dir.Root() / name) > 0) return child;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+
     std::vector<std::string> Files() const
     {
         std::vector<std::string> names;
@@ -341,39 +376,70 @@ TEST_F(VideoCaptureTest, AStopSignalLeavesNeitherOutputNorTemporary)
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         PutFile(dir.Path("old.mp4"), "the old video");
-        const std::string err = dir.Path("stderr");
-        const pid_t child = fork();
-        if (child == 0) {
-            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            dup2(fd, 1);
-            execl(kCapture.c_str(), kCapture.c_str(), "--dir", content->Path("with_music").c_str(), "--size", "640x480",
-                  "--video", dir.Path("old.mp4").c_str(), "--wav", dir.Path("new.wav").c_str(), nullptr);
-            _exit(127);
-        }
+        const pid_t child = StartEncoding("old.mp4", {"--wav", dir.Path("new.wav")});
         ASSERT_GT(child, 0);
-        // Once ffmpeg writes its temporary the encoding is under way.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        auto encoding = [&] {
-            for (const std::string& name : Files()) {
-                if (name.find("old.mp4.tmp-") == 0 && fs::file_size(dir.Root() / name) > 0) return true;
-            }
-            return false;
-        };
-        while (!encoding() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(encoding());
         kill(child, signal);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << ": " << AsText(GetFile(err));
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << ": " << AsText(GetFile(dir.Path("stderr")));
         EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_NE(AsText(GetFile(err)).find(std::string("stopped by ") + strsignal(signal) + ": nothing written"),
+        EXPECT_NE(AsText(GetFile(dir.Path("stderr"))).find(std::string("stopped by ") + strsignal(signal) + ": nothing written"),
                   std::string::npos);
         EXPECT_EQ(Files(), (std::vector<std::string>{"old.mp4"}));
         EXPECT_EQ(AsText(GetFile(dir.Path("old.mp4"))), "the old video");
     }
+}
+
+// The processes whose command line names `text`.
+std::vector<pid_t> ProcessesNaming(const std::string& text)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        // Read by hand: a process may end while it is read (ESRCH), which
+        // the stream reader would throw for.
+        std::string line;
+        const int fd = open((entry.path().string() + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0) line.append(buffer, static_cast<size_t>(got));
+        close(fd);
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(text) != std::string::npos) found.push_back(std::stoi(pid));
+    }
+    return found;
+}
+
+TEST_F(VideoCaptureTest, AToolKilledOutrightTakesItsFfmpegAlongAndTheNextRunClearsItsTemporary)
+{
+    const pid_t child = StartEncoding("killed.mp4");
+    ASSERT_GT(child, 0);
+    const std::string temporaries = dir.Path("killed.mp4.tmp-");
+    ASSERT_FALSE(ProcessesNaming(temporaries).empty()) << "no ffmpeg writes " << temporaries;
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The kernel ends ffmpeg as its parent goes; a moment for it to be reaped.
+    for (int i = 0; i < 100 && !ProcessesNaming(temporaries).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ProcessesNaming(temporaries).empty()) << "ffmpeg runs on after its tool was killed";
+    // Killed with it, not left to finish the file on its own (an ffmpeg
+    // that meets the end of its input writes the index, "moov").
+    for (const std::string& name : Files()) {
+        if (name.find("killed.mp4.tmp-") == 0) {
+            EXPECT_EQ(AsText(GetFile(dir.Path(name))).find("moov"), std::string::npos) << "ffmpeg finished " << name;
+        }
+    }
+
+    // What the killed run left goes with the next run writing the same file;
+    // another file's temporary stays.
+    PutFile(dir.Path("other.mp4.tmp-AbC123"), "another output's");
+    const ToolRun next = Capture(Demo("with_music") + "--to 40 --size 160x120 --video " + Out("killed.mp4"));
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"killed.mp4", "other.mp4.tmp-AbC123"}));
 }
 
 TEST_F(VideoCaptureTest, OutputsFollowLinksAndNeverReplaceAnInput)

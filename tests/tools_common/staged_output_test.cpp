@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +97,35 @@ TEST(StagedOutput, AFifoIsWrittenInPlaceAndAFolderIsRefused)
     EXPECT_EQ(out.Open(dir.Path("folder")), "cannot write " + dir.Path("folder") + ": Is a directory");
     EXPECT_NE(out.Open(dir.Path("no/such/out.mp4")).find("No such file or directory"), std::string::npos);
     EXPECT_EQ(Temporaries(dir.Root()), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A temporary that a killed run left (no lock on it) goes when the same
+// target is opened again; one that a running output holds, or that names
+// another target or is not a temporary's name, stays.
+TEST(StagedOutput, OpenRemovesOnlyTheSameTargetsTemporariesThatNoRunHolds)
+{
+    TempDir dir;
+    for (const char* name : {"clip.mp4.tmp-Left01", "clip.mp4.tmp-Left02", "other.mp4.tmp-Left03",
+                             "clip.mp4.tmp-toolong", "clip.mp4.tmp-a.b-c"}) {
+        PutFile(dir.Path(name), "left behind");
+    }
+    tool_files::StagedOutput running;
+    ASSERT_EQ(running.Open(dir.Path("clip.mp4")), "");
+    const std::string held = fs::path(running.WritingPath()).filename().string();
+
+    tool_files::StagedOutput next;
+    ASSERT_EQ(next.Open(dir.Path("clip.mp4")), "");
+    const std::string own = fs::path(next.WritingPath()).filename().string();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Root())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"clip.mp4.tmp-a.b-c", "clip.mp4.tmp-toolong", "other.mp4.tmp-Left03", held, own};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 } // namespace

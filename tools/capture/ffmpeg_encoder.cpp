@@ -5,7 +5,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,32 +109,56 @@ std::string VideoEncoder::Start(const EncoderSetup& setup)
     const int out = HighCopy(setup.inPlaceFd);
     close(pipeFds[0]);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, frames, 0);
-    posix_spawn_file_actions_adddup2(&actions, audio, 3);
-    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, signal);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-
     const std::vector<std::string> args = FfmpegArguments(setup);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const int spawned = frames < 0 || audio < 0 || (setup.inPlaceFd >= 0 && out < 0)
-                            ? EMFILE
-                            : posix_spawn(&pid_, setup.ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    // The child tells why exec failed through this pipe; it closes unread
+    // when exec succeeds.
+    int execFds[2] = {-1, -1};
+    int spawned = frames < 0 || audio < 0 || (setup.inPlaceFd >= 0 && out < 0) ? EMFILE : 0;
+    if (spawned == 0 && pipe2(execFds, O_CLOEXEC) != 0) spawned = errno;
+    const pid_t parent = getpid();
+    if (spawned == 0) {
+        pid_ = fork();
+        if (pid_ < 0) spawned = errno;
+    }
+    if (spawned == 0 && pid_ == 0) {
+        // Only async-signal-safe calls from here to exec. ffmpeg dies with the
+        // tool (this thread, the main one): a killed tool must not leave it
+        // encoding on.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+        setpgid(0, 0);
+        struct sigaction defaultAction {};
+        defaultAction.sa_handler = SIG_DFL;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) sigaction(signal, &defaultAction, nullptr);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (dup2(frames, 0) < 0 || dup2(audio, 3) < 0 || (out >= 0 && dup2(out, 1) < 0)) {
+            const int error = errno;
+            (void)!write(execFds[1], &error, sizeof error);
+            _exit(127);
+        }
+        execve(setup.ffmpeg.c_str(), argv.data(), environ);
+        const int error = errno;
+        (void)!write(execFds[1], &error, sizeof error);
+        _exit(127);
+    }
+    if (execFds[1] >= 0) close(execFds[1]);
+    if (spawned == 0) {
+        int error = 0;
+        ssize_t got;
+        do {
+            got = read(execFds[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        if (got == sizeof error) {
+            spawned = error;
+            int ignored;
+            waitpid(pid_, &ignored, 0);
+        }
+    }
+    if (execFds[0] >= 0) close(execFds[0]);
     for (int fd : {frames, audio, out}) {
         if (fd >= 0) close(fd);
     }

@@ -2,7 +2,8 @@
 //
 // ffmpeg is started without a shell, its arguments a vector, in a process
 // group of its own (a Ctrl-C at the terminal reaches the tool, which then
-// stops ffmpeg itself). The frames go to its standard input as raw RGB,
+// stops ffmpeg itself), and dies with the tool's main thread: a tool killed
+// outright leaves no ffmpeg encoding on. The frames go to its standard input as raw RGB,
 // rows bottom first as GL reads them (ffmpeg turns them upright); the sound
 // comes from a file of raw 16-bit stereo PCM at 48 kHz that ffmpeg reads as
 // its descriptor 3. The picture is converted to 4:2:0 YUV with the BT.709

@@ -148,8 +148,8 @@ int main(int argc, char** argv)
     std::error_code cdError;
     std::filesystem::current_path(dir, cdError);
     if (cdError) return Fail("cannot enter \"" + dir + "\": " + cdError.message());
-    if (std::filesystem::exists(kArchiveName)) {
-        const std::string archive = (std::filesystem::current_path() / kArchiveName).string();
+    if (const std::string archive = FindArchiveIn({std::filesystem::current_path()}); !archive.empty()) {
+        if (const std::string problem = ArchiveProblem(archive); !problem.empty()) return Fail(problem);
         if (AddResFile(archive.c_str()) != 1) return Fail("cannot open \"" + archive + "\"");
     }
 

@@ -1,6 +1,11 @@
 #include "scene_dump.h"
 
-#include "kel_base.h"
+#include "kel_vocabulary.h"
+#include "objects/camera.h"
+#include "objects/light.h"
+#include "objects/particle_emitter.h"
+#include "scene/scene.h"
+#include "scene/scene_globals.h"
 
 #include <cstdio>
 #include <string>

@@ -79,6 +79,8 @@ public:
         std::memcpy(g_pendingTemp, templateName.c_str(), templateName.size() + 1);
         int fd = mkstemp(g_pendingTemp);
         g_pendingArmed = fd >= 0;
+        // A lock, so that a StagedOutput of the same target leaves it alone.
+        if (fd >= 0) MarkTemporaryInUse(fd);
         return fd;
     }
     // Renames the temporary onto `target`; a signal meets either the

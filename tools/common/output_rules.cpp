@@ -1,9 +1,13 @@
 #include "output_rules.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 namespace tool_files {
@@ -40,6 +44,41 @@ std::string TemporaryTemplateBeside(const std::string& target)
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const size_t nameRoom = NAME_MAX - (sizeof kSuffix - 1);
     return target.substr(0, nameStart + std::min(target.size() - nameStart, nameRoom)) + kSuffix;
+}
+
+bool MarkTemporaryInUse(int fd)
+{
+    return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+void RemoveStaleTemporaries(const std::string& target)
+{
+    const std::string pattern = TemporaryTemplateBeside(target); // FOLDER/NAME.tmp-XXXXXX
+    const size_t slash = pattern.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+    const std::string file = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    const std::string prefix = file.substr(0, file.size() - 6);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+            continue;
+        }
+        const std::string path = folder + "/" + name;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status {};
+        // A lock that can be taken is held by nobody: the run that made it is gone.
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlink(path.c_str());
+        }
+        close(fd);
+    }
+    closedir(dir);
 }
 
 mode_t FinishedFileMode(bool exists, const struct stat& existing)

@@ -22,6 +22,16 @@ std::optional<std::string> FollowLinks(std::string path);
 // that the ".tmp-XXXXXX" suffix still fits a file name.
 std::string TemporaryTemplateBeside(const std::string& target);
 
+// Marks the temporary open at `fd` as in use, with an advisory lock that
+// ends with the process: a later run can then tell one that a killed run
+// left behind. False with errno set when the lock cannot be taken.
+bool MarkTemporaryInUse(int fd);
+
+// Removes what killed runs left beside `target`: files named as
+// TemporaryTemplateBeside names them (six letters or digits after
+// ".tmp-"), regular, of this user, and held by no running tool.
+void RemoveStaleTemporaries(const std::string& target);
+
 // The permissions of a finished output: those of the regular file it
 // replaces (`existing`, when `exists`), else the usual ones for a new file
 // (0666 under the umask).

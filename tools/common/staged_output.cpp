@@ -37,10 +37,17 @@ std::string StagedOutput::Open(const std::string& path)
         writing_ = target_;
         return {};
     }
+    RemoveStaleTemporaries(target_);
     std::string name = TemporaryTemplateBeside(target_);
     fd_ = mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return "cannot create a file beside " + path + ": " + std::strerror(errno);
     writing_ = name;
+    // Held while this run lives, so no later run takes it for a stale one.
+    if (!MarkTemporaryInUse(fd_)) {
+        const std::string error = "cannot lock " + name + ": " + std::strerror(errno);
+        Discard();
+        return error;
+    }
     return {};
 }
 

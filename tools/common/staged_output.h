@@ -6,7 +6,8 @@
 // permissions of the file it replaces and renames onto the target; a device
 // or FIFO is opened and written in place. Until Commit succeeds, Discard or
 // the destructor removes the temporary, so readers see the old file or the
-// whole new one.
+// whole new one. The temporary is locked while its run lives; Open removes
+// the unlocked temporaries of the same target that a killed run left.
 //
 // It catches no signals: a tool that can be interrupted stops at a point of
 // its choosing and lets Discard run (tools/capture/stop_signals.h).

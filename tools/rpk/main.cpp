@@ -126,14 +126,24 @@ int List(const std::string& archive)
     return listing->leftOut > 0 ? 1 : 0;
 }
 
+// Why the library gave no bytes for an entry of the archive, from GetRes's errno.
+std::string UnreadReason(int error)
+{
+    if (error == EBADMSG) {
+        return "damaged: its stored bytes do not decode to its size";
+    }
+    return std::string("cannot be read: ") + std::strerror(error);
+}
+
 // Hands the resource's bytes, as GetRes delivers them, to `use`; false when
-// the library cannot deliver them.
+// the library cannot deliver them, with the reason in *why.
 template <typename Use>
-bool WithResource(const std::string& name, Use use)
+bool WithResource(const std::string& name, std::string* why, Use use)
 {
     uint32_t size = 0;
     const void* data = GetRes(name.c_str(), &size);
     if (data == nullptr) {
+        *why = UnreadReason(errno);
         return false;
     }
     bool ok = use(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
@@ -158,11 +168,12 @@ int Cat(const std::string& archive, const std::string& name)
     if (!AddResFile(archive.c_str())) {
         return Fail(archive, "cannot be opened");
     }
-    bool read = WithResource(name, [](std::span<const uint8_t> bytes) {
+    std::string why;
+    bool read = WithResource(name, &why, [](std::span<const uint8_t> bytes) {
         return std::fwrite(bytes.data(), 1, bytes.size(), g_out) == bytes.size();
     });
     if (!read) {
-        return Fail(name, "cannot be read");
+        return Fail(name, why.empty() ? std::string("cannot be written to standard output") : why);
     }
     return std::fflush(g_out) == 0 ? 0 : Fail("standard output", std::strerror(errno));
 }
@@ -247,12 +258,13 @@ int Extract(const std::string& archive, const std::string& folder)
         std::error_code error;
         fs::create_directories(fs::path(target).parent_path(), error);
         std::string writeError;
-        const bool read = WithResource(entry.name, [&](std::span<const uint8_t> bytes) {
+        std::string why;
+        const bool read = WithResource(entry.name, &why, [&](std::span<const uint8_t> bytes) {
             writeError = tool_files::WriteFileAtomically(target, bytes);
             return true;
         });
         if (!read) {
-            status = Fail(entry.name, "cannot be read from " + archive);
+            status = Fail(entry.name, why + " (in " + archive + ")");
         } else if (!writeError.empty()) {
             status = Fail(entry.name, writeError);
         }

@@ -2,8 +2,7 @@
 // (see compiler.h).
 #include "compiler.h"
 
-#include "animation/controller_factory.h"
-#include "objects/scene_object.h"
+#include "kel_vocabulary.h"
 
 namespace tsbc {
 

@@ -2,9 +2,8 @@
 // operands (see compiler.h for the other parts).
 #include "compiler.h"
 
-#include "animation/controller_factory.h"
+#include "kel_vocabulary.h"
 #include "message_text.h"
-#include "objects/scene_object.h"
 
 #include <algorithm>
 #include <cctype>

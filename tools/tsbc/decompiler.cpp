@@ -16,9 +16,7 @@
 #include "names.h"
 #include "tsbc.h"
 
-#include "geometry/mesh.h"
-#include "animation/controller_factory.h"
-#include "objects/scene_object.h"
+#include "kel_vocabulary.h"
 #include "opcode_table.h"
 
 #include <algorithm>

@@ -1,13 +1,6 @@
 #include "names.h"
 
-#include "animation/controller_factory.h"
-#include "animation/script_keys.h"
-#include "geometry/mesh.h"
-#include "objects/camera.h"
-#include "objects/light.h"
-#include "objects/mesh_object.h"
-#include "objects/particle_emitter.h"
-#include "objects/scene_object.h"
+#include "kel_vocabulary.h"
 
 #include <algorithm>
 
@@ -255,20 +248,9 @@ std::vector<std::string_view> NamesOf(const NameTable& table)
     return names;
 }
 
-uint32_t ControllerSlotSize(uint32_t slot)
-{
-    switch (slot) {
-    case kSlotPosition: return sizeof(SceneObject::position);
-    case kSlotRotation: return sizeof(SceneObject::rotation);
-    case kSlotScale: return sizeof(SceneObject::scale);
-    case kSlotOpacity: return sizeof(SceneObject::opacity);
-    default: return ParticleEmitter::SlotFieldSize(slot);
-    }
-}
-
 std::string ControllerMisfit(uint32_t slot, uint32_t type)
 {
-    const uint32_t room = ControllerSlotSize(slot);
+    const uint32_t room = ::ControllerSlotSize(slot);
     const uint32_t size = ControllerValueSize(static_cast<int32_t>(type));
     if (room == 0 || size <= room) return {};
     const std::string_view slotName = NameOf(ControllerSlotNames(), slot);
@@ -279,22 +261,7 @@ std::string ControllerMisfit(uint32_t slot, uint32_t type)
 
 uint32_t KeyRecordSize(uint32_t controllerType)
 {
-    switch (controllerType) {
-    case kControllerLinearFloat: case kControllerLinearInt: case kControllerStepInt: case kControllerStepFloat:
-        return kScriptKeySize<ScalarKey>;
-    case kControllerLinearVector: case kControllerStepVector:
-        return kScriptKeySize<VectorKey>;
-    case kControllerLinearRotation: case kControllerStepRotation:
-        return kScriptKeySize<RotationKey>;
-    case kControllerTcbFloat: case kControllerTcbInt:
-        return kScriptKeySize<TcbScalarKey>;
-    case kControllerTcbVector:
-        return kScriptKeySize<TcbVectorKey>;
-    case kControllerTcbRotation:
-        return kScriptKeySize<TcbRotationKey>;
-    default:
-        return 0;
-    }
+    return ScriptKeyRecordSize(static_cast<int32_t>(controllerType));
 }
 
 bool KeyValuesAreInts(uint32_t controllerType)

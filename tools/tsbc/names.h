@@ -60,9 +60,6 @@ const ParamName* FindParam(ParamKind kind, uint32_t code);
 std::string Suggest(std::string_view name, const std::vector<std::string_view>& candidates);
 std::vector<std::string_view> NamesOf(const NameTable& table);
 
-// Bytes of the field a controller slot animates (a Float3 for position, a
-// float for opacity, ...), 0 for a slot number no object offers.
-uint32_t ControllerSlotSize(uint32_t slot);
 // Why a controller of `type` does not fit `slot` (its value is larger than
 // the slot's field), or empty when it fits or either number is unknown. A
 // smaller value fits: a float controller on position writes x.

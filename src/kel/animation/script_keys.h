@@ -27,17 +27,18 @@
 #pragma once
 
 #include "animation/key_records.h"
+#include "kel_vocabulary.h"
 
 #include <cstdint>
 
 // Bytes of one script record for each key type.
 template <typename Key> inline constexpr uint32_t kScriptKeySize = 0;
-template <> inline constexpr uint32_t kScriptKeySize<ScalarKey> = 8;
-template <> inline constexpr uint32_t kScriptKeySize<VectorKey> = 16;
-template <> inline constexpr uint32_t kScriptKeySize<RotationKey> = 20;
-template <> inline constexpr uint32_t kScriptKeySize<TcbScalarKey> = 28;
-template <> inline constexpr uint32_t kScriptKeySize<TcbVectorKey> = 36;
-template <> inline constexpr uint32_t kScriptKeySize<TcbRotationKey> = 40;
+template <> inline constexpr uint32_t kScriptKeySize<ScalarKey> = kScriptKeyScalarSize;
+template <> inline constexpr uint32_t kScriptKeySize<VectorKey> = kScriptKeyVectorSize;
+template <> inline constexpr uint32_t kScriptKeySize<RotationKey> = kScriptKeyRotationSize;
+template <> inline constexpr uint32_t kScriptKeySize<TcbScalarKey> = kScriptKeyTcbScalarSize;
+template <> inline constexpr uint32_t kScriptKeySize<TcbVectorKey> = kScriptKeyTcbVectorSize;
+template <> inline constexpr uint32_t kScriptKeySize<TcbRotationKey> = kScriptKeyTcbRotationSize;
 
 // The little-endian int32 at `bytes` (any alignment).
 int32_t ReadScriptInt32(const uint8_t* bytes);

@@ -10,14 +10,12 @@ void FlatMirrorMesh::Command(int16_t kind, const void* arg)
         AttachMirror(static_cast<SceneObject*>(const_cast<void*>(arg)));
         return;
     }
-    if (kind != kMeshCommandLoad) {
-        IndexedMesh::Command(kind, arg);
-        return;
-    }
-    if (arg == nullptr) {
-        return;
-    }
-    Load(static_cast<const char*>(arg));
+    IndexedMesh::Command(kind, arg);
+}
+
+void FlatMirrorMesh::Fill(const char* fileName, const MeshFileData& file)
+{
+    IndexedMesh::Fill(fileName, file);
     mirrorNormal = MirrorNormal(geometry);
     MirrorCorners(bounds.boxMin, bounds.boxMax, corners);
 }

@@ -24,6 +24,8 @@ public:
     // before the frame's passes, so a compiled list would show stale ones.
     void Draw() override;
     void Command(int16_t kind, const void* arg) override;
+    // The indexed mesh's load, then the plane.
+    void Fill(const char* fileName, const MeshFileData& file) override;
 
     // Kind 3's work; objects/flat_mirror_attach.cpp.
     void AttachMirror(SceneObject* object);

@@ -28,11 +28,13 @@ public:
     // Replays the display list, compiling it first when it is not valid.
     void Draw() override;
     void Command(int16_t kind, const void* arg) override;
+    // Loading from a file already decoded; see above.
+    void Fill(const char* fileName, const MeshFileData& file) override;
 
     MeshGeometry geometry;
 
 protected:
-    // Loads the named mesh file into this mesh; see above.
+    // Fetches the named mesh file and fills this mesh from it; see above.
     void Load(const char* fileName);
     // flat <- the material's shading is 1 (flat).
     void TakeShadingFromMaterial();

@@ -37,3 +37,5 @@ int32_t Mesh::GetIntParam(int32_t kind) const
 }
 
 void Mesh::Command(int16_t, const void*) {}
+
+void Mesh::Fill(const char*, const MeshFileData&) {}

@@ -19,10 +19,13 @@
 // drawing thread once the table publishes it. Nothing is locked.
 #pragma once
 
+#include "kel_vocabulary.h"
 #include "math/bounds.h"
 
 #include <cstdint>
 #include <string>
+
+struct MeshFileData;
 
 class Mesh {
 public:
@@ -41,6 +44,9 @@ public:
     virtual int32_t GetIntParam(int32_t kind) const;
     virtual void Command(int16_t kind, const void* arg);
     virtual void DrawNormals();
+    // Takes the contents of the decoded mesh file `fileName` (mesh_loader.cpp);
+    // nothing for a plain mesh.
+    virtual void Fill(const char* fileName, const MeshFileData& file);
 
     // White until a file gives the colour.
     float color[4] = {1, 1, 1, 1};
@@ -48,22 +54,4 @@ public:
     int32_t userCount = 0;
     int32_t materialIndex = -1;
     std::string name;
-};
-
-// The mesh classes that CreateMesh makes by type; any other type makes a
-// plain Mesh.
-enum MeshType : int32_t {
-    kMeshTypePlain = 0,
-    kMeshTypeIndexed = 1,
-    kMeshTypeFlatMirror = 2,
-};
-
-// Parameter and command codes.
-enum MeshCode : int32_t {
-    kMeshParamColor = 0,
-    kMeshParamMaterial = 4,
-    kMeshCommandLoad = 0,
-    kMeshCommandCompileList = 1,
-    kMeshCommandReleaseList = 2,
-    kMeshCommandAttachMirror = 3,
 };

@@ -143,8 +143,20 @@ bool ReadMeshFile(const uint8_t* bytes, size_t size, MeshFileData* data, char* f
         return false;
     }
     MeshFileData& d = *data;
-    d = MeshFileData{};
+    // Emptied rather than replaced, so a reused record keeps its storage;
+    // every other field is set below.
+    d.vertices.clear();
+    d.normals.clear();
+    d.corners.clear();
+    d.faceNormals.clear();
+    d.texCoords.clear();
+    d.materialName.clear();
     d.type = l.type;
+    d.vertices.reserve(l.Vertices());
+    d.normals.reserve(l.Normals());
+    d.corners.reserve(3ull * l.Faces());
+    d.texCoords.reserve(l.texCoordOffset != 0 ? 3ull * l.Faces() : 0);
+    d.faceNormals.reserve(l.faceNormalOffset != 0 ? l.Faces() : 0);
     for (uint32_t k = 0; k < l.Vertices(); ++k) {
         d.vertices.push_back(ReadMeshFloat3(bytes, l.vertexOffset + 12ull * k));
     }

@@ -141,8 +141,9 @@ struct MeshFileData {
     uint32_t FaceCount() const { return static_cast<uint32_t>(corners.size() / 3); }
 };
 
-// Checks and decodes a file. A table the file does not have stays empty (and
-// its has-flag false).
+// Checks and decodes a file into *data, every field of which it sets (the
+// tables keep their storage for the next file). A table the file does not
+// have stays empty (and its has-flag false).
 bool ReadMeshFile(const uint8_t* bytes, size_t size, MeshFileData* data, char* fault, size_t faultSize);
 
 // The file's bytes: header, then vertices, normals, corner vertex indices,

@@ -1,41 +1,33 @@
 // Loading an IndexedMesh from its mesh file; see indexed_mesh.h.
 //
-// The file is checked whole (CheckMeshFile) before any of it is copied, so an
-// index from the file reaches a growable array only once it is known to lie
-// inside its table. Fault reports build their text in a static buffer; the
-// file's bytes are held by a HeldResource, so a shell whose FatalError throws
-// (the play mode, the fuzz target) gets them back to the library.
+// The file is decoded whole by ReadMeshFile, which checks before it reads, so
+// an index from the file reaches a growable array only once it is known to
+// lie inside its table. Fault reports build their text in a static buffer and
+// the decoded file lives in a record of the thread, so the loading frames own
+// nothing that needs destroying when a shell's FatalError leaves by longjmp
+// (the fuzz target).
 #include "geometry/indexed_mesh.h"
 
 #include "geometry/mesh_file.h"
-#include "held_resource.h"
 #include "geometry/mesh_loader.h"
 #include "geometry/mesh_processing.h"
 #include "geometry/weld.h"
-#include "engine_shell.h"
 #include "materials/material_table.h"
-#include "rpk.h"
+#include "resource_faults.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 
-void MeshFileFault(const char* fileName, const char* fault)
+const MeshFileData& FetchMeshFile(const char* fileName)
 {
-    static std::string message;
-    message = "Bad mesh file \"";
-    message += fileName;
-    message += "\": ";
-    message += fault;
-    FatalError(message);
-}
-
-void MeshFileMissing(const char* fileName)
-{
-    static std::string message;
-    message = "Mesh file \"";
-    message += fileName;
-    message += "\" not found";
-    FatalError(message);
+    thread_local MeshFileData file;
+    ReadResourceFile(ResourceKind::Mesh, fileName, &file, ReadMeshFile);
+    if (file.type != mesh_file::kTypeIndexed && file.type != mesh_file::kTypeFlatMirror) {
+        char fault[mesh_file::kFaultSize];
+        std::snprintf(fault, sizeof fault, "type %u is neither indexed (1) nor flat mirror (2)", file.type);
+        ReportBadResource(ResourceKind::Mesh, fileName, fault);
+    }
+    return file;
 }
 
 namespace {
@@ -52,13 +44,13 @@ void Weld(MeshGeometry& geometry, float tolerance)
 // vertex normals after a weld removed vertices, with corner normal indices
 // equal to the vertex indices. Those normals are zero vectors; an index past
 // the file's tables is a fault.
-void CheckNormalIndices(MeshGeometry& geometry, const MeshFileLayout& file, const char* fileName)
+void CheckNormalIndices(MeshGeometry& geometry, const MeshFileData& file, const char* fileName)
 {
     const uint32_t normals = geometry.normals.Count();
     if (normals == 0) {
         return;
     }
-    const uint32_t limit = std::max({normals, file.Vertices(), file.Normals()});
+    const auto limit = static_cast<uint32_t>(std::max<size_t>({normals, file.vertices.size(), file.normals.size()}));
     uint32_t needed = normals;
     for (uint32_t f = 0; f < geometry.faces.Count(); ++f) {
         for (const MeshCorner& corner : geometry.faces[f].corners) {
@@ -66,7 +58,7 @@ void CheckNormalIndices(MeshGeometry& geometry, const MeshFileLayout& file, cons
             if (index >= limit) {
                 char fault[mesh_file::kFaultSize];
                 std::snprintf(fault, sizeof fault, "face %u names normal %u of %u", f, index, limit);
-                MeshFileFault(fileName, fault);
+                ReportBadResource(ResourceKind::Mesh, fileName, fault);
             }
             needed = std::max(needed, index + 1);
         }
@@ -91,59 +83,46 @@ void IndexedMesh::Command(int16_t kind, const void* arg)
 
 void IndexedMesh::Load(const char* fileName)
 {
-    uint32_t size = 0;
-    const auto* bytes = static_cast<const uint8_t*>(GetRes(fileName, &size));
-    if (bytes == nullptr) {
-        MeshFileMissing(fileName);
-    }
-    const HeldResource held(fileName);
+    Fill(fileName, FetchMeshFile(fileName));
+}
+
+void IndexedMesh::Fill(const char* fileName, const MeshFileData& file)
+{
     name = fileName[0] != '\0' ? fileName : "__empty__";
-
-    MeshFileLayout file;
-    char fault[mesh_file::kFaultSize];
-    if (!CheckMeshFile(bytes, size, &file, fault, sizeof fault)) {
-        MeshFileFault(fileName, fault);
-    }
-
     MeshGeometry& g = geometry;
-    g.vertices.SetCount(file.Vertices());
-    for (uint32_t k = 0; k < file.Vertices(); ++k) {
-        g.vertices[k] = ReadMeshFloat3(bytes, file.vertexOffset + 12ull * k);
-    }
-    g.normals.SetCount(file.Normals());
-    for (uint32_t k = 0; k < file.Normals(); ++k) {
-        g.normals[k] = ReadMeshFloat3(bytes, file.normalOffset + 12ull * k);
-    }
+    const auto vertexCount = static_cast<uint32_t>(file.vertices.size());
+    const auto normalCount = static_cast<uint32_t>(file.normals.size());
+    const uint32_t faceCount = file.FaceCount();
+    g.vertices.SetCount(vertexCount);
+    std::copy(file.vertices.begin(), file.vertices.end(), g.vertices.Data());
+    g.normals.SetCount(normalCount);
+    std::copy(file.normals.begin(), file.normals.end(), g.normals.Data());
     TexCoordChannel& channel0 = g.channels[0];
-    channel0.dimension = file.texCoordOffset != 0 ? 2 : 0;
-    channel0.coords2.SetCount(file.texCoordOffset != 0 ? 3 * file.Faces() : 0);
-    g.faces.SetCount(file.Faces());
-    g.faceNormals.SetCount(file.faceNormalOffset != 0 ? file.Faces() : 0);
-    for (uint32_t f = 0; f < file.Faces(); ++f) {
+    const bool hasTexCoords = !file.texCoords.empty();
+    channel0.dimension = hasTexCoords ? 2 : 0;
+    channel0.coords2.SetCount(hasTexCoords ? 3 * faceCount : 0);
+    for (size_t k = 0; hasTexCoords && k < file.texCoords.size(); ++k) {
+        channel0.coords2[static_cast<uint32_t>(k)] = {file.texCoords[k].u, file.texCoords[k].v};
+    }
+    g.faces.SetCount(faceCount);
+    for (uint32_t f = 0; f < faceCount; ++f) {
         MeshTriangle& t = g.faces[f];
         for (uint32_t c = 0; c < 3; ++c) {
-            t.corners[c].vertex = static_cast<int32_t>(ReadMeshU32(bytes, file.cornerVertexOffset + 12ull * f + 4 * c));
-            if (file.cornerNormalOffset != 0) {
-                t.corners[c].normal =
-                    static_cast<int32_t>(ReadMeshU32(bytes, file.cornerNormalOffset + 12ull * f + 4 * c));
-            }
-        }
-        if (file.faceNormalOffset != 0) {
-            g.faceNormals[f] = ReadMeshFloat3(bytes, file.faceNormalOffset + 12ull * f);
-        }
-        if (file.texCoordOffset != 0) {
-            for (uint32_t c = 0; c < 3; ++c) {
-                const size_t at = file.texCoordOffset + 24ull * f + 8 * c;
-                channel0.coords2[3 * f + c] = {ReadMeshFloat(bytes, at), ReadMeshFloat(bytes, at + 4)};
+            const MeshFileData::Corner& corner = file.corners[3 * f + c];
+            t.corners[c].vertex = static_cast<int32_t>(corner.vertex);
+            if (file.hasCornerNormals) {
+                t.corners[c].normal = static_cast<int32_t>(corner.normal);
             }
         }
     }
-    if (file.materialOffset != 0) {
+    g.faceNormals.SetCount(static_cast<uint32_t>(file.faceNormals.size()));
+    std::copy(file.faceNormals.begin(), file.faceNormals.end(), g.faceNormals.Data());
+    if (file.hasMaterial) {
         // The material already in the table under this name, else the one
         // read from its own file. Creating a bare record here would take over
         // the slot of a loaded material that no mesh uses yet, and leave the
         // mesh with black default colours.
-        materialIndex = FindOrLoadMaterial(reinterpret_cast<const char*>(bytes + file.materialOffset));
+        materialIndex = FindOrLoadMaterial(file.materialName.c_str());
         ++GetMaterial(materialIndex).userCount;
     }
     color[0] = file.color[0] / 255.0f;
@@ -160,7 +139,7 @@ void IndexedMesh::Load(const char* fileName)
     if (file.computeVertexNormals) {
         ComputeVertexNormals(g);
     }
-    if (file.cornerNormalOffset == 0) {
+    if (!file.hasCornerNormals) {
         for (uint32_t f = 0; f < g.faces.Count(); ++f) {
             for (MeshCorner& corner : g.faces[f].corners) {
                 corner.normal = corner.vertex;

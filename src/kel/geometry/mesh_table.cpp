@@ -1,16 +1,12 @@
 // The mesh table and its operations; see mesh_table.h.
-#include "held_resource.h"
 #include "geometry/mesh_table.h"
 
 #include "geometry/flat_mirror_mesh.h"
 #include "geometry/indexed_mesh.h"
 #include "geometry/mesh_file.h"
 #include "geometry/mesh_loader.h"
-#include "held_resource.h"
-#include "engine_shell.h"
-#include "rpk.h"
+#include "named_table.h"
 
-#include <cstring>
 
 namespace {
 
@@ -52,39 +48,19 @@ MeshTable& GetMeshTable()
 
 int32_t CreateMesh(int32_t type, const char* name)
 {
-    MeshTable& table = GetMeshTable();
     const char* wanted = NameOrEmpty(name);
-    std::unique_ptr<Mesh> mesh = MakeMesh(type);
-    mesh->name = wanted;
-
-    int32_t slot = FindMesh(wanted);
-    for (int32_t i = 0; slot < 0 && i < table.Count(); ++i) {
-        if (table.At(i)->userCount == 0) {
-            slot = i;
-        }
-    }
-    if (slot >= 0) {
-        table.Replace(slot, std::move(mesh));
-    } else {
-        slot = table.Append(std::move(mesh));
-        if (slot < 0) {
-            FatalError("Too many meshes: the mesh table holds " + std::to_string(MeshTable::kCapacity));
-        }
-    }
-    currentMesh = slot;
-    return slot;
+    // A mesh of the same name is replaced: its type may differ.
+    currentMesh = CreateNamed(GetMeshTable(), wanted, SameName::Replace, [&] {
+        std::unique_ptr<Mesh> mesh = MakeMesh(type);
+        mesh->name = wanted;
+        return mesh;
+    }, "mesh", "meshes");
+    return currentMesh;
 }
 
 int32_t FindMesh(const char* name)
 {
-    const char* wanted = NameOrEmpty(name);
-    MeshTable& table = GetMeshTable();
-    for (int32_t i = 0; i < table.Count(); ++i) {
-        if (table.At(i)->name == wanted) {
-            return i;
-        }
-    }
-    return -1;
+    return FindNamed(GetMeshTable(), NameOrEmpty(name));
 }
 
 int32_t FindOrLoadMesh(const char* name)
@@ -94,19 +70,10 @@ int32_t FindOrLoadMesh(const char* name)
     if (found >= 0) {
         return found;
     }
-    uint32_t size = 0;
-    const auto* bytes = static_cast<const uint8_t*>(GetRes(wanted, &size));
-    if (bytes == nullptr) {
-        MeshFileMissing(wanted);
-    }
-    const HeldResource held(wanted);
-    if (size < mesh_file::kHeaderSize) {
-        char fault[mesh_file::kFaultSize];
-        std::snprintf(fault, sizeof fault, "%u bytes, shorter than the %u-byte header", size, mesh_file::kHeaderSize);
-        MeshFileFault(wanted, fault);
-    }
-    const int32_t index = CreateMesh(bytes[mesh_file::kTypeOffset], wanted);
-    GetMesh(index).Command(kMeshCommandLoad, wanted);
+    // Fetched and decoded once: the type picks the class, which takes the rest.
+    const MeshFileData& file = FetchMeshFile(wanted);
+    const int32_t index = CreateMesh(file.type, wanted);
+    GetMesh(index).Fill(wanted, file);
     return index;
 }
 

@@ -45,8 +45,9 @@ int32_t CreateMesh(int32_t type, const char* name);
 // The first mesh with exactly this name, or -1.
 int32_t FindMesh(const char* name);
 // The first mesh with this name (currentMesh unchanged); else the mesh file
-// of that name is read: CreateMesh of its type, then its Command kind 0.
-// A missing or broken file is fatal.
+// of that name is fetched and decoded once (FetchMeshFile): CreateMesh of its
+// type, then the mesh's Fill from it. A missing, damaged or broken file, or
+// one of another type than 1 or 2, is fatal.
 int32_t FindOrLoadMesh(const char* name);
 // currentMesh = FindOrLoadMesh(name).
 void SelectMesh(const char* name);

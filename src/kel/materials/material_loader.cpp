@@ -1,43 +1,18 @@
 // LoadMaterial and FindOrLoadMaterial: a material record filled from its
 // material file; see material_table.h.
 //
-// The file is checked whole (CheckMaterialFile) before the record is touched
-// and given back before a fault is reported, so a broken file leaves the
-// record and the resource library as they were. Fault reports build their
-// text in a static buffer and the loading frames own nothing that needs
-// destroying at that point: a shell whose FatalError leaves by longjmp (the
-// fuzz target) loses no memory.
-#include "engine_shell.h"
+// The file is decoded whole by ReadMaterialFile (the reader kelc and the
+// fuzzers use) and given back before the record is touched, so a broken file
+// leaves the record and the resource library as they were.
 #include "materials/material_file.h"
 #include "materials/material_table.h"
-#include "rpk.h"
-
-using namespace material_file;
+#include "resource_faults.h"
 
 namespace {
 
-[[noreturn]] void MaterialFileFault(const char* fileName, const char* fault)
+MaterialColor ColorOf(MaterialFileData::Rgb rgb)
 {
-    static std::string message;
-    message = "Bad material file \"";
-    message += fileName;
-    message += "\": ";
-    message += fault;
-    FatalError(message);
-}
-
-[[noreturn]] void MaterialFileMissing(const char* fileName)
-{
-    static std::string message;
-    message = "Material file not found: \"";
-    message += fileName;
-    message += '"';
-    FatalError(message);
-}
-
-MaterialColor ReadColor(const uint8_t* bytes, uint32_t at)
-{
-    return MaterialColor{bytes[at] / 255.0f, bytes[at + 1] / 255.0f, bytes[at + 2] / 255.0f, 1.0f};
+    return MaterialColor{rgb.r / 255.0f, rgb.g / 255.0f, rgb.b / 255.0f, 1.0f};
 }
 
 } // namespace
@@ -49,31 +24,22 @@ int32_t LoadMaterial(const char* name)
     // The record's own name: "__empty__" when none was given.
     const char* fileName = m.name.c_str();
 
-    uint32_t size = 0;
-    const auto* bytes = static_cast<const uint8_t*>(GetRes(fileName, &size));
-    if (bytes == nullptr) {
-        MaterialFileMissing(fileName);
+    // A record of the thread: a FatalError that leaves by longjmp (the fuzz
+    // target) loses nothing.
+    thread_local MaterialFileData file;
+    ReadResourceFile(ResourceKind::Material, fileName, &file, ReadMaterialFile);
+    m.shading = static_cast<int32_t>(file.shading);
+    m.ambient = ColorOf(file.ambient);
+    m.diffuse = ColorOf(file.diffuse);
+    m.specular = ColorOf(file.specular);
+    m.emission = ColorOf(file.emission);
+    m.opacity = file.opacity;
+    m.shininess = file.shininess * 128.0f;
+    m.twoSided = static_cast<int32_t>(file.twoSided);
+    m.transparent = static_cast<int32_t>(file.transparent);
+    if (file.hasTexture) {
+        SetMaterialTexture(index, file.textureName.c_str());
     }
-    uint32_t textureOffset = 0;
-    char fault[kFaultSize];
-    if (!CheckMaterialFile(bytes, size, &textureOffset, fault, sizeof fault)) {
-        ReleaseRes(fileName);
-        MaterialFileFault(fileName, fault);
-    }
-
-    m.shading = static_cast<int32_t>(ReadMaterialU32(bytes, kShadingOffset));
-    m.ambient = ReadColor(bytes, kAmbientOffset);
-    m.diffuse = ReadColor(bytes, kDiffuseOffset);
-    m.specular = ReadColor(bytes, kSpecularOffset);
-    m.emission = ReadColor(bytes, kEmissionOffset);
-    m.opacity = ReadMaterialFloat(bytes, kOpacityOffset);
-    m.shininess = ReadMaterialFloat(bytes, kShininessOffset) * 128.0f;
-    m.twoSided = static_cast<int32_t>(ReadMaterialU32(bytes, kTwoSidedOffset));
-    m.transparent = static_cast<int32_t>(ReadMaterialU32(bytes, kTransparentOffset));
-    if (textureOffset != 0) {
-        SetMaterialTexture(index, reinterpret_cast<const char*>(bytes + textureOffset));
-    }
-    ReleaseRes(fileName);
     return index;
 }
 

@@ -1,7 +1,7 @@
 #include "materials/material_table.h"
 
-#include "engine_shell.h"
 #include "materials/texture_table.h"
+#include "named_table.h"
 
 MaterialTable& GetMaterialTable()
 {
@@ -17,39 +17,17 @@ Material& DefaultMaterial()
 
 int32_t FindMaterialByName(const char* name)
 {
-    const char* wanted = name != nullptr ? name : "__empty__";
-    MaterialTable& table = GetMaterialTable();
-    const int32_t count = table.Count();
-    for (int32_t i = 0; i < count; ++i) {
-        if (table.At(i)->name == wanted) {
-            return i;
-        }
-    }
-    return -1;
+    return FindNamed(GetMaterialTable(), name != nullptr ? name : "__empty__");
 }
 
 int32_t CreateMaterial(const char* name)
 {
-    if (const int32_t found = FindMaterialByName(name); found >= 0) {
-        return found;
-    }
-    const std::string wanted = name != nullptr ? name : "__empty__";
-    MaterialTable& table = GetMaterialTable();
-    const int32_t count = table.Count();
-    Material fresh;
-    fresh.name = wanted;
-    for (int32_t i = 0; i < count; ++i) {
-        Material* record = table.At(i);
-        if (record->userCount == 0) {
-            *record = fresh;
-            return i;
-        }
-    }
-    const int32_t index = table.Append(fresh);
-    if (index < 0) {
-        FatalError("Too many materials: the material table holds " + std::to_string(MaterialTable::kCapacity));
-    }
-    return index;
+    const char* wanted = name != nullptr ? name : "__empty__";
+    return CreateNamed(GetMaterialTable(), wanted, SameName::Keep, [&] {
+        Material fresh;
+        fresh.name = wanted;
+        return fresh;
+    }, "material", "materials");
 }
 
 int32_t CloneMaterial(int32_t source, const char* name)

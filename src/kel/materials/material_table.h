@@ -28,9 +28,9 @@
 // it in its own colours (white diffuse and ambient).
 //
 // Errors: a missing material file ends the program through FatalError with
-// "Material file not found"; a file that is too short or whose texture name
-// does not lie inside it, with `Bad material file "NAME": FAULT`. The record
-// is left as it was in both cases.
+// "Material file not found"; a damaged archive entry, a file that is too
+// short or whose texture name does not lie inside it, with `Bad material
+// file "NAME": FAULT` (resource_faults.h). The record is left as it was.
 #pragma once
 
 #include "lists/block_table.h"

@@ -40,6 +40,7 @@
 #include <vector>
 
 class SceneObject;
+class TextureFileResource;
 
 class Texture {
 public:
@@ -50,8 +51,9 @@ public:
 
     virtual int16_t Kind() const { return 0; }
     virtual void Bind() {}
-    // Reads the texture file `fileName` and uploads it.
-    virtual void Load(const char*) {}
+    // Uploads what the checked texture file holds (texture_loader.cpp).
+    virtual void Load(const TextureFileResource&) {}
+    // Fetches its file again and loads it.
     virtual void Reload() {}
     // Deletes the GL objects, if any.
     virtual void Release() {}
@@ -80,6 +82,8 @@ protected:
     void UploadImage(GLenum parameterTarget, GLenum imageTarget, const uint8_t* data, uint32_t byteCount);
     // Width, height, formats and mipmap flag from a checked file.
     void TakeHeader(const TextureFileLayout& layout);
+    // Load of the texture file of its own name, for the kinds read from one.
+    void LoadOwnFile();
     // The release of kinds 1 and 4: the GL texture deleted if it still is one.
     void ReleaseSingleTexture();
 };
@@ -88,8 +92,8 @@ class ImageTexture : public Texture {
 public:
     int16_t Kind() const override { return 1; }
     void Bind() override;
-    void Load(const char* fileName) override;
-    void Reload() override { Load(name.c_str()); }
+    void Load(const TextureFileResource& file) override;
+    void Reload() override { LoadOwnFile(); }
     void Release() override;
 };
 
@@ -98,8 +102,8 @@ public:
     int16_t Kind() const override { return 2; }
     // Binds the frame of the drawing scene's local time (texture_binding.h).
     void Bind() override;
-    void Load(const char* fileName) override;
-    void Reload() override { Load(name.c_str()); }
+    void Load(const TextureFileResource& file) override;
+    void Reload() override { LoadOwnFile(); }
     void Release() override;
 
     // The frame shown at `localTime` (clock ticks): rate x time / 5,
@@ -120,8 +124,8 @@ public:
     // Reflection mapping, the texture matrix turning eye-space reflections
     // back into world directions.
     void Bind() override;
-    void Load(const char* fileName) override;
-    void Reload() override { Load(name.c_str()); }
+    void Load(const TextureFileResource& file) override;
+    void Reload() override { LoadOwnFile(); }
     void Release() override;
     // The dynamic render (scene/rendered_textures.cpp).
     void Update(int32_t ownIndex) override;

@@ -2,83 +2,50 @@
 // texture.h.
 #include "materials/texture_loader.h"
 
-#include "engine_shell.h"
 #include "image.h"
 #include "materials/texture.h"
-#include "rpk.h"
+#include "resource_faults.h"
 
 #include <cstdio>
 #include <string>
 
 using namespace texture_file;
 
-void TextureFileMissing(const char* fileName)
+TextureFileResource::TextureFileResource(const char* fileName) : resource_(fileName)
 {
-    static std::string message;
-    message = "Texture file not found: \"";
-    message += fileName;
-    message += '"';
-    FatalError(message);
-}
-
-void TextureFileFault(const char* fileName, const char* fault)
-{
-    static std::string message;
-    message = "Bad texture file \"";
-    message += fileName;
-    message += "\": ";
-    message += fault;
-    FatalError(message);
-}
-
-TextureFileResource::TextureFileResource(const char* fileName) : fileName_(fileName)
-{
-    uint32_t size = 0;
-    bytes_ = static_cast<const uint8_t*>(GetRes(fileName, &size));
-    if (bytes_ == nullptr) {
-        TextureFileMissing(fileName);
+    if (!resource_.Held()) {
+        ReportUnheldResource(ResourceKind::Texture, resource_);
     }
     char fault[kFaultSize];
-    if (!CheckTextureFile(bytes_, size, &layout_, fault, sizeof fault)) {
-        ReleaseRes(fileName);
-        bytes_ = nullptr;
-        TextureFileFault(fileName, fault);
+    if (!CheckTextureFile(resource_.Bytes(), resource_.Size(), &layout_, fault, sizeof fault)) {
+        ReportBadResource(ResourceKind::Texture, resource_, fault);
     }
     // The upload takes uncompressed pixels in the formats it knows the size
     // of; any other format would be read for a size the check cannot know.
     if (layout_.pixelFormat != 0 && !IsCompressed(layout_.pixelFormat) && PixelBytes(layout_.pixelFormat) == 0 &&
         (layout_.kind == kKindImage || layout_.kind == kKindAnimated || layout_.kind == kKindCubeMap)) {
         std::snprintf(fault, sizeof fault, "pixel format 0x%X is not one the engine uploads", layout_.pixelFormat);
-        ReleaseRes(fileName);
-        bytes_ = nullptr;
-        TextureFileFault(fileName, fault);
+        ReportBadResource(ResourceKind::Texture, resource_, fault);
     }
 }
 
-TextureFileResource::~TextureFileResource()
+DecodedImage::DecodedImage(const char* textureFileName, const char* imageName) : image_(imageName)
 {
-    if (bytes_ != nullptr) {
-        ReleaseRes(fileName_);
-    }
-}
-
-DecodedImage::DecodedImage(const char* textureFileName, const char* imageName) : imageName_(imageName)
-{
-    uint32_t size = 0;
-    const void* bytes = GetRes(imageName, &size);
     char fault[kFaultSize + 300];
-    if (bytes == nullptr) {
-        std::snprintf(fault, sizeof fault, "its image \"%.250s\" is not found", imageName);
-        TextureFileFault(textureFileName, fault);
+    if (!image_.Held()) {
+        std::snprintf(fault, sizeof fault,
+                      image_.Fault() == ResourceFault::NotFound ? "its image \"%.250s\" is not found" : "its image \"%.250s\": %s",
+                      imageName, ResourceFaultText(image_.Fault()));
+        ReportBadResource(ResourceKind::Texture, textureFileName, fault);
     }
-    MImageIO* codec = OpenImageReader(bytes, 1, size);
+    MImageIO* codec = OpenImageReader(image_.Bytes(), 1, image_.Size());
     if (codec == nullptr || codec->Reset(0) == 0 || codec->Read() == 0) {
         ReleaseImageIO(codec);
-        ReleaseRes(imageName);
+        image_.Release();
         std::snprintf(fault, sizeof fault,
                       "its image \"%.250s\" does not decode (not a JPEG or PNG image, broken, or too large)",
                       imageName);
-        TextureFileFault(textureFileName, fault);
+        ReportBadResource(ResourceKind::Texture, textureFileName, fault);
     }
     codec_ = codec;
     const ImageData& image = *codec->GetImage();
@@ -91,7 +58,11 @@ DecodedImage::DecodedImage(const char* textureFileName, const char* imageName) :
 DecodedImage::~DecodedImage()
 {
     ReleaseImageIO(static_cast<MImageIO*>(codec_));
-    ReleaseRes(imageName_);
+}
+
+void Texture::LoadOwnFile()
+{
+    Load(TextureFileResource(name.c_str()));
 }
 
 void Texture::TakeHeader(const TextureFileLayout& layout)
@@ -116,10 +87,9 @@ void Begin2DTexture(GLuint glName)
 
 } // namespace
 
-void ImageTexture::Load(const char* fileName)
+void ImageTexture::Load(const TextureFileResource& file)
 {
     Release();
-    const TextureFileResource file(fileName);
     const TextureFileLayout& layout = file.Layout();
     TakeHeader(layout);
     if (layout.pixelOffset != 0) {
@@ -131,7 +101,7 @@ void ImageTexture::Load(const char* fileName)
         Begin2DTexture(glName);
         UploadImage(GL_TEXTURE_2D, GL_TEXTURE_2D, block.data, block.size);
     } else if (layout.imageNameOffset != 0) {
-        const DecodedImage image(fileName, reinterpret_cast<const char*>(file.Bytes() + layout.imageNameOffset));
+        const DecodedImage image(file.FileName(), reinterpret_cast<const char*>(file.Bytes() + layout.imageNameOffset));
         width = image.Width();
         height = image.Height();
         // The image's own layout decides how its pixels are read: a file
@@ -146,10 +116,9 @@ void ImageTexture::Load(const char* fileName)
     }
 }
 
-void AnimatedTexture::Load(const char* fileName)
+void AnimatedTexture::Load(const TextureFileResource& file)
 {
     Release();
-    const TextureFileResource file(fileName);
     const TextureFileLayout& layout = file.Layout();
     TakeHeader(layout);
     frameCount = static_cast<int32_t>(layout.frameCount);
@@ -167,10 +136,9 @@ void AnimatedTexture::Load(const char* fileName)
     }
 }
 
-void CubeMapTexture::Load(const char* fileName)
+void CubeMapTexture::Load(const TextureFileResource& file)
 {
     Release();
-    const TextureFileResource file(fileName);
     const TextureFileLayout& layout = file.Layout();
     TakeHeader(layout);
     hasFileData = layout.pixelOffset != 0;

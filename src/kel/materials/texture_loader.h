@@ -1,34 +1,28 @@
 // How texture files are read by the texture kinds' Load: the file fetched
-// and checked whole, the faults that end the program, and a decoded image.
-//
-// Fault texts build in a static buffer, as the other loaders' do.
+// and checked whole, and a decoded image. Faults end the program through
+// resource_faults.h's report.
 #pragma once
 
+#include "held_resource.h"
 #include "materials/texture_file.h"
 
 #include <cstdint>
 
-// "Texture file not found: "NAME"", through FatalError.
-[[noreturn]] void TextureFileMissing(const char* fileName);
-// "Bad texture file "NAME": FAULT", through FatalError.
-[[noreturn]] void TextureFileFault(const char* fileName, const char* fault);
-
 // A texture file fetched from the archive and checked; the resource is given
-// back when this goes. A missing or broken file is fatal.
+// back when this goes. A missing, damaged or broken file is fatal
+// (resource_faults.h).
 class TextureFileResource {
 public:
     explicit TextureFileResource(const char* fileName);
-    ~TextureFileResource();
     TextureFileResource(const TextureFileResource&) = delete;
     TextureFileResource& operator=(const TextureFileResource&) = delete;
 
-    const uint8_t* Bytes() const { return bytes_; }
+    const uint8_t* Bytes() const { return resource_.Bytes(); }
     const TextureFileLayout& Layout() const { return layout_; }
-    const char* FileName() const { return fileName_; }
+    const char* FileName() const { return resource_.Name(); }
 
 private:
-    const char* fileName_;
-    const uint8_t* bytes_ = nullptr;
+    HeldResource resource_;
     TextureFileLayout layout_;
 };
 
@@ -43,13 +37,14 @@ public:
     DecodedImage(const DecodedImage&) = delete;
     DecodedImage& operator=(const DecodedImage&) = delete;
 
+
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     uint32_t BytesPerPixel() const { return bytesPerPixel_; }
     const uint8_t* Pixels() const { return pixels_; }
 
 private:
-    const char* imageName_;
+    HeldResource image_;
     void* codec_ = nullptr; // an MImageIO, given back with ReleaseImageIO
     const uint8_t* pixels_ = nullptr;
     int32_t width_ = 0;

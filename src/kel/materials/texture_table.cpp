@@ -1,11 +1,10 @@
 // The texture table and its operations; see texture_table.h.
 #include "materials/texture_table.h"
 
-#include "engine_shell.h"
+#include "named_table.h"
 #include "materials/texture_binding.h"
 #include "materials/texture_file.h"
 #include "materials/texture_loader.h"
-#include "rpk.h"
 
 #include <memory>
 
@@ -49,42 +48,22 @@ TextureTable& GetTextureTable()
 
 int32_t FindTexture(const char* name)
 {
-    const char* wanted = NameOrEmpty(name);
-    TextureTable& table = GetTextureTable();
-    const int32_t count = table.Count();
-    for (int32_t i = 0; i < count; ++i) {
-        if (table.At(i)->name == wanted) {
-            return i;
-        }
-    }
-    return -1;
+    return FindNamed(GetTextureTable(), NameOrEmpty(name));
 }
 
 int32_t CreateTexture(const char* name, int32_t kind)
 {
-    if (const int32_t found = FindTexture(name); found >= 0) {
-        return found;
-    }
-    std::unique_ptr<Texture> texture = MakeTexture(kind);
-    texture->name = NameOrEmpty(name);
-    if (texture->Kind() == texture_file::kKindMirror) {
-        mirrorsExist.store(true, std::memory_order_release);
-    }
-    TextureTable& table = GetTextureTable();
-    const int32_t count = table.Count();
-    for (int32_t i = 0; i < count; ++i) {
-        if (table.At(i)->userCount == 0) {
-            // The texture it replaces may be bound right now on the drawing
-            // thread: it is retired, and its GL objects stay.
-            table.Replace(i, std::move(texture));
-            return i;
+    const char* wanted = NameOrEmpty(name);
+    // A texture whose entry is taken over may be bound right now on the
+    // drawing thread: it is retired, and its GL objects stay.
+    return CreateNamed(GetTextureTable(), wanted, SameName::Keep, [&] {
+        std::unique_ptr<Texture> texture = MakeTexture(kind);
+        texture->name = wanted;
+        if (texture->Kind() == texture_file::kKindMirror) {
+            mirrorsExist.store(true, std::memory_order_release);
         }
-    }
-    const int32_t index = table.Append(std::move(texture));
-    if (index < 0) {
-        FatalError("Too many textures: the texture table holds " + std::to_string(TextureTable::kCapacity));
-    }
-    return index;
+        return texture;
+    }, "texture", "textures");
 }
 
 int32_t FindOrLoadTexture(const char* name)
@@ -93,21 +72,10 @@ int32_t FindOrLoadTexture(const char* name)
     if (const int32_t found = FindTexture(wanted); found >= 0) {
         return found;
     }
-    uint32_t size = 0;
-    const auto* bytes = static_cast<const uint8_t*>(GetRes(wanted, &size));
-    if (bytes == nullptr) {
-        TextureFileMissing(wanted);
-    }
-    // The kind decides the class: the file is checked before it is trusted.
-    TextureFileLayout layout;
-    char fault[texture_file::kFaultSize];
-    if (!CheckTextureFile(bytes, size, &layout, fault, sizeof fault)) {
-        ReleaseRes(wanted);
-        TextureFileFault(wanted, fault);
-    }
-    const int32_t index = CreateTexture(wanted, static_cast<int32_t>(layout.kind));
-    GetTexture(index).Load(wanted);
-    ReleaseRes(wanted);
+    // Fetched and checked once: the kind picks the class, which loads the rest.
+    const TextureFileResource file(wanted);
+    const int32_t index = CreateTexture(wanted, static_cast<int32_t>(file.Layout().kind));
+    GetTexture(index).Load(file);
     ForgetTextureBinding();
     return index;
 }

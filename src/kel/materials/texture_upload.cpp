@@ -4,6 +4,7 @@
 #include "materials/texture_file.h"
 #include "materials/texture_loader.h"
 #include "math/power_of_two.h"
+#include "resource_faults.h"
 
 #include <GL/glu.h>
 
@@ -31,7 +32,7 @@ void Texture::UploadImage(GLenum parameterTarget, GLenum imageTarget, const uint
     if (texture_file::IsCompressed(pixelFormat)) {
         const CompressedTexImage2DProc compressedTexImage2D = CompressedTexImage2D();
         if (compressedTexImage2D == nullptr) {
-            TextureFileFault(name.c_str(), "compressed pixels, and the GL driver has no glCompressedTexImage2D");
+            ReportBadResource(ResourceKind::Texture, name.c_str(), "compressed pixels, and the GL driver has no glCompressedTexImage2D");
         }
         compressedTexImage2D(imageTarget, 0, internalFormat, width, height, 0, static_cast<GLsizei>(byteCount), data);
         glGetError();

@@ -7,25 +7,8 @@
 // the GL calls; everything else is plain state.
 #pragma once
 
+#include "kel_vocabulary.h"
 #include "objects/scene_object.h"
-
-enum CameraCode : int32_t {
-    kCameraFovY = 3000,       // float, radians
-    kCameraAspect = 3001,     // float
-    kCameraNear = 3002,       // float
-    kCameraFar = 3003,        // float
-    kCameraUseTarget = 3004,  // int
-    kCameraTargetName = 3005, // string
-    kCameraViewportWidth = 3006,
-    kCameraViewportHeight = 3007,
-};
-
-enum CameraMessage : int16_t {
-    kMsgApplyView = 1000,       // viewport and view matrix
-    kMsgApplyProjection = 1001, // clear colour, clear depth, projection, depth test
-    kMsgAspectFromViewport = 1002,
-    kMsgLoadProjection = 1003, // projection only
-};
 
 class Camera : public SceneObject {
 public:

@@ -8,24 +8,8 @@
 // their local -Y axis. It draws nothing itself.
 #pragma once
 
+#include "kel_vocabulary.h"
 #include "objects/scene_object.h"
-
-enum LightKind : int32_t {
-    kLightDirectional = 0,
-    kLightPoint = 1,
-    kLightSpot = 2,
-};
-
-enum LightCode : int32_t {
-    kLightKind = 2000,                 // int
-    kLightDiffuse = 2002,              // int, packed RGBA
-    kLightSpecular = 2003,             // int, packed RGBA
-    kLightSpotExponent = 2004,         // float, 0..128
-    kLightSpotCutoff = 2005,           // float, degrees: 0..90, or 180
-    kLightConstantAttenuation = 2006,  // float
-    kLightLinearAttenuation = 2007,    // float
-    kLightQuadraticAttenuation = 2008, // float
-};
 
 class Light : public SceneObject {
 public:

@@ -17,14 +17,11 @@
 // Threads: built by the thread that runs the scripts, drawn by the frame loop.
 #pragma once
 
+#include "kel_vocabulary.h"
 #include "objects/scene_object.h"
 
 #include <cstdint>
 #include <string>
-
-enum MeshObjectCode : int32_t {
-    kMeshObjectMeshName = 4000, // string: the mesh to show
-};
 
 class MeshObject : public SceneObject {
 public:

@@ -38,47 +38,13 @@
 // emitting, on the frame loop's thread.
 #pragma once
 
+#include "kel_vocabulary.h"
 #include "objects/mesh_object.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
-
-// Parameter codes of the emitter.
-enum EmitterCode : int32_t {
-    kEmitterParticleMesh = 1000, // SetString: the mesh each particle shows
-    kEmitterEmitting = 1001,     // SetInt: non-zero emits
-    kEmitterInterval = 1002,     // SetInt: ticks of local time between emissions
-    kEmitterCount = 1003,        // SetFloat: particles per emission
-    kEmitterCountSpread = 1004,  // SetFloat: up to twice this many more
-    kEmitterSpeed = 1005,        // SetFloat: units per tick along the face normal
-    kEmitterSpeedSpread = 1006,  // SetFloat: the speed, give or take this
-    kEmitterJitter = 1007,       // SetFloat: added to each axis, give or take
-    kEmitterLife = 1008,         // SetInt: ticks a particle lives
-    kEmitterSpinSpread = 1011,   // SetFloat: radians per tick, give or take
-    kEmitterFade = 1012,         // SetFloat: alpha added per tick
-    kEmitterFadeExtra = 1013,    // SetFloat: added to the fade
-    kEmitterMeshHidden = 1014,   // SetInt: non-zero hides the emitting surface
-};
-
-// Controller slot codes of the emitter.
-enum EmitterSlot : uint32_t {
-    kSlotEmitting = 1000,
-    kSlotCount = 1001,
-    kSlotCountSpread = 1002,
-    kSlotSpeed = 1003,
-    kSlotSpeedSpread = 1004,
-    kSlotJitter = 1005,
-    kSlotSpare1006 = 1006,
-    kSlotSpinSpread = 1007,
-    kSlotParticleLife = 1008,
-    kSlotSpare1009 = 1009,
-    kSlotFade = 1010,
-    kSlotFadeExtra = 1011,
-    kSlotSpare1012 = 1012,
-    kSlotSpare1013 = 1013,
-};
 
 // Particles of one emission: countBase + countSpread + RandomSigned(r,
 // countSpread) truncated toward zero, with r the random value drawn for it.

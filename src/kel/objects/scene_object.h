@@ -20,6 +20,7 @@
 #pragma once
 
 #include "animation/controller.h"
+#include "kel_vocabulary.h"
 #include "objects/controller_slot.h"
 #include "lists/value_list.h"
 #include "math/bounds.h"
@@ -33,46 +34,6 @@
 
 class Scene;
 class Light;
-
-// Type numbers of the object classes (GetType).
-enum ObjectType : uint16_t {
-    kObjectTypeGroup = 0,
-    kObjectTypeLight = 1,
-    kObjectTypeCamera = 2,
-    kObjectTypeMesh = 3,
-    kObjectTypeEmitter = 4,
-};
-
-// Controller slot codes of the base class.
-enum ControllerSlotCode : uint32_t {
-    kSlotPosition = 0,
-    kSlotRotation = 1,
-    kSlotScale = 2,
-    kSlotOpacity = 3,
-};
-
-// Base parameter codes (SetInt / GetInt).
-enum ObjectIntCode : int32_t {
-    kIntColor = 0,      // packed RGBA, byte 0 red
-    kIntBackground = 1, // pass 1, unlit
-    kIntMaterial = 4,
-    kIntAnimated = 5,
-    kIntLit = 6,
-};
-
-// Base message codes (HandleMessage).
-enum ObjectMessage : int16_t {
-    kMsgShow = 0,
-    kMsgHide = 1,
-    kMsgToggleVisible = 2,
-    kMsgMarkDirty = 3,
-    kMsgMotionChanged = 4,
-    kMsgRegisterLight = 5, // a light's
-    kMsgEvaluateControllers = 6,
-    kMsgCreateController = 2000, // slot, controller type
-    kMsgLoadController = 2001,   // slot, then a script key block
-    kMsgDeleteController = 2002, // slot
-};
 
 class SceneObject {
 public:

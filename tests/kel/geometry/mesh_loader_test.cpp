@@ -329,6 +329,10 @@ const BrokenFile kBrokenFiles[] = {
         "face 2 names normal 4 of 4"},
     {"faces without vertices", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexCountOffset, 0); },
         "face 0 names vertex 0 of 0"},
+    {"type 0", [](std::vector<uint8_t>& b) { b[mesh_file::kTypeOffset] = 0; },
+        "type 0 is neither indexed \\(1\\) nor flat mirror \\(2\\)"},
+    {"type 7", [](std::vector<uint8_t>& b) { b[mesh_file::kTypeOffset] = 7; },
+        "type 7 is neither indexed \\(1\\) nor flat mirror \\(2\\)"},
 };
 
 TEST_F(MeshTest, BrokenFilesEndTheProgramNamingFileAndFault)

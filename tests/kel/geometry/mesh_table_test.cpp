@@ -61,19 +61,6 @@ TEST_F(MeshTest, FindOrLoadMeshLoadsOnceAndOnlyThenChangesTheCurrentMesh)
     EXPECT_EQ(FindMesh("nothing"), -1);
 }
 
-TEST_F(MeshTest, AnUnknownTypeMakesAMeshWithoutGeometry)
-{
-    MeshFileData d = Tetrahedron();
-    d.type = 7;
-    int32_t index = FindOrLoadMesh(Put("seven.mesh", d));
-    Mesh& mesh = GetMesh(index);
-    EXPECT_EQ(mesh.Kind(), 0);
-    EXPECT_EQ(mesh.name, "seven.mesh");
-    EXPECT_EQ(mesh.materialIndex, -1);
-    EXPECT_EQ(MaterialCount(), 0);
-    EXPECT_EQ(mesh.bounds.radius, 0.0f);
-}
-
 TEST_F(MeshTest, IndicesOutsideTheTableReachTheNullMesh)
 {
     CreateMesh(1, "a");

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +70,7 @@ struct Playback {
     double resumeJump = 0;            // seconds that the line-up at the resume skipped or held
     double worstSpeedChangeAfterResume = 0;
     double endError = 1e9;            // source time at the music's last output frame minus its length
+    std::vector<std::pair<double, double>> errors; // (wall time, error) of every buffer played, seconds
 };
 
 // Buffer k is taken at wall time 0.02 s + k * buffer / (rate * pace), later
@@ -161,6 +163,7 @@ Playback Simulate(const DeviceCase& c)
             }
         }
         if (!holding && !settling(taken) && !stage.Ended()) run.worstError = std::max(run.worstError, std::abs(error));
+        if (!holding) run.errors.emplace_back(taken, error);
         if (got < c.buffer) {
             run.endError = sourceTime(taken + static_cast<double>(got) / kRate / c.pace) - c.musicSeconds;
             break;
@@ -216,6 +219,36 @@ TEST(FollowControllerTest, KeepsTheMusicAtTheSourcesTimeOnASimulatedDevice)
             EXPECT_EQ(run.endError, 1e9) << "the music never ended";
         }
     }
+}
+
+// A stall just short of the skip threshold leaves an error the smooth loop
+// must remove by itself, with the speed held at its bound for a while. The
+// integral must not learn during that time: wound up, it carries the music
+// well past the source afterwards and takes seconds to come back. Measured
+// on this device (the simulation is deterministic): the music falls 49 ms
+// behind, catches up in about 2.5 s at the bound, overshoots by 1.8 ms and
+// stays within 2 ms of the source from 2.4 s after the stall; with the
+// integral learning all the while, it overshoots by 9.7 ms and takes 5.9 s.
+TEST(FollowControllerTest, AnErrorJustUnderTheSkipThresholdSettlesWithoutOvershoot)
+{
+    constexpr double kStallAt = 20, kStall = FollowController::kJumpError - 0.001;
+    const DeviceCase c = {
+        .name = "the device stalls 49 ms", .pace = 1, .jitterMs = 3, .stallAt = kStallAt, .stallSeconds = kStall,
+        .runSeconds = 30 };
+    const Playback run = Simulate(c);
+    EXPECT_TRUE(run.skips.empty()) << "an error under the threshold is not jumped over";
+    EXPECT_TRUE(run.holds.empty());
+
+    double behind = 0, overshoot = 0, lastOutside = kStallAt;
+    for (const auto& [wall, error] : run.errors) {
+        if (wall < kStallAt) continue;
+        behind = std::min(behind, error);
+        overshoot = std::max(overshoot, error);
+        if (std::abs(error) > 0.002) lastOutside = wall;
+    }
+    EXPECT_LT(behind, -0.045) << "the stall put the music behind by nearly the threshold";
+    EXPECT_LT(overshoot, 0.004) << "the music ran past the source after catching up";
+    EXPECT_LT(lastOutside - (kStallAt + kStall), 3.5) << "seconds until the error stayed within 2 ms";
 }
 
 } // namespace
