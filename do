@@ -14,6 +14,7 @@ packages=(
     libfltk1.3-dev libx11-dev libopenmpt-dev libsndfile1-dev
     clang libclang-rt-14-dev
     libfreetype-dev fonts-dejavu-core
+    libassimp-dev assimp-testmodels nlohmann-json3-dev
     xvfb xauth xdotool imagemagick ffmpeg
     clang-format
 )
@@ -108,6 +109,12 @@ bench() {
         echo "== $b"
         "build/bin/$b" --benchmark_min_time=0.5 "$@" 2>&1 | tee "$out/$b.txt"
     done
+    echo "== import_bench (kelc import of a million triangles beside assimp's own read)"
+    local scratch; scratch=$(mktemp -d)
+    build/bin/import_bench build/bin/kelc "$scratch" 5 2>&1 | tee "$out/import_bench.txt"
+    rm -rf "$scratch"
+    echo "== import_corpus (kelc import over assimp-testmodels)"
+    tests/tools/import_corpus.sh build/bin 2>&1 | tail -40 | tee "$out/import_corpus.txt"
     echo "== video_capture_bench"
     bench/video_capture_bench.sh build/bin 3 2>&1 | tee "$out/video_capture_bench.txt"
     echo "== music_drift_bench (the whole demo under the disk audio driver: about 3 minutes)"

@@ -118,7 +118,7 @@ void BM_Threaded(benchmark::State& state)
             state.SkipWithError("no display or GL context");
             return;
         }
-        appSettings.clock = 0;
+        WriteClock(0);
         sceneSwitched = 1;
         RunLoadingScript();
         SetTimelineActive(0);

@@ -124,7 +124,7 @@ void Frame(benchmark::State& state, bool target, bool fullscreenContrast)
     SetTimelineActive(1);
     int32_t tick = 0;
     for (auto _ : state) {
-        appSettings.clock = tick;
+        WriteClock(tick);
         tick += 4;
         AdvanceTimeline(FrameDraw::kRender);
         PresentFrame();
@@ -190,7 +190,7 @@ bool PrepareLoading()
                              AddResFile((folder + "/tolvex.rpk").c_str()) == 1;
     if (!made || !OpenShellWindow(640, 480, false) || !CreateLoaderContext()) return false;
     std::filesystem::current_path(folder);
-    appSettings.clock = 0;
+    WriteClock(0);
     sceneSwitched = 1;
     RunLoadingScript();
     SetTimelineActive(0);

@@ -1,20 +1,21 @@
 // app_settings.h: the shell's one global record of start-up choices and
 // run-time state.
 //
-// Zero at process start. Booleans are 32-bit integers, 0 or 1. The setup
-// dialog writes the mode and switches, the render window its window and
-// context fields, the clock its own two. Window and context handles are the
-// platform layer's types; the window also stands for its device context.
+// Zero at process start. Booleans are 32-bit integers, 0 or 1. Start-up
+// keeps the setup dialog's choices (the mode and the switches, which the
+// dialog returns: setup_dialog.h) here, the render window its window and
+// context fields; the clock and the music keep their own state (clock.h,
+// music.h). Window and
+// context handles are the platform layer's types; the window also stands
+// for its device context.
 //
-// Threads: everything is the main thread's except `clock` and
-// `clockRunning`, which the timer thread reads and writes too (hence
-// atomic), and `loaderContext`, which the loader thread makes current.
+// Threads: everything is the main thread's except `loaderContext`, which
+// the loader thread makes current.
 #pragma once
 
 #include "platform_window.h"
 #include "window_messages.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -30,16 +31,6 @@ struct AppSettings {
     GlContext* loaderContext = nullptr;
     int32_t sampleRate = 0;
     int32_t pumpCounter = 0;
-    PlatformWindow* audioWindow = nullptr;
-    int32_t audioRate = 0;
-    uint32_t musicHandle = 0;
-    uint32_t streamHandle = 0;
-    int32_t musicIsStream = 0;
-    std::string musicName;
-    int32_t audioReady = 0;
-    uint32_t timerId = 0;
-    std::atomic<int32_t> clock{0};
-    std::atomic<int32_t> clockRunning{0};
     std::string windowTitle;
     WindowProc userWindowProc = nullptr;
     int32_t height = 0;

@@ -1,12 +1,12 @@
 // The clock operations and the 5 ms timer.
 #include "clock.h"
 
-#include "app_settings.h"
 #include "periodic_timer.h"
 #include "scene/scene.h"
 #include "scene/scene_globals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -14,6 +14,13 @@ namespace {
 // Never destroyed: a process that ends through exit() with the timer still
 // running must not meet a joinable thread in a static destructor.
 PeriodicTimer* timer = nullptr;
+
+// The clock (ticks of 5 ms) and whether it runs: the timer thread reads
+// both and advances the first, the audio device's thread reads them too.
+std::atomic<int32_t> clockTicks{0};
+std::atomic<int32_t> clockRunning{0};
+// Identifier of the running timer (1), 0 when none.
+uint32_t timerId = 0;
 
 bool endHeld = false;
 int32_t heldEnd = 0;
@@ -63,64 +70,69 @@ int32_t LastMainSceneEnd()
 void StartTimer()
 {
     if (timer == nullptr) timer = new PeriodicTimer;
-    if (timer->Start(std::chrono::milliseconds(5), ClockTick)) appSettings.timerId = 1;
+    if (timer->Start(std::chrono::milliseconds(5), ClockTick)) timerId = 1;
 }
 
 void StopTimer()
 {
-    appSettings.clockRunning = 0;
+    clockRunning = 0;
     if (timer != nullptr) timer->Stop();
-    appSettings.timerId = 0;
+    timerId = 0;
 }
 
 bool IsTimerRunning() { return timer != nullptr && timer->Running(); }
 
 void ClockTick()
 {
-    if (appSettings.clockRunning.load() != 0) MarkAdvance(appSettings.clock.fetch_add(1) + 1, SteadyMicroseconds());
+    if (clockRunning.load() != 0) MarkAdvance(clockTicks.fetch_add(1) + 1, SteadyMicroseconds());
 }
 
 void StartClock()
 {
-    if (appSettings.clockRunning.load() == 0) {
+    if (clockRunning.load() == 0) {
         // The time into the tick goes on from where it stopped.
-        MarkAdvance(appSettings.clock.load(), SteadyMicroseconds() - stoppedWithin.load());
+        MarkAdvance(clockTicks.load(), SteadyMicroseconds() - stoppedWithin.load());
     }
-    appSettings.clockRunning = 1;
+    clockRunning = 1;
 }
 
 void PauseClock()
 {
-    if (appSettings.clockRunning.exchange(0) != 0) {
-        stoppedWithin = WithinTick(appSettings.clock.load(), SteadyMicroseconds());
+    if (clockRunning.exchange(0) != 0) {
+        stoppedWithin = WithinTick(clockTicks.load(), SteadyMicroseconds());
     }
 }
 
-int32_t GetClock() { return appSettings.clock.load(); }
+int32_t GetClock() { return clockTicks.load(); }
 
 int64_t ClockMicroseconds()
 {
-    const int32_t clock = appSettings.clock.load();
-    const bool running = appSettings.clockRunning.load() != 0;
+    const int32_t clock = clockTicks.load();
+    const bool running = clockRunning.load() != 0;
     int64_t within = running ? WithinTick(clock, SteadyMicroseconds()) : stoppedWithin.load();
     // Stopped by SetClock or with the clock written since: no time into the tick.
     if (!running && static_cast<int32_t>(lastAdvance.load() >> 32) != clock) within = 0;
     return int64_t{clock} * kTickMicroseconds + within;
 }
 
-int32_t IsClockRunning() { return appSettings.clockRunning.load(); }
+int32_t IsClockRunning() { return clockRunning.load(); }
 
 void SetClock(int32_t value, bool relative)
 {
-    appSettings.clockRunning = 0;
+    clockRunning = 0;
     // Added in 64 bits: a relative step must not wrap around.
-    int64_t next = relative ? int64_t{appSettings.clock.load()} + value : value;
+    int64_t next = relative ? int64_t{clockTicks.load()} + value : value;
     next = std::max<int64_t>(next, 0);
     const int32_t lastEnd = endHeld ? heldEnd : LastMainSceneEnd();
     if (next >= lastEnd) next = lastEnd;
-    appSettings.clock = static_cast<int32_t>(next);
+    clockTicks = static_cast<int32_t>(next);
     stoppedWithin = 0;
-    MarkAdvance(appSettings.clock.load(), SteadyMicroseconds());
+    MarkAdvance(clockTicks.load(), SteadyMicroseconds());
+}
+
+void WriteClock(int32_t value)
+{
+    clockTicks = value;
 }
 
 void HoldTimelineEnd(bool hold)

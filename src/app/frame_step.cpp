@@ -15,6 +15,15 @@ int32_t sceneSwitched = 1;
 
 namespace {
 
+// The picture on screen must be drawn again (see RequestRedraw). The first
+// frame has no picture yet.
+bool redrawWanted = true;
+
+// While the clock is stopped nothing changes by itself: the wait is long,
+// bounded only so that a quit signal raised on another thread is seen.
+constexpr int32_t kStoppedWaitMs = 50;
+constexpr int64_t kTickMicroseconds = 1000000 / kTicksPerSecond;
+
 // currentScene = the first scene of `head`'s list holding t; a scene picked
 // without a camera is fatal.
 void SelectWithCamera(int32_t t, Scene* head)
@@ -39,8 +48,12 @@ void AdvanceCurrent(int32_t n, FrameDraw draw)
 
 } // namespace
 
+void RequestRedraw() { redrawWanted = true; }
+
 void ResetTimeline()
 {
+    // A new timeline starts from a picture of its own.
+    RequestRedraw();
     currentScene = nullptr;
     // The frame step renders what this picks without selecting again, so
     // the camera is checked here as well.
@@ -85,6 +98,13 @@ int32_t AdvanceTimeline(FrameDraw draw, int32_t* updatesRun)
     sceneSwitched = 0;
     if (updatesRun != nullptr) *updatesRun = n;
 
+    // No update: the same state, the same picture as the one on screen.
+    const bool unchanged = draw == FrameDraw::kRenderChanges && n == 0 && !redrawWanted;
+    if (draw == FrameDraw::kRenderChanges) {
+        draw = unchanged ? FrameDraw::kSkip : FrameDraw::kRender;
+        redrawWanted = false;
+    }
+
     AdvanceCurrent(n, draw);
 
     Scene* main = currentScene;
@@ -102,21 +122,39 @@ int32_t AdvanceTimeline(FrameDraw draw, int32_t* updatesRun)
         }
     }
     currentScene = main;
-    return 1;
+    return unchanged ? 0 : 1;
 }
 
 int32_t FrameStep()
 {
     if (PumpOneMessage() != 0) return 1;
-    if (AdvanceTimeline(FrameDraw::kRender) != 0) PresentFrame();
+    if (AdvanceTimeline(FrameDraw::kRenderChanges) != 0) {
+        PresentFrame();
+    } else if (redrawWanted && currentScene == nullptr) {
+        // No scene to draw (after the last one): the last picture, which the
+        // render target still holds, is shown again.
+        redrawWanted = false;
+        PresentFrame();
+    }
     return 0;
+}
+
+void WaitForNextFrame()
+{
+    if (redrawWanted) return;
+    if (IsClockRunning() == 0) {
+        WaitForWindowMessage(kStoppedWaitMs);
+        return;
+    }
+    // Until the next tick: what is left of the one the clock is in.
+    const int64_t within = ClockMicroseconds() % kTickMicroseconds;
+    WaitForWindowMessage(static_cast<int32_t>((kTickMicroseconds - within + 999) / 1000));
 }
 
 void RunMainLoop()
 {
     ResetTimeline();
-    while (FrameStep() == 0) {
-    }
+    while (FrameStep() == 0) WaitForNextFrame();
 }
 
 int32_t ShellKeyProc(PlatformWindow*, const WindowMessage& message)

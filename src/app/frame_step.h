@@ -34,19 +34,38 @@ void SetTimelineActive(int32_t flag);
 int32_t PumpOneMessage();
 
 enum class FrameDraw {
-    kRender, // render the scenes
-    kSkip,   // advance only (no GL drawing by the frame step itself)
+    kRender,        // render the scenes
+    kSkip,          // advance only (no GL drawing by the frame step itself)
+    kRenderChanges, // render only when the picture can differ from the last
 };
 
 // The timeline part of the frame step: selection, updates, rendering of the
 // main scene and of the overlay. 1 when a main scene was current (a frame
 // to present), 0 when nothing was drawn. `updatesRun` (may be null) gets the
-// number of updates n of this frame.
+// number of updates n of this frame. With kRenderChanges a frame of no
+// updates (the clock stopped, or still in the tick of the last frame) draws
+// nothing and gives 0: it would show the same state again, as the picture
+// shown already does. A redraw request (RequestRedraw) makes the next such
+// frame render all the same.
 int32_t AdvanceTimeline(FrameDraw draw, int32_t* updatesRun = nullptr);
 
-// One frame: 1 when the quit message was received, else 0.
+// The next kRenderChanges frame renders even without updates: the picture
+// on screen was lost (the window exposed or resized, a new window) or is
+// about to be (a new timeline).
+void RequestRedraw();
+
+// One frame: 1 when the quit message was received, else 0. Renders and
+// presents only when the picture changes (kRenderChanges): the last picture
+// stays on screen meanwhile. Never waits: the inline loading pump calls it.
 int32_t FrameStep();
-// ResetTimeline, then FrameStep until it returns 1.
+// Between two frame steps of a loop: waits, without spinning, until the
+// next frame can differ: the clock's next tick while it runs, a window
+// message (or a quit signal) in any case, at most 50 ms while the clock is
+// stopped; not at all when a redraw is wanted.
+void WaitForNextFrame();
+// ResetTimeline, then FrameStep until it returns 1, waiting between frames
+// (WaitForNextFrame). After the last scene and while paused it therefore
+// sleeps instead of polling.
 void RunMainLoop();
 
 // The shell's user window procedure: Escape posts a quit message, Space

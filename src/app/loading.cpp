@@ -13,6 +13,7 @@
 #include "render_window.h"
 #include "script_commands.h"
 #include "shell_engine.h"
+#include "window_messages.h"
 
 #include <GL/gl.h>
 
@@ -51,6 +52,18 @@ SceneObject* loadingMaker = nullptr;
 
 bool Threaded() { return loader != nullptr && loader->state.load(std::memory_order_acquire) == kRunning; }
 
+bool OnLoaderThread() { return onLoaderThread; }
+
+// The loader thread's end on a fatal error: the text goes to the main
+// thread, which reports it (the loading loop); this thread waits for the
+// process to end, since nothing here may run on meanwhile.
+[[noreturn]] void HandToMainThread(const std::string& text)
+{
+    loader->fatalText = text;
+    loader->state.store(kFailed, std::memory_order_release);
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 // After each script: SelectScene, SelectObject (fatal when the maker is
 // missing) and the step, which the loader only counts.
 void StepMaker()
@@ -73,13 +86,36 @@ void CatchUpMaker()
     for (; steps > 0; --steps) kelscript::MoveObjectBy(*loadingMaker, kMakerStep, 0, 0);
 }
 
+// Whether the user quit: the loader's stop flag on the loader thread, the
+// pump's finding on the main thread.
+bool LoadStopped()
+{
+    if (OnLoaderThread()) return loader->stopping.load(std::memory_order_acquire);
+    return appSettings.loadAborted != 0;
+}
+
+// A script cut short by a quit is left as it is: nothing more of the load
+// runs, so no later script meets what the cut one never made.
 bool LoadOne(const char* script)
 {
     RunScript(script);
-    if (OnLoaderThread() && loader->stopping.load(std::memory_order_acquire)) return false;
+    if (LoadStopped()) return false;
     PrimeTargetScene();
     StepMaker();
     return true;
+}
+
+// The messages still waiting once the load is over came while it ran: a
+// quit among them (or one that they post, as Escape does) was asked for
+// during the load.
+bool QuitWaitingAfterLoad()
+{
+    WindowMessage message;
+    while (PeekWindowMessage(&message)) {
+        if (message.kind == MessageKind::kQuit) return true;
+        RenderWindowProc(appSettings.window, message);
+    }
+    return false;
 }
 
 void LoaderThread()
@@ -94,10 +130,10 @@ void LoaderThread()
     // SDL's offscreen driver) the window's surface cannot be current in two
     // threads at once, and the context is made current without one.
     if (appSettings.loaderContext == nullptr) {
-        HandFatalErrorToMainThread("The loader thread has no GL context: it could not be created");
+        HandToMainThread("The loader thread has no GL context: it could not be created");
     }
     if (!MakeCurrent(appSettings.dc, appSettings.loaderContext) && !MakeCurrent(nullptr, appSettings.loaderContext)) {
-        HandFatalErrorToMainThread(std::string("The loader thread's GL context cannot be made current: ") +
+        HandToMainThread(std::string("The loader thread's GL context cannot be made current: ") +
                                    LastPlatformError());
     }
     LoadContent();
@@ -148,7 +184,12 @@ bool PumpTurnDue(int32_t* counter)
     return false;
 }
 
-int32_t LoadingPump() { return PumpTurnDue(&appSettings.pumpCounter) ? FrameStep() : 0; }
+int32_t LoadingPump()
+{
+    if (!PumpTurnDue(&appSettings.pumpCounter) || FrameStep() == 0) return 0;
+    appSettings.loadAborted = 1;
+    return 1;
+}
 
 void LoadContentThreaded()
 {
@@ -180,21 +221,25 @@ void LoadContentThreaded()
             RequestScriptStop(true);
         }
         if (state == kFinished) break;
+        WaitForNextFrame();
     }
     loader->thread.join();
     CatchUpMaker();
+    if (appSettings.loadAborted == 0 && QuitWaitingAfterLoad()) appSettings.loadAborted = 1;
     RequestScriptStop(false);
     HoldTimelineEnd(false);
     // A maximise asked for during a load that was quit is dropped with it.
     if (appSettings.loadAborted == 0) HoldFullscreenSwitch(false);
 }
 
-void LoadContentInline()
+void LoadContentInline(int32_t (*poll)())
 {
     appSettings.pumpCounter = 0;
-    SetScriptPoll(LoadingPump);
+    appSettings.loadAborted = 0;
+    SetScriptPoll(poll);
     LoadContent();
     SetScriptPoll(nullptr);
+    if (appSettings.loadAborted == 0 && QuitWaitingAfterLoad()) appSettings.loadAborted = 1;
 }
 
 void FinishLoading()
@@ -205,19 +250,10 @@ void FinishLoading()
     RebuildMeshLists();
 }
 
-bool OnLoaderThread() { return onLoaderThread; }
-
-void HandFatalErrorToMainThread(const std::string& text)
+void HandOverFatalError(const std::string& text)
 {
-    loader->fatalText = text;
-    loader->state.store(kFailed, std::memory_order_release);
-    // The main thread ends the process; nothing here may run on meanwhile.
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
-void StopLoaderBeforeExit()
-{
-    if (!Threaded() || OnLoaderThread()) return;
+    if (OnLoaderThread()) HandToMainThread(text);
+    if (!Threaded()) return;
     loader->stopping.store(true, std::memory_order_release);
     RequestScriptStop(true);
     // Finished or failed: either way it touches nothing any more.

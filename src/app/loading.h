@@ -16,8 +16,15 @@
 //     drawing until the loader has ended, joins it and sets `loadAborted`.
 //   - LoadContentInline (the dialog's alternative method): on the main
 //     thread with LoadingPump as the interpreter's poll callback, which runs
-//     a frame step after every twelfth instruction. A quit request stops
-//     only the running script; loading goes on and the demo plays.
+//     a frame step after every twelfth instruction. A quit request met by
+//     that frame step stops the running script and the load with it, as in
+//     the threaded method: `loadAborted` is set and no further script runs
+//     (a later script would meet what the cut one never made).
+//
+// Either way, a quit that is still waiting in the message queue when the
+// load ends (Escape handled by the last frame step posts one) was asked for
+// during the load and sets `loadAborted` too: the demo does not start its
+// music and its timeline only to quit at their first frame.
 //
 // FinishLoading deletes the loading scene and rebuilds the display lists.
 //
@@ -45,13 +52,16 @@
 void RunLoadingScript();
 
 // The ten content scripts in order, each primed and followed by a step of
-// the maker; overlays from the sixth on (addToOverlays). Ends early only
-// when threaded loading is stopped. Runs on whichever thread loads.
+// the maker; overlays from the sixth on (addToOverlays). Ends early, right
+// after the script that was cut, when the user quit (the loader's stop flag
+// on the loader thread, `loadAborted` on the main thread). Runs on whichever
+// thread loads.
 void LoadContent();
 
 // The poll callback of inline loading: a frame step after every twelfth
-// call (the count runs 0 to 11 between frames, in `pumpCounter`); its
-// result, 1 when it met the quit message, stops the running script.
+// call (the count runs 0 to 11 between frames, in `pumpCounter`); when that
+// meets the quit message it sets `loadAborted` and returns 1, which stops
+// the running script (and LoadContent after it).
 int32_t LoadingPump();
 // The pump's count alone: true when this call is a frame step's turn.
 bool PumpTurnDue(int32_t* counter);
@@ -59,17 +69,18 @@ bool PumpTurnDue(int32_t* counter);
 // LoadContent on the loader thread while the main thread shows frames, as
 // described above. `loadAborted` tells whether the user quit.
 void LoadContentThreaded();
-// LoadContent on the main thread with LoadingPump installed.
-void LoadContentInline();
+// LoadContent on the main thread with `poll` (LoadingPump; tests wrap it)
+// as the interpreter's poll callback; `loadAborted` tells whether the user
+// quit.
+void LoadContentInline(int32_t (*poll)() = LoadingPump);
 
 // The loading scene deleted, display lists rebuilt (also after a quit).
 void FinishLoading();
 
-// True on the loader thread while it runs.
-bool OnLoaderThread();
-// The loader thread's end on a fatal error: the text goes to the main
-// thread, which reports it; this thread waits for the process to end.
-[[noreturn]] void HandFatalErrorToMainThread(const std::string& text);
-// Before the main thread ends the process: a loader that still runs is
-// stopped and waited for (at most one instruction and one load).
-void StopLoaderBeforeExit();
+// The loader's part in a fatal error, wherever it is raised (the shell's
+// fatal-error path calls this first): on the loader thread the text is
+// handed to the main thread, which reports it as its own, and this thread
+// waits for the process to end (the call does not return); on the main
+// thread a loader that still runs is stopped and waited for (at most one
+// instruction and one load), and the caller goes on to end the process.
+void HandOverFatalError(const std::string& text);

@@ -1,6 +1,5 @@
 #include "music.h"
 
-#include "app_settings.h"
 #include "audio_library.h"
 #include "clock.h"
 #include "rpk.h"
@@ -9,10 +8,16 @@
 
 namespace {
 
+MusicState music;
+
 // The handle the pause, resume and state calls go to (0 when nothing is loaded).
-uint32_t ActiveHandle() { return appSettings.musicIsStream ? appSettings.streamHandle : appSettings.musicHandle; }
+uint32_t ActiveHandle() { return music.musicIsStream ? music.streamHandle : music.musicHandle; }
 
 } // namespace
+
+const MusicState& MusicStatus() { return music; }
+
+void ForgetMusicState() { music = MusicState{}; }
 
 bool IsStreamName(const char* name)
 {
@@ -22,57 +27,72 @@ bool IsStreamName(const char* name)
     return false;
 }
 
-void SetAudioWindow(PlatformWindow* window) { appSettings.audioWindow = window; }
+void SetAudioWindow(PlatformWindow* window) { music.audioWindow = window; }
 
 void StartAudio(int32_t rate)
 {
-    appSettings.audioRate = rate;
-    if (appSettings.audioReady) {
+    music.audioRate = rate;
+    if (music.audioReady) {
         AudioFree();
-        appSettings.audioReady = 0;
+        music.audioReady = 0;
     }
-    if (AudioInit(appSettings.audioRate)) appSettings.audioReady = 1;
+    if (AudioInit(music.audioRate)) music.audioReady = 1;
     AudioStart();
 }
 
 void StartOfflineAudio(int32_t rate)
 {
     StartAudio(0);
-    appSettings.audioRate = rate;
+    music.audioRate = rate;
     AudioSetRate(rate);
 }
 
 void StopAudio()
 {
-    if (!appSettings.audioReady) return;
+    if (!music.audioReady) return;
     AudioStop();
     AudioFree();
-    appSettings.audioReady = 0;
+    music.audioReady = 0;
 }
 
-void LoadMusic(const char* name)
+MusicLoad LoadMusic(const char* name)
 {
-    appSettings.musicName = name;
-    const char* copy = appSettings.musicName.c_str();
+    music.musicName = name;
+    const char* copy = music.musicName.c_str();
     uint32_t size = 0;
     void* bytes = GetRes(copy, &size);
-    if (bytes == nullptr) return;
+    if (bytes == nullptr) return MusicLoad::kMissing;
     if (IsStreamName(copy)) {
         // The stream plays from the resource's bytes: they stay held.
-        appSettings.streamHandle = AudioStreamCreate(bytes, size);
-        AudioChannelPreBuffer(appSettings.streamHandle);
-        appSettings.musicIsStream = 1;
-    } else {
-        appSettings.musicHandle = AudioMusicLoad(bytes, size);
-        AudioChannelPreBuffer(appSettings.musicHandle);
-        // The module player keeps its own copy.
-        ReleaseRes(copy);
+        music.streamHandle = AudioStreamCreate(bytes, size);
+        AudioChannelPreBuffer(music.streamHandle);
+        music.musicIsStream = 1;
+        return music.streamHandle != 0 ? MusicLoad::kLoaded : MusicLoad::kUndecodable;
     }
+    music.musicHandle = AudioMusicLoad(bytes, size);
+    AudioChannelPreBuffer(music.musicHandle);
+    // The module player keeps its own copy.
+    ReleaseRes(copy);
+    return music.musicHandle != 0 ? MusicLoad::kLoaded : MusicLoad::kUndecodable;
+}
+
+std::string SilentMusicText(const char* name, MusicLoad result)
+{
+    const std::string quoted = std::string("\"") + name + "\"";
+    switch (result) {
+    case MusicLoad::kMissing:
+        return "no music " + quoted + " found: the sound is silent";
+    case MusicLoad::kUndecodable:
+        return "the music " + quoted + " cannot be decoded: the sound is silent";
+    case MusicLoad::kLoaded:
+        break;
+    }
+    return "";
 }
 
 void PlayMusic()
 {
-    if (appSettings.musicHandle == 0 && appSettings.streamHandle == 0) return;
+    if (music.musicHandle == 0 && music.streamHandle == 0) return;
     // The scenes change on the music's bars: the music keeps to the clock
     // that the scenes run on, whatever pace the device consumes it at.
     AudioChannelFollow(ActiveHandle(), ClockMicroseconds);
@@ -82,7 +102,7 @@ void PlayMusic()
 int64_t SeekMusic(int32_t tick)
 {
     if (ActiveHandle() == 0) return -1;
-    return AudioChannelSeek(ActiveHandle(), int64_t{tick} * appSettings.audioRate / kTicksPerSecond);
+    return AudioChannelSeek(ActiveHandle(), int64_t{tick} * music.audioRate / kTicksPerSecond);
 }
 
 int64_t MusicPosition() { return AudioChannelPosition(ActiveHandle()); }

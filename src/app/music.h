@@ -19,20 +19,42 @@
 // and resumes both. Music that is only rendered (RenderMusic, with no
 // PlayMusic) does not follow: tools get the decoder's frames unchanged.
 // No audio device, a rate of 0 (audio off), a missing resource or a file
-// the decoders refuse all give a silent run: nothing is reported and every
-// call stays harmless.
+// the decoders refuse all give a silent run in which every call stays
+// harmless. LoadMusic tells which of the last two it met; the caller says
+// so (SilentMusicText), the rest is not reported.
 //
 // Without a device the loaded music can still be rendered: StartOfflineAudio
 // sets the rate without opening a device, and RenderMusic hands out the PCM
 // a device would have played (tools that write the sound themselves).
 //
-// State lives in appSettings (audioWindow, audioRate, audioReady, musicName,
-// musicHandle, streamHandle, musicIsStream). Main thread only.
+// The state is this module's own (MusicStatus shows it). Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct PlatformWindow;
+
+enum class MusicLoad {
+    kLoaded,      // a module or a stream to play
+    kMissing,     // no resource of that name
+    kUndecodable, // the resource is there, the decoders refuse it
+};
+
+// The audio output and the loaded music.
+struct MusicState {
+    PlatformWindow* audioWindow = nullptr; // the window the output belongs to
+    int32_t audioRate = 0;                 // Hz the output was started at
+    int32_t audioReady = 0;                // an output device is open
+    std::string musicName;                 // the music resource last loaded
+    uint32_t musicHandle = 0;              // the module's channel, 0 if none
+    uint32_t streamHandle = 0;             // the stream's channel, 0 if none
+    int32_t musicIsStream = 0;             // the music is a stream (by its name)
+};
+const MusicState& MusicStatus();
+// Forgets the device and the music without closing or freeing anything: a
+// fresh start for tests that close the audio layer themselves.
+void ForgetMusicState();
 
 // Stores the window the audio output belongs to.
 void SetAudioWindow(PlatformWindow* window);
@@ -44,7 +66,11 @@ void StartOfflineAudio(int32_t rate);
 // Stops and closes the device, when one was opened.
 void StopAudio();
 // Loads (and pre-buffers) the music resource `name`; see above.
-void LoadMusic(const char* name);
+MusicLoad LoadMusic(const char* name);
+// What a silent run because of `result` is, in one line without its end:
+// "no music "NAME" found: ..." or "the music "NAME" cannot be decoded: ...";
+// "" for kLoaded.
+std::string SilentMusicText(const char* name, MusicLoad result);
 // Starts the loaded music from its beginning, following the clock; nothing
 // when none is loaded.
 void PlayMusic();

@@ -101,9 +101,10 @@ int32_t PlayKeyProc(PlatformWindow* window, const WindowMessage& message)
         const int32_t after = GetClock();
         std::fprintf(stderr, "tolvex: from tick %d to %d (%.2f s)", before, after,
                      static_cast<double>(after) / kTicksPerSecond);
-        if (appSettings.musicHandle != 0 || appSettings.streamHandle != 0) {
+        const MusicState& music = MusicStatus();
+        if (music.musicHandle != 0 || music.streamHandle != 0) {
             std::fprintf(stderr, ", music at %.3f s",
-                         static_cast<double>(MusicPosition()) / std::max(appSettings.audioRate, 1));
+                         static_cast<double>(MusicPosition()) / std::max(music.audioRate, 1));
         }
         std::fprintf(stderr, "\n");
         std::fflush(stderr);
@@ -283,10 +284,9 @@ int RunPlayMode(int argc, const char* const* argv)
     SetTimelineActive(1);
     SetClock(options.from, false);
     if (!options.music.empty()) {
-        LoadMusic(options.music.c_str());
-        if (appSettings.musicHandle == 0 && appSettings.streamHandle == 0) {
-            std::fprintf(stderr, "tolvex: no music \"%s\" to play (missing, or not a module or stream)\n",
-                         options.music.c_str());
+        const MusicLoad loaded = LoadMusic(options.music.c_str());
+        if (loaded != MusicLoad::kLoaded) {
+            std::fprintf(stderr, "tolvex: %s\n", SilentMusicText(options.music.c_str(), loaded).c_str());
         }
         SeekMusic(GetClock());
         PlayMusic();

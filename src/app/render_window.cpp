@@ -3,14 +3,18 @@
 
 #include "app_settings.h"
 #include "clock.h"
+#include "frame_step.h"
 #include "geometry/mesh.h"
 #include "geometry/mesh_table.h"
 #include "kel_base.h"
 #include "materials/gl_entry_points.h"
 #include "platform_window.h"
 #include "render_target.h"
+#include "window_icon.h"
 
 #include <GL/gl.h>
+
+#include <string>
 
 namespace {
 
@@ -34,11 +38,16 @@ void CreateWindowAndContext()
     if (window == nullptr) return;
     appSettings.window = window;
     appSettings.dc = window;
+    SetPlatformWindowIcon(window, appSettings.iconId);
 
     GlContext* context = CreateGlContext(window, false);
     if (context == nullptr) return;
+    // A context that is not current draws nothing: none is kept.
+    if (!MakeCurrent(window, context)) {
+        DeleteGlContext(context);
+        return;
+    }
     appSettings.glContext = context;
-    if (!MakeCurrent(window, context)) return;
     SetGLProcLookup(GlProcAddress);
     QueryGLEntryPoints();
     // A fast machine need not present frames that no display shows.
@@ -93,6 +102,12 @@ void DestroyRenderWindow()
     TearDown();
 }
 
+void RequireRenderWindow()
+{
+    if (appSettings.window != nullptr && appSettings.glContext != nullptr) return;
+    FatalError(std::string("Cannot open the render window with an OpenGL context: ") + LastPlatformError());
+}
+
 void MakeMainContextCurrent() { MakeCurrent(appSettings.dc, appSettings.glContext); }
 
 void ReleaseCurrentContext() { MakeCurrent(appSettings.dc, nullptr); }
@@ -133,8 +148,10 @@ void SwitchToFullscreen()
     appSettings.refreshRate = 0;
     appSettings.fullscreen = 1;
     CreateWindowAndContext();
-    if (appSettings.glContext == nullptr) return;
+    RequireRenderWindow();
     if (contrast) SetPictureContrast(true);
+    // The new window shows a cleared frame until the picture is drawn again.
+    RequestRedraw();
 
     if (currentScene != nullptr) {
         Scene* scene = currentScene;
@@ -171,6 +188,9 @@ int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message)
     case MessageKind::kClose:
     case MessageKind::kQuit:
         PostQuitMessage();
+        return 0;
+    case MessageKind::kRedraw:
+        RequestRedraw();
         return 0;
     case MessageKind::kMaximize:
         if (appSettings.fullscreen != 0) return 0;

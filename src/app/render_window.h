@@ -5,12 +5,14 @@
 // colorBits, fullscreen, refreshRate, iconId, windowTitle, userWindowProc),
 // replaces any window that exists, creates the window (fullscreen: covering
 // the desktop at the display's own mode; windowed: a client area of exactly
-// width x height, centred on the screen) and its main context with the
-// render target of width x height (render_target.h) that every frame is
-// drawn into, shows it and presents one cleared frame. The display's mode,
+// width x height, centred on the screen) with the picture of `iconId` as its
+// icon, and its main context with the render target of width x height
+// (render_target.h) that every frame is drawn into, shows it and presents
+// one cleared frame. The display's mode,
 // rate and gamma are never changed. A context that cannot be created or
-// made current leaves the window hidden and `glContext` null; the program
-// then runs on without visible output. A context made current gets the GL
+// made current leaves the window hidden and `glContext` null, which
+// RequireRenderWindow makes fatal: a program that ran on invisibly could not
+// be quit. A context made current gets the GL
 // entry-point query (gl_entry_points.h) through the platform's lookup
 // before anything is drawn, and swaps that wait for the display's retrace
 // where the driver offers it. AppSettings' `hiddenWindow` keeps the window
@@ -37,6 +39,9 @@ void CreateRenderWindow(int32_t width, int32_t height, int32_t colorBits, int32_
 void TearDown();
 // StopTimer, then TearDown.
 void DestroyRenderWindow();
+// FatalError ("Cannot open the render window with an OpenGL context: ...")
+// unless a window with its main context exists.
+void RequireRenderWindow();
 
 // Makes the main context current on the window for the calling thread.
 void MakeMainContextCurrent();
@@ -65,8 +70,9 @@ void RebuildMeshLists();
 // its main context are made anew (covering the desktop), the current scene
 // is activated again and, while it stays current, textures and display
 // lists are rebuilt and its frame prepared; the target scene's lights
-// register again. Nothing for a fullscreen run. The loader's context is not
-// made anew: the switch is meant for the playing phase.
+// register again; a window or context that cannot be made anew is fatal
+// (RequireRenderWindow). Nothing for a fullscreen run. The loader's context
+// is not made anew: the switch is meant for the playing phase.
 void SwitchToFullscreen();
 // While held, a maximise request is remembered instead of carried out; the
 // release carries out a remembered one. The loading phase holds it while
@@ -74,6 +80,7 @@ void SwitchToFullscreen();
 void HoldFullscreenSwitch(bool hold);
 
 // The window's own procedure: close and quit post a quit message; maximise
-// switches a windowed run to fullscreen; everything else goes to the user
-// window procedure given at creation.
+// switches a windowed run to fullscreen; redraw asks the frame step to draw
+// the picture again (RequestRedraw); everything else goes to the user window
+// procedure given at creation.
 int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message);

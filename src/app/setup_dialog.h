@@ -2,9 +2,13 @@
 //
 // The user picks a 4:3 mode of at least 32 bits, a refresh rate for it, and
 // the four switches (fullscreen, audio, add contrast, alt loading method).
-// Either button writes the choices into appSettings: modeWidth, modeHeight,
-// modeBits, modeRefresh, wantFullscreen, addContrast, altLoading and
-// sampleRate (44100 with audio, else 0). With no mode to offer, the desktop's
+// The modes offered (OfferedModes) are the display's 4:3 modes of at least
+// 32 bits and, since the picture is drawn at the chosen size into a target
+// of its own whatever the display's mode, each of 640 x 480, 800 x 600 and
+// 1024 x 768 that fits the desktop, at 32 bits, even where the display does
+// not list it (such a size has only the default rate). Either button fills
+// in the choices (SetupChoices), which the dialog hands to its caller: it
+// writes no state of the program. With no mode to offer, the desktop's
 // current mode is kept (refresh rate 0, the display's default).
 //
 // SetupDialog is the dialog's logic over any DialogView and any mode list, so
@@ -22,10 +26,30 @@
 #include <string>
 #include <vector>
 
+// What the user chose, as the start-up record keeps it (app_settings.h).
+struct SetupChoices {
+    int32_t modeWidth = 0;
+    int32_t modeHeight = 0;
+    int32_t modeBits = 0;
+    int32_t modeRefresh = 0; // Hz; 0 = the display's default
+    int32_t sampleRate = 0;  // 44100 with audio, else 0
+    int32_t wantFullscreen = 0;
+    int32_t addContrast = 0;
+    int32_t altLoading = 0;
+};
+
 // Runs the dialog modally. 1: the user quit (the quit button, Escape, the
-// close box) or no dialog could be shown; 0: start. The settings are written
-// in every case where the dialog was shown.
-int32_t RunSetupDialog();
+// close box, a SIGINT or SIGTERM); 0: start; -1: no dialog could be shown
+// (no display to reach; said on standard error). `choices` is filled in
+// every case where the dialog was shown.
+int32_t RunSetupDialog(SetupChoices* choices);
+
+// The entries of the mode list, in order: the modes of `modes` that are
+// 4:3 with at least 32 bits (each kind once, at its lowest index), and each
+// standard 4:3 size that fits `desktop` (null: none) and is not among them,
+// inserted before the first larger entry, with an index below -1 of its own
+// and no rate.
+DisplayModeList OfferedModes(const DisplayModeList& modes, const DisplayMode* desktop);
 
 // The rate as the dialog shows it: "default" for 0, else "%dHz".
 std::string RateText(int32_t rate);
@@ -44,6 +68,8 @@ public:
 
     // The last result handed to EndDialog (-1 before any).
     int32_t Result() const { return result; }
+    // What the button that ended the dialog found chosen.
+    const SetupChoices& Choices() const { return choices; }
 
 private:
     void Init(DialogView& view);
@@ -54,5 +80,7 @@ private:
 
     ModeSource modes;
     DesktopSource desktop;
+    DisplayModeList offered; // the mode list's entries, from Init
+    SetupChoices choices;
     int32_t result = -1;
 };

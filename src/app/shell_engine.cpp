@@ -39,8 +39,8 @@ void RestoreDisplay() { LeaveFullscreen(appSettings.window); }
 
 void ShellFatalError(const std::string& text)
 {
-    if (OnLoaderThread()) HandFatalErrorToMainThread(text);
-    StopLoaderBeforeExit();
+    // On the loader thread this hands the text over and never returns.
+    HandOverFatalError(text);
     // The fullscreen window steps back first, so the box is seen.
     RestoreDisplay();
     std::fprintf(stderr, "%s\n", text.c_str());

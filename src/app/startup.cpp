@@ -44,9 +44,20 @@ void OpenRenderWindow()
     if (!InitVideo()) FatalError(std::string("Cannot start the video driver: ") + LastPlatformError());
     CreateRenderWindow(appSettings.modeWidth, appSettings.modeHeight, appSettings.modeBits,
                        appSettings.wantFullscreen, kWindowTitle, ShellKeyProc, kShellIconId, appSettings.modeRefresh);
-    if (appSettings.window == nullptr || appSettings.glContext == nullptr) {
-        FatalError(std::string("Cannot open the render window with an OpenGL context: ") + LastPlatformError());
-    }
+    RequireRenderWindow();
+}
+
+// The dialog's choices, in the start-up record that the rest reads.
+void KeepChoices(const SetupChoices& choices)
+{
+    appSettings.modeWidth = choices.modeWidth;
+    appSettings.modeHeight = choices.modeHeight;
+    appSettings.modeBits = choices.modeBits;
+    appSettings.modeRefresh = choices.modeRefresh;
+    appSettings.sampleRate = choices.sampleRate;
+    appSettings.wantFullscreen = choices.wantFullscreen;
+    appSettings.addContrast = choices.addContrast;
+    appSettings.altLoading = choices.altLoading;
 }
 
 void Shutdown()
@@ -70,10 +81,15 @@ int RunDemo()
         std::fprintf(stderr, "tolvex: no display to show the demo on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
     }
-    if (RunSetupDialog() != 0) return 0;
+    // A signal while the dialog is open is a quit as well.
+    InstallQuitSignals();
+    SetupChoices choices;
+    const int32_t dialog = RunSetupDialog(&choices);
+    if (dialog < 0) return 1;
+    if (dialog != 0) return 0;
+    KeepChoices(choices);
 
     InstallShellEngine(ShellOptions{});
-    InstallQuitSignals();
     OpenArchive();
     StartTimer();
     OpenRenderWindow();
@@ -96,7 +112,10 @@ int RunDemo()
         SetTimelineActive(1);
         SetClock(0, false);
         if (appSettings.sampleRate != 0) {
-            LoadMusic(kMusicName);
+            const MusicLoad music = LoadMusic(kMusicName);
+            if (music != MusicLoad::kLoaded) {
+                std::fprintf(stderr, "tolvex: %s\n", SilentMusicText(kMusicName, music).c_str());
+            }
             PlayMusic();
         }
         RunMainLoop();

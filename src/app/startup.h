@@ -14,11 +14,12 @@
 // stopped, contexts and window destroyed. The display's mode and gamma are
 // never changed, so a killed demo leaves the desktop as it was.
 //
-// Without a display server it says so in one line and returns 1. A window
+// Without a display server, or with one that cannot be reached, it says so
+// in one line and returns 1. A window
 // or GL context that cannot be made is fatal (a program that runs on
 // invisibly could not be quit). Content errors end the program through
 // FatalError with status 1; a quit (Escape, the close box, SIGINT,
-// SIGTERM) returns 0.
+// SIGTERM, in the setup dialog as later) returns 0.
 #pragma once
 
 int RunDemo();

@@ -4,6 +4,8 @@
 
 #include "embedded_images.h"
 #include "fltk_dialog_controls.h"
+#include "fltk_options.h"
+#include "quit_signals.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -381,7 +383,13 @@ int32_t FltkDialogView::Run()
     for (int i = 0; i < window->children(); ++i) {
         if (window->child(i)->take_focus()) break;
     }
-    while (!ended && window->shown()) Fl::wait();
+    // Waits are short, so that a SIGINT or SIGTERM met between a look at
+    // the flag and the wait still ends the dialog at once.
+    while (!ended && window->shown()) {
+        Fl::wait(0.1);
+        // A quit signal is the cancel button, as Escape is.
+        if (TakeQuitSignal() && !ended) Command(2);
+    }
     window->hide();
     Fl::flush();
     return result;
@@ -395,11 +403,19 @@ int32_t RunModalDialog(const DialogTemplate& dialog, DialogProc proc)
     if (fl_display == nullptr) {
         Display* display = XOpenDisplay(nullptr);
         if (display == nullptr) {
-            std::fprintf(stderr, "tolvex: no display for the setup dialog (is DISPLAY set?)\n");
+            const char* name = XDisplayName(nullptr);
+            if (name == nullptr || *name == '\0') {
+                std::fprintf(stderr, "tolvex: no display to show the setup dialog on (DISPLAY is not set; the "
+                                     "dialog needs an X display)\n");
+            } else {
+                std::fprintf(stderr, "tolvex: no display to show the setup dialog on (cannot open the X display "
+                                     "\"%s\")\n", name);
+            }
             return -1;
         }
         fl_open_display(display);
     }
+    UseDefaultFltkOptions();
     FltkDialogView view(dialog, proc);
     return view.Run();
 }

@@ -8,10 +8,12 @@
 // the controls through the DialogView it is handed. Check boxes toggle by
 // themselves; buttons, the combo box's selection changes, the scroll bar's
 // codes and the timer are left to the procedure. Return presses the default
-// button; Escape and the window's close box come as button 2, the cancel
-// button.
+// button; Escape, the window's close box and a SIGINT or SIGTERM caught by
+// quit_signals.h come as button 2, the cancel button. FLTK's preferences
+// files are neither read nor written (fltk_options.h).
 //
-// Main thread only. Returns -1 when no dialog could be shown (no display).
+// Main thread only. Returns -1 when no dialog could be shown (no display to
+// reach), after saying so in one line on standard error.
 #pragma once
 
 #include <cstdint>

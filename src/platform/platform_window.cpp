@@ -37,6 +37,9 @@ bool InitVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
     // SIGINT and SIGTERM are ours (quit_signals.h), not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A close of the window is a close message, which the window procedure
+    // turns into the one quit; SDL's own quit after it would be a second.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (!HasDisplayServer()) {
         // A hint of default priority: SDL_VIDEODRIVER from the environment wins.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

@@ -26,3 +26,5 @@ void InstallQuitSignals()
 }
 
 bool TakeQuitSignal() { return quitSignalled.exchange(0) != 0; }
+
+bool QuitSignalPending() { return quitSignalled.load() != 0; }

@@ -13,3 +13,5 @@
 void InstallQuitSignals();
 // True once per raised flag: reading it lowers it.
 bool TakeQuitSignal();
+// Whether the flag is raised, leaving it so.
+bool QuitSignalPending();

@@ -40,6 +40,10 @@ bool ToMessage(const SDL_Event& event, WindowMessage* message)
             *message = {MessageKind::kMaximize, 0};
             return true;
         }
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            *message = {MessageKind::kRedraw, 0};
+            return true;
+        }
         return false;
     case SDL_KEYDOWN:
         if (event.key.repeat != 0) return false;
@@ -66,8 +70,10 @@ bool ToMessage(const SDL_Event& event, WindowMessage* message)
 
 bool InitMessageQueue()
 {
-    // SIGINT and SIGTERM are ours (quit_signals.h), not SDL's.
+    // SIGINT and SIGTERM are ours (quit_signals.h), not SDL's; so is the
+    // quit that a close of the last window stands for (platform_window.cpp).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     return SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
@@ -87,6 +93,18 @@ bool PeekWindowMessage(WindowMessage* message)
         if (ToMessage(event, message)) return true;
     }
     return false;
+}
+
+bool WaitForWindowMessage(int32_t timeoutMs)
+{
+    if (QuitSignalPending()) return true;
+    // SDL's wait without an event to fill in counts its own bookkeeping
+    // events as waiting ones and returns at once: the event is taken and
+    // put back into the queue, which it was alone in.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs > 0 ? timeoutMs : 1) != 1) return QuitSignalPending();
+    SDL_PeepEvents(&event, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    return true;
 }
 
 void PostQuitMessage()

@@ -2,10 +2,14 @@
 // SDL's event queue.
 //
 // The render window's procedures see quit, close, key down (Escape and
-// Space only, unless the navigation keys are on) and maximise; every other event is dropped from the queue
-// without becoming a message. A posted quit is a quit message in the same
-// queue, so it is retrieved after the messages already waiting. A SIGINT or
-// SIGTERM caught by quit_signals.h is a quit message ahead of the queue.
+// Space only, unless the navigation keys are on), maximise and redraw (the
+// window system lost or resized the window's picture); every other event is
+// dropped from the queue without becoming a message. A close of the window
+// is one close message and nothing more (SDL's own quit after the last
+// window's close is turned off): the window procedure makes it the one quit.
+// A posted quit is a quit message in the same queue, so it is retrieved
+// after the messages already waiting. A SIGINT or SIGTERM caught by
+// quit_signals.h is a quit message ahead of the queue.
 //
 // Threads: the queue belongs to the main thread; PostQuitMessage may be
 // called from any thread.
@@ -20,6 +24,7 @@ enum class MessageKind : int32_t {
     kClose,    // the user closed the window
     kKeyDown,  // `key` holds the key code
     kMaximize, // the user asked to maximise the window
+    kRedraw,   // the window's picture was exposed or resized: draw it again
 };
 
 // Key codes of kKeyDown (the character codes of the keys).
@@ -55,3 +60,7 @@ void PostQuitMessage();
 // Whether the navigation keys above become key-down messages (off at start;
 // the play mode turns them on). Main thread.
 void SetNavigationKeys(bool on);
+// Waits until an event is in the queue (it stays there) or `timeoutMs`
+// have passed, without spinning; true when one is there. A caught quit
+// signal counts as one.
+bool WaitForWindowMessage(int32_t timeoutMs);

@@ -44,7 +44,7 @@ TEST_F(ClockTest, SetClockKeepsTheClockWithinZeroAndTheLastMainEnd)
         addToOverlays = 1;
         CreateScene("overlay")->end = 100000;
         addToOverlays = 0;
-        appSettings.clock = c.clock;
+        WriteClock(c.clock);
         StartClock();
         SetClock(c.value, c.relative);
         EXPECT_EQ(GetClock(), c.expected);
@@ -54,7 +54,7 @@ TEST_F(ClockTest, SetClockKeepsTheClockWithinZeroAndTheLastMainEnd)
 
 TEST_F(ClockTest, TicksCountOnlyWhileTheClockRuns)
 {
-    appSettings.clock = 10;
+    WriteClock(10);
     ClockTick();
     EXPECT_EQ(GetClock(), 10);
     StartClock();
@@ -91,7 +91,7 @@ TEST_F(ClockTest, TheTimerAdvancesARunningClockAndStopsWithStopTimer)
 TEST_F(ClockTest, MicrosecondsGoOnWithinATickAndStandStillWhileStopped)
 {
     using namespace std::chrono;
-    appSettings.clock = 7;
+    WriteClock(7);
     EXPECT_EQ(ClockMicroseconds(), 7 * 5000) << "stopped, never advanced: the tick itself";
     ResetScenes();
     CreateScene("s")->end = 1000;

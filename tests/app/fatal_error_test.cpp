@@ -1,4 +1,5 @@
 #include "app_settings.h"
+#include "clock.h"
 #include "shell_engine.h"
 
 #include "kel_base.h"
@@ -27,13 +28,13 @@ TEST(ShellEngineTest, GivesTheEngineTheWindowSizeAndTheClock)
     InstallShellEngine(ShellOptions{.messageBox = false});
     appSettings.width = 800;
     appSettings.height = 600;
-    appSettings.clock = 1234;
+    WriteClock(1234);
     EXPECT_EQ(GetEngineShell().WindowWidth(), 800);
     EXPECT_EQ(GetEngineShell().WindowHeight(), 600);
     EXPECT_EQ(GetEngineShell().GetClock(), 1234);
     appSettings.width = 0;
     appSettings.height = 0;
-    appSettings.clock = 0;
+    WriteClock(0);
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "app_settings.h"
 #include "audio_library.h"
 #include "clock.h"
 #include "music.h"
@@ -60,16 +59,14 @@ protected:
         ASSERT_FALSE(dir.Root().empty());
         searchPath = dir.Root().string() + "/";
         ASSERT_EQ(AddSearchPath(searchPath.c_str()), 1);
-        appSettings.musicHandle = appSettings.streamHandle = 0;
-        appSettings.musicIsStream = appSettings.audioReady = appSettings.audioRate = 0;
-        appSettings.musicName.clear();
+        ForgetMusicState();
     }
     void TearDown() override
     {
         StopTimer();
         StopAudio();
         AudioFree(); // channels made without a device too
-        if (appSettings.musicIsStream && appSettings.streamHandle != 0) ReleaseRes(appSettings.musicName.c_str());
+        if (MusicStatus().musicIsStream && MusicStatus().streamHandle != 0) ReleaseRes(MusicStatus().musicName.c_str());
         FreeSearchPath(searchPath.c_str());
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
@@ -125,8 +122,8 @@ TEST_F(MusicTest, StreamsAndModulesComeOutAsSoundOfTheirLengthAndPitch)
         }
         StartOfflineAudio(kRate);
         LoadMusic(c.name);
-        EXPECT_EQ(appSettings.musicIsStream, c.stream ? 1 : 0);
-        ASSERT_NE(c.stream ? appSettings.streamHandle : appSettings.musicHandle, 0u);
+        EXPECT_EQ(MusicStatus().musicIsStream, c.stream ? 1 : 0);
+        ASSERT_NE(c.stream ? MusicStatus().streamHandle : MusicStatus().musicHandle, 0u);
         const Sound sound = Analyse(RenderAll());
         EXPECT_NEAR(static_cast<double>(sound.frames) / kRate, c.seconds, c.slackSeconds);
         EXPECT_GT(sound.peak, 4000) << "real sound, not near-silence";
@@ -169,14 +166,13 @@ TEST_F(MusicTest, AModuleIsGivenBackAtOnceAStreamIsHeld)
     PutTone("tone.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.2, 440 });
     StartOfflineAudio(kRate);
     LoadMusic("tune.mod");
-    ASSERT_NE(appSettings.musicHandle, 0u);
+    ASSERT_NE(MusicStatus().musicHandle, 0u);
     EXPECT_EQ(HoldsOf("tune.mod"), 0) << "the module player keeps its own copy";
 
-    appSettings.musicHandle = 0;
     LoadMusic("tone.wav");
-    ASSERT_NE(appSettings.streamHandle, 0u);
+    ASSERT_NE(MusicStatus().streamHandle, 0u);
     EXPECT_EQ(HoldsOf("tone.wav"), 1) << "the stream plays from the resource";
-    EXPECT_EQ(appSettings.musicName, "tone.wav");
+    EXPECT_EQ(MusicStatus().musicName, "tone.wav");
 }
 
 TEST_F(MusicTest, AModuleUnderAStreamNameIsTriedAsAStreamAndStaysSilent)
@@ -184,8 +180,8 @@ TEST_F(MusicTest, AModuleUnderAStreamNameIsTriedAsAStreamAndStaysSilent)
     Put("ogg_tune.mod", TinyModule());
     StartOfflineAudio(kRate);
     LoadMusic("ogg_tune.mod");
-    EXPECT_EQ(appSettings.musicIsStream, 1);
-    EXPECT_EQ(appSettings.musicHandle, 0u) << "never loaded as a module";
+    EXPECT_EQ(MusicStatus().musicIsStream, 1);
+    EXPECT_EQ(MusicStatus().musicHandle, 0u) << "never loaded as a module";
     const Sound sound = Analyse(RenderAll());
     EXPECT_LT(sound.peak, 4000) << "what the stream decoder made of a module is no tune";
 }
@@ -193,11 +189,11 @@ TEST_F(MusicTest, AModuleUnderAStreamNameIsTriedAsAStreamAndStaysSilent)
 TEST_F(MusicTest, AMissingResourceOrAudioOffGivesASilentRun)
 {
     StartAudio(0);
-    EXPECT_EQ(appSettings.audioReady, 0);
+    EXPECT_EQ(MusicStatus().audioReady, 0);
     LoadMusic("nothing-here.it");
-    EXPECT_EQ(appSettings.musicName, "nothing-here.it");
-    EXPECT_EQ(appSettings.musicHandle, 0u);
-    EXPECT_EQ(appSettings.streamHandle, 0u);
+    EXPECT_EQ(MusicStatus().musicName, "nothing-here.it");
+    EXPECT_EQ(MusicStatus().musicHandle, 0u);
+    EXPECT_EQ(MusicStatus().streamHandle, 0u);
     PlayMusic();
     PauseMusic();
     ResumeMusic();
@@ -205,6 +201,31 @@ TEST_F(MusicTest, AMissingResourceOrAudioOffGivesASilentRun)
     int16_t pcm[8] = {};
     EXPECT_EQ(RenderMusic(pcm, 4), 0);
     StopAudio();
+}
+
+TEST_F(MusicTest, LoadMusicTellsWhyTheRunIsSilent)
+{
+    Put("tune.mod", TinyModule());
+    Put("noise.it", Bytes(300, 0x5A));
+    Put("noise.wav", Bytes(300, 0x5A));
+    const struct {
+        const char* name;
+        MusicLoad result;
+        const char* text;
+    } cases[] = {
+        {"tune.mod", MusicLoad::kLoaded, ""},
+        {"nothing-here.it", MusicLoad::kMissing, "no music \"nothing-here.it\" found: the sound is silent"},
+        {"noise.it", MusicLoad::kUndecodable, "the music \"noise.it\" cannot be decoded: the sound is silent"},
+        {"noise.wav", MusicLoad::kUndecodable, "the music \"noise.wav\" cannot be decoded: the sound is silent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOfflineAudio(kRate);
+        EXPECT_EQ(LoadMusic(c.name), c.result);
+        EXPECT_EQ(SilentMusicText(c.name, c.result), c.text);
+        TearDown();
+        SetUp();
+    }
 }
 
 // The sound SDL's disk driver wrote: 16-bit stereo frames.
@@ -233,7 +254,7 @@ TEST_F(MusicTest, TheDeviceplaysPausesAndResumes)
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     PutTone("long.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 30.0, 440 });
     StartAudio(kRate);
-    ASSERT_EQ(appSettings.audioReady, 1);
+    ASSERT_EQ(MusicStatus().audioReady, 1);
     ASSERT_STREQ(AudioDriverName(), "disk");
     LoadMusic("long.wav");
     EXPECT_FALSE(IsMusicPlaying()) << "loaded, not started";
@@ -263,7 +284,7 @@ TEST_F(MusicTest, TheDeviceplaysPausesAndResumes)
     WaitForBytes(out, resumed + second / 4);
     EXPECT_GT(Analyse(Written(out, resumed)).peak, 8000);
     StopAudio();
-    EXPECT_EQ(appSettings.audioReady, 0);
+    EXPECT_EQ(MusicStatus().audioReady, 0);
 }
 
 TEST_F(MusicTest, MusicStopsPlayingAtItsEnd)
@@ -271,7 +292,7 @@ TEST_F(MusicTest, MusicStopsPlayingAtItsEnd)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     PutTone("short.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 0.1, 440 });
     StartAudio(kRate);
-    ASSERT_EQ(appSettings.audioReady, 1);
+    ASSERT_EQ(MusicStatus().audioReady, 1);
     LoadMusic("short.wav");
     RunClock();
     PlayMusic();
@@ -289,15 +310,15 @@ TEST_F(MusicTest, PlayedMusicKeepsToTheClockRenderedMusicDoesNot)
     LoadMusic("long.wav");
     std::vector<int16_t> pcm(2 * 1000);
     // Only rendered: the decoder's frames from the start, whatever the clock says.
-    appSettings.clock = 200;
+    WriteClock(200);
     ASSERT_EQ(RenderMusic(pcm.data(), 1000), 1000);
-    EXPECT_EQ(AudioChannelPosition(appSettings.streamHandle), 1000);
+    EXPECT_EQ(AudioChannelPosition(MusicStatus().streamHandle), 1000);
     // Played (no device here, so rendered in its place): lined up with the
     // clock, 200 ticks = 1 s, at once.
     PlayMusic();
     ASSERT_EQ(RenderMusic(pcm.data(), 1000), 1000);
-    EXPECT_EQ(AudioChannelPosition(appSettings.streamHandle), kRate + 1000);
-    appSettings.clock = 0;
+    EXPECT_EQ(AudioChannelPosition(MusicStatus().streamHandle), kRate + 1000);
+    WriteClock(0);
 }
 
 TEST_F(MusicTest, WithoutADeviceNothingPlaysButTheMusicStillRenders)
@@ -305,10 +326,10 @@ TEST_F(MusicTest, WithoutADeviceNothingPlaysButTheMusicStillRenders)
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     Put("tune.mod", TinyModule());
     StartAudio(kRate);
-    EXPECT_EQ(appSettings.audioReady, 0);
-    EXPECT_EQ(appSettings.audioRate, kRate);
+    EXPECT_EQ(MusicStatus().audioReady, 0);
+    EXPECT_EQ(MusicStatus().audioRate, kRate);
     LoadMusic("tune.mod");
-    ASSERT_NE(appSettings.musicHandle, 0u);
+    ASSERT_NE(MusicStatus().musicHandle, 0u);
     PlayMusic();
     EXPECT_FALSE(IsMusicPlaying());
     PauseMusic();

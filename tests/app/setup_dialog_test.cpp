@@ -1,4 +1,3 @@
-#include "app_settings.h"
 #include "dialog_112.h"
 #include "setup_dialog.h"
 
@@ -27,13 +26,6 @@ const DisplayModeList kDisplay = {
 
 class SetupDialogTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        appSettings.modeWidth = appSettings.modeHeight = appSettings.modeBits = -7;
-        appSettings.modeRefresh = appSettings.sampleRate = -7;
-        appSettings.wantFullscreen = appSettings.addContrast = appSettings.altLoading = -7;
-    }
-
     void Open(DisplayModeList modes)
     {
         display = std::move(modes);
@@ -109,6 +101,9 @@ TEST_F(SetupDialogTest, TheDefaultEntryIsTheLast1024By32BitsElseTheFirst)
             { { 0, 1024, 768, 32, 60 }, { 1, 1024, 768, 64, 60 }, { 2, 640, 480, 32, 60 } }, 0 },
         { "1024 at 32 bits last", { { 0, 640, 480, 32, 60 }, { 1, 1024, 768, 32, 60 } }, 1 },
     };
+    // A desktop that holds no standard size but those listed: the display's
+    // modes alone.
+    desktop = { -1, 700, 500, 32, 60 };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view = FakeDialogView {};
@@ -192,32 +187,76 @@ TEST_F(SetupDialogTest, TheButtonsWriteTheChoicesAndEndTheDialog)
         Press(c.button);
         EXPECT_EQ(view.ended, c.result);
         EXPECT_EQ(dialog->Result(), c.result);
-        EXPECT_EQ(appSettings.modeWidth, c.width);
-        EXPECT_EQ(appSettings.modeHeight, c.height);
-        EXPECT_EQ(appSettings.modeBits, c.bits);
-        EXPECT_EQ(appSettings.modeRefresh, c.refresh);
-        EXPECT_EQ(appSettings.sampleRate, c.sampleRate);
-        EXPECT_EQ(appSettings.wantFullscreen, c.fullscreen ? 1 : 0);
-        EXPECT_EQ(appSettings.addContrast, c.contrast ? 1 : 0);
-        EXPECT_EQ(appSettings.altLoading, c.alt ? 1 : 0);
+        EXPECT_EQ(dialog->Choices().modeWidth, c.width);
+        EXPECT_EQ(dialog->Choices().modeHeight, c.height);
+        EXPECT_EQ(dialog->Choices().modeBits, c.bits);
+        EXPECT_EQ(dialog->Choices().modeRefresh, c.refresh);
+        EXPECT_EQ(dialog->Choices().sampleRate, c.sampleRate);
+        EXPECT_EQ(dialog->Choices().wantFullscreen, c.fullscreen ? 1 : 0);
+        EXPECT_EQ(dialog->Choices().addContrast, c.contrast ? 1 : 0);
+        EXPECT_EQ(dialog->Choices().altLoading, c.alt ? 1 : 0);
     }
 }
 
-TEST_F(SetupDialogTest, WithoutAFourByThreeModeTheDesktopModeIsKept)
+// The display's mode is never changed, so each standard 4:3 size that fits
+// the desktop is offered, listed by the display or not; the preselection
+// rules then apply to that list.
+TEST_F(SetupDialogTest, EveryStandardSizeThatFitsTheDesktopIsOffered)
 {
-    Open({ { 0, 1280, 1024, 32, 60 }, { 1, 640, 480, 16, 60 } });
+    struct Case {
+        const char* what;
+        DisplayModeList modes;
+        DisplayMode desktop;
+        std::vector<std::string> entries;
+        int32_t selected;
+        const char* rate;
+        int32_t width, height, refresh; // after Start
+    };
+    const std::vector<std::string> all = { "640 x 480 x 32bit", "800 x 600 x 32bit", "1024 x 768 x 32bit" };
+    const Case cases[] = {
+        { "a 5:4 screen without 4:3 modes", { { 0, 1280, 1024, 32, 60 }, { 1, 640, 480, 16, 60 } },
+            { -1, 1280, 1024, 32, 60 }, all, 2, "default", 1024, 768, 0 },
+        { "a 16:9 screen", { { 0, 1280, 720, 32, 60 }, { 1, 1920, 1080, 32, 60 } }, { -1, 1920, 1080, 32, 60 }, all, 2,
+            "default", 1024, 768, 0 },
+        { "a display that lists 1024 x 768 only: its rates", { { 0, 1024, 768, 32, 60 }, { 1, 1024, 768, 32, 75 } },
+            { -1, 1280, 1024, 32, 60 }, all, 2, "75Hz", 1024, 768, 75 },
+        { "an 800 x 600 desktop: what fits", { { 0, 800, 600, 32, 60 } }, { -1, 800, 600, 32, 60 },
+            { "640 x 480 x 32bit", "800 x 600 x 32bit" }, 0, "default", 640, 480, 0 },
+        { "a 4:3 mode larger than the standard sizes stays", { { 0, 1600, 1200, 32, 60 } },
+            { -1, 1600, 1200, 32, 60 }, { "640 x 480 x 32bit", "800 x 600 x 32bit", "1024 x 768 x 32bit",
+                "1600 x 1200 x 32bit" }, 2, "default", 1024, 768, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = FakeDialogView {};
+        desktop = c.desktop;
+        Open(c.modes);
+        EXPECT_EQ(Entries(), c.entries);
+        EXPECT_EQ(view.ComboSelection(kModeList), c.selected);
+        EXPECT_EQ(RateShown(), c.rate);
+        Press(kStart);
+        EXPECT_EQ(dialog->Choices().modeWidth, c.width);
+        EXPECT_EQ(dialog->Choices().modeHeight, c.height);
+        EXPECT_EQ(dialog->Choices().modeBits, 32);
+        EXPECT_EQ(dialog->Choices().modeRefresh, c.refresh);
+    }
+}
+
+TEST_F(SetupDialogTest, WithNoModeThatFitsTheDesktopModeIsKept)
+{
+    desktop = { -1, 600, 400, 32, 144 };
+    Open({ { 0, 600, 400, 32, 60 }, { 1, 640, 480, 16, 60 } });
     EXPECT_TRUE(Entries().empty());
     EXPECT_EQ(RateShown(), "default");
     Scroll(kScrollLineUp);
     EXPECT_EQ(RateShown(), "default");
-    desktop = { -1, 1920, 1080, 32, 144 };
     Press(kStart);
     EXPECT_EQ(view.ended, 0);
-    EXPECT_EQ(appSettings.modeWidth, 1920);
-    EXPECT_EQ(appSettings.modeHeight, 1080);
-    EXPECT_EQ(appSettings.modeBits, 32);
-    EXPECT_EQ(appSettings.modeRefresh, 0) << "the display's default rate";
-    EXPECT_EQ(appSettings.sampleRate, 44100);
+    EXPECT_EQ(dialog->Choices().modeWidth, 600);
+    EXPECT_EQ(dialog->Choices().modeHeight, 400);
+    EXPECT_EQ(dialog->Choices().modeBits, 32);
+    EXPECT_EQ(dialog->Choices().modeRefresh, 0) << "the display's default rate";
+    EXPECT_EQ(dialog->Choices().sampleRate, 44100);
 }
 
 TEST_F(SetupDialogTest, TheTimerRepaintsAndTheListsAreAskedForAnew)

@@ -52,7 +52,7 @@ protected:
 TEST_F(ShellMessagesTest, AQuitMessageEndsTheFrameStepBeforeAnythingElse)
 {
     BuiltScene s = Make("scene", 0, 1000);
-    appSettings.clock = 10;
+    WriteClock(10);
     PostQuitMessage();
     EXPECT_EQ(FrameStep(), 1);
     EXPECT_EQ(s.counter->updates, 0);
@@ -85,7 +85,7 @@ TEST_F(ShellMessagesTest, CloseQuitAndEscapePostAQuitMessage)
 
 TEST_F(ShellMessagesTest, SpaceTogglesTheClock)
 {
-    appSettings.clock = 42;
+    WriteClock(42);
     ASSERT_EQ(IsClockRunning(), 0);
     EXPECT_EQ(RenderWindowProc(nullptr, {MessageKind::kKeyDown, kKeySpace}), 0);
     EXPECT_EQ(IsClockRunning(), 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app_settings.h"
+#include "clock.h"
 #include "frame_step.h"
 #include "shell_engine.h"
 
@@ -28,8 +29,8 @@ protected:
     {
         InstallShellEngine(ShellOptions{.messageBox = false});
         ResetScenes();
-        appSettings.clock = 0;
-        appSettings.clockRunning = 0;
+        WriteClock(0);
+        PauseClock();
         appSettings.timelineActive = 1;
         appSettings.lastFrameTime = 0;
         sceneSwitched = 1;
@@ -58,7 +59,7 @@ protected:
     // One frame at clock `t` without drawing; the number of updates.
     static int32_t FrameAt(int32_t t)
     {
-        appSettings.clock = t;
+        WriteClock(t);
         int32_t n = -1;
         AdvanceTimeline(FrameDraw::kSkip, &n);
         return n;

@@ -36,7 +36,7 @@ TEST_F(TimelineTest, AStoppedClockRendersTheSameStateWithoutUpdates)
     BuiltScene s = Make("scene", 0, 2000);
     FrameAt(300);
     const int before = s.counter->updates;
-    appSettings.clock = 300;
+    WriteClock(300);
     int32_t n = -1;
     EXPECT_EQ(AdvanceTimeline(FrameDraw::kSkip, &n), 1) << "still a frame to present";
     EXPECT_EQ(n, 0);
@@ -72,7 +72,7 @@ TEST_F(TimelineTest, AClockPastEveryMainSceneSelectsNothing)
     BuiltScene s = Make("only", 0, 400);
     FrameAt(100);
     const int before = s.counter->updates;
-    appSettings.clock = 401;
+    WriteClock(401);
     EXPECT_EQ(AdvanceTimeline(FrameDraw::kSkip), 0) << "nothing to present";
     EXPECT_EQ(currentScene, nullptr);
     EXPECT_EQ(s.counter->updates, before);

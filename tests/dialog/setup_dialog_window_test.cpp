@@ -1,6 +1,5 @@
 // The setup dialog on the screen, answered as a user would: keys through
 // xdotool, the close box through the window manager's delete message.
-#include "app_settings.h"
 #include "display_modes.h"
 #include "setup_dialog.h"
 
@@ -88,8 +87,8 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display";
         if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
-        appSettings.modeWidth = appSettings.modeHeight = appSettings.sampleRate = -1;
-        appSettings.wantFullscreen = appSettings.addContrast = -1;
+        choices.modeWidth = choices.modeHeight = choices.sampleRate = -1;
+        choices.wantFullscreen = choices.addContrast = -1;
     }
 
     // Runs the dialog while `answer` plays the user on another thread. A
@@ -110,34 +109,38 @@ protected:
                 CloseBox(window);
             }
         });
-        const int32_t result = RunSetupDialog();
+        const int32_t result = RunSetupDialog(&choices);
         ended = true;
         user.join();
         return result;
     }
+
+    SetupChoices choices;
 };
 
 TEST_F(SetupDialogWindowTest, ReturnStartsWithTheChosenSettings)
 {
     const int32_t result = Run([](unsigned long window) { Type(window, "Return"); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(appSettings.wantFullscreen, 1);
-    EXPECT_EQ(appSettings.addContrast, 0);
-    EXPECT_EQ(appSettings.sampleRate, 44100);
-    EXPECT_GT(appSettings.modeWidth, 0);
-    EXPECT_GT(appSettings.modeHeight, 0);
-    // The mode is one the dialog listed, or the desktop's own when it listed none.
-    const DisplayModeList modes = ListDisplayModes(-32, 0, 0);
-    bool listed = false;
-    for (const DisplayMode& m : modes) {
-        listed |= m.width == appSettings.modeWidth && m.height == appSettings.modeHeight && m.width * 3 == m.height * 4;
-    }
+    EXPECT_EQ(choices.wantFullscreen, 1);
+    EXPECT_EQ(choices.addContrast, 0);
+    EXPECT_EQ(choices.sampleRate, 44100);
+    EXPECT_GT(choices.modeWidth, 0);
+    EXPECT_GT(choices.modeHeight, 0);
+    // The mode is one the dialog offered, or the desktop's own when it offered none.
     DisplayMode desktop;
     ASSERT_TRUE(DesktopDisplayMode(&desktop));
-    if (!listed) {
-        EXPECT_EQ(appSettings.modeWidth, desktop.width);
-        EXPECT_EQ(appSettings.modeHeight, desktop.height);
-        EXPECT_EQ(appSettings.modeRefresh, 0);
+    const DisplayModeList modes = OfferedModes(EnumerateDisplayModes(), &desktop);
+    bool listed = false;
+    for (const DisplayMode& m : modes) {
+        listed |= m.width == choices.modeWidth && m.height == choices.modeHeight;
+    }
+    if (!modes.empty()) {
+        EXPECT_TRUE(listed) << choices.modeWidth << " x " << choices.modeHeight << " was not offered";
+    } else {
+        EXPECT_EQ(choices.modeWidth, desktop.width);
+        EXPECT_EQ(choices.modeHeight, desktop.height);
+        EXPECT_EQ(choices.modeRefresh, 0);
     }
 }
 
@@ -151,21 +154,21 @@ TEST_F(SetupDialogWindowTest, TheSwitchesAnswerTheMouse)
         Type(window, "Return");
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(appSettings.wantFullscreen, 0);
-    EXPECT_EQ(appSettings.addContrast, 1);
-    EXPECT_EQ(appSettings.sampleRate, 44100);
+    EXPECT_EQ(choices.wantFullscreen, 0);
+    EXPECT_EQ(choices.addContrast, 1);
+    EXPECT_EQ(choices.sampleRate, 44100);
 }
 
 TEST_F(SetupDialogWindowTest, EscapeQuits)
 {
     EXPECT_EQ(Run([](unsigned long window) { Type(window, "Escape"); }), 1);
-    EXPECT_EQ(appSettings.sampleRate, 44100) << "quitting writes the settings too";
+    EXPECT_EQ(choices.sampleRate, 44100) << "quitting writes the settings too";
 }
 
 TEST_F(SetupDialogWindowTest, TheCloseBoxQuits)
 {
     EXPECT_EQ(Run([](unsigned long window) { CloseBox(window); }), 1);
-    EXPECT_EQ(appSettings.sampleRate, 44100);
+    EXPECT_EQ(choices.sampleRate, 44100);
 }
 
 } // namespace

@@ -20,9 +20,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "embedded_images.h"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -112,6 +120,19 @@ protected:
         return std::system(focus.c_str()) == 0 && std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str()) == 0;
     }
 
+    // The X id of the window named exactly `title`, once it is shown; 0 when none.
+    unsigned long WindowId(const std::string& title)
+    {
+        const std::string command = "DISPLAY=" + x_.Display() + " timeout 20 xdotool search --sync --onlyvisible --name " +
+                                    Quote("^" + title + "$") + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return 0;
+        unsigned long id = 0;
+        if (std::fscanf(pipe, "%lu", &id) != 1) id = 0;
+        pclose(pipe);
+        return id;
+    }
+
     // The screen, 3 bytes a pixel, rows top first; empty on failure.
     std::vector<uint8_t> Screen()
     {
@@ -128,6 +149,18 @@ protected:
         const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
         return {screen[i], screen[i + 1], screen[i + 2]};
     }
+    // Whether the first scene's sky shows within 20 s.
+    bool FirstSceneShows()
+    {
+        const auto giveUp = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < giveUp) {
+            const std::vector<uint8_t> screen = Screen();
+            if (!screen.empty() && Near(Sky(screen), kSceneSkies[0])) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // The sky's colour, from the upper left corner.
     static Pixel Sky(const std::vector<uint8_t>& screen) { return At(screen, 20, 20); }
 
@@ -238,18 +271,116 @@ TEST_F(DemoTest, PlaysLoadingSceneThenTheScenesInOrderWithOverlaysPausesAndQuits
     EXPECT_LT(Clock::now() - escape, std::chrono::seconds(2));
 }
 
+// Windows may go away while they are asked about (the dialog does): such
+// an error only means "not this one".
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Whether a mapped top-level window named exactly `title` is on `display`.
+bool TopLevelShown(Display* display, const std::string& title)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return false;
+    bool shown = false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            XWindowAttributes attributes;
+            shown = title == name && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable;
+            XFree(name);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
+}
+
+// The Escape is typed while the demo is held (SIGSTOP) the moment its render
+// window shows, before the loading loop has run a frame; it waits in the
+// demo's queue until SIGCONT. The load takes far longer than that moment
+// (ten ballast meshes of 600 segments), so the quit is met while the loader
+// runs, however busy the machine is: typed only once the window shows, it
+// could otherwise come after the load had ended, when the music rightly
+// plays.
 TEST_F(DemoTest, EscapeDuringThreadedLoadingEndsAtOnceWithoutMusic)
 {
     MakeArchive(600);
     Start();
     ASSERT_TRUE(Press("tolvex", "Return"));
-    // Pressed as soon as the window shows: the loader has barely begun.
-    const auto escape = Clock::now();
-    ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+    Display* display = XOpenDisplay(x_.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    const auto previousHandler = XSetErrorHandler(IgnoreXError);
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    bool shown = false;
+    while (!shown && Clock::now() < giveUp) {
+        shown = TopLevelShown(display, "YAT' tolvex");
+        if (shown) {
+            ASSERT_EQ(kill(demo_.pid, SIGSTOP), 0);
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    XCloseDisplay(display);
+    XSetErrorHandler(previousHandler);
+    ASSERT_TRUE(shown) << "no render window";
+    const bool typed = Press("YAT' tolvex", "Escape");
+    const std::vector<uint8_t> held = Screen();
+    ASSERT_EQ(kill(demo_.pid, SIGCONT), 0);
+    ASSERT_TRUE(typed);
+    ASSERT_FALSE(held.empty());
+    ASSERT_FALSE(std::any_of(kSceneSkies.begin(), kSceneSkies.end(), [&](const Pixel& p) { return Near(Sky(held), p); }))
+        << "held after the load had ended";
+
+    const auto resumed = Clock::now();
     EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0);
-    EXPECT_LT(Clock::now() - escape, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - resumed, std::chrono::seconds(2));
     const Bytes audio = Audio();
     EXPECT_TRUE(Silent(audio, 0, audio.size())) << "music started after a quit during loading";
+}
+
+// _NET_WM_ICON of the render window, read back from the X server: width,
+// height, then one ARGB value a pixel, which must be the program's icon.
+TEST_F(DemoTest, TheRenderWindowCarriesTheProgramsIcon)
+{
+    MakeArchive(4);
+    Start();
+    ASSERT_TRUE(Press("tolvex", "Return"));
+    const unsigned long window = WindowId("YAT' tolvex");
+    ASSERT_NE(window, 0u) << "no render window";
+
+    Display* display = XOpenDisplay(x_.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                                       False, XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::vector<unsigned long> values;
+    if (got == Success && data != nullptr) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data); // format 32 comes as longs
+        for (unsigned long i = 0; i < count; ++i) values.push_back(longs[i] & 0xFFFFFFFFul);
+        XFree(data);
+    }
+    XCloseDisplay(display);
+
+    const EmbeddedImage* icon = FindEmbeddedImage(kIconProgram);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(values.size(), 2u + static_cast<size_t>(icon->width * icon->height)) << "no icon on the window";
+    EXPECT_EQ(values[0], static_cast<unsigned long>(icon->width));
+    EXPECT_EQ(values[1], static_cast<unsigned long>(icon->height));
+    size_t differing = 0;
+    for (size_t i = 0; i < static_cast<size_t>(icon->width * icon->height); ++i) {
+        const uint8_t* p = icon->rgba + i * 4;
+        const unsigned long argb = static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                                   static_cast<unsigned long>(p[1]) << 8 | p[2];
+        if (values[2 + i] != argb) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels unlike the program's icon";
+
+    ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
 }
 
 TEST_F(DemoTest, WithoutAnAudioDeviceTheDemoPlaysSilently)
@@ -257,16 +388,41 @@ TEST_F(DemoTest, WithoutAnAudioDeviceTheDemoPlaysSilently)
     MakeArchive(4);
     Start({"SDL_AUDIODRIVER=no-such-driver"});
     ASSERT_TRUE(Press("tolvex", "Return"));
-    bool played = false;
-    const auto giveUp = Clock::now() + std::chrono::seconds(20);
-    while (!played && Clock::now() < giveUp) {
-        const std::vector<uint8_t> screen = Screen();
-        played = !screen.empty() && Near(Sky(screen), kSceneSkies[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(played) << "the first scene never showed";
+    EXPECT_TRUE(FirstSceneShows()) << "the first scene never showed";
     ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
     EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0);
+}
+
+// Music that is missing or that no decoder takes: the demo plays without
+// sound and says why in one line.
+TEST_F(DemoTest, MissingOrUndecodableMusicIsSaidInOneLine)
+{
+    const struct {
+        const char* what;
+        const char* music; // bytes of the music entry; null: no entry
+        const char* line;
+    } cases[] = {
+        {"no music", nullptr, "tolvex: no music \".\\z_Velmar.it\" found: the sound is silent\n"},
+        {"noise as music", "not a module at all, only words",
+         "tolvex: the music \".\\z_Velmar.it\" cannot be decoded: the sound is silent\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_);
+        std::string music;
+        if (c.music != nullptr) {
+            music = dir_.Path("noise.it");
+            PutFile(music, Bytes(c.music, c.music + std::strlen(c.music)));
+        }
+        ASSERT_TRUE(MakeSampleArchive(out_, music, 4));
+        // The disk driver speaks on standard error; this one keeps quiet.
+        Start({"SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(Press("tolvex", "Return"));
+        EXPECT_TRUE(FirstSceneShows()) << "the first scene never showed";
+        ASSERT_TRUE(Press("YAT' tolvex", "Escape"));
+        EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
+        EXPECT_EQ(Err(), c.line);
+    }
 }
 
 TEST_F(DemoTest, AMissingArchiveOrScriptIsReportedInABoxAndEndsWithStatusOne)
@@ -302,13 +458,70 @@ TEST_F(DemoTest, AMissingArchiveOrScriptIsReportedInABoxAndEndsWithStatusOne)
     }
 }
 
+// A display number that no X server here answers.
+std::string UnreachableDisplay()
+{
+    int n = 9000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+    return ":" + std::to_string(n);
+}
+
 TEST_F(DemoTest, WithoutADisplayItSaysSoInOneLine)
 {
-    Start({"DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 1);
-    const std::string err = Err();
-    EXPECT_NE(err.find("no display"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"none named", {"DISPLAY", "WAYLAND_DISPLAY"}},
+        {"an X display that cannot be reached", {"DISPLAY=" + UnreachableDisplay(), "WAYLAND_DISPLAY"}},
+        {"only a Wayland display named", {"DISPLAY", "WAYLAND_DISPLAY=wayland-0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.env);
+        EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 1);
+        const std::string err = Err();
+        EXPECT_NE(err.find("no display"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// SIGINT and SIGTERM while the setup dialog waits: a quit like any other,
+// in order and with status 0.
+TEST_F(DemoTest, ASignalWhileTheDialogIsOpenQuitsInOrder)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        Start();
+        ASSERT_NE(WindowId("tolvex"), 0u) << "no setup dialog";
+        ASSERT_EQ(kill(demo_.pid, signal), 0);
+        EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
+        EXPECT_EQ(Err(), "");
+    }
+}
+
+// The dialog leaves no FLTK preferences behind, in the user's home or, when
+// the tests run as root, in /etc.
+TEST_F(DemoTest, TheDialogWritesNoPreferencesFiles)
+{
+    const std::string home = dir_.Path("home");
+    std::filesystem::create_directories(home);
+    const std::filesystem::path system = "/etc/fltk/fltk.org/fltk.prefs";
+    std::error_code error;
+    const auto systemBefore = std::filesystem::last_write_time(system, error);
+    const bool systemThere = !error;
+
+    Start({"SDL_AUDIODRIVER=disk", "HOME=" + home});
+    ASSERT_TRUE(Press("tolvex", "Escape"));
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(5)), 0);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        written.push_back(entry.path().string());
+    }
+    EXPECT_EQ(written, std::vector<std::string>{}) << "written in the home folder";
+    if (systemThere) {
+        EXPECT_EQ(std::filesystem::last_write_time(system), systemBefore) << system << " written";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The frame step on a real context: what it draws.
 #include "app_settings.h"
+#include "clock.h"
 #include "frame_step.h"
 #include "platform_window.h"
 #include "render_target.h"
@@ -29,8 +30,8 @@ protected:
         CreateRenderWindow(64, 48, 32, 0, "frames", ShellKeyProc, kShellIconId, 0);
         ASSERT_NE(appSettings.glContext, nullptr);
         ResetScenes();
-        appSettings.clock = 0;
-        appSettings.clockRunning = 0;
+        WriteClock(0);
+        PauseClock();
         appSettings.timelineActive = 1;
         sceneSwitched = 1;
     }
@@ -66,7 +67,7 @@ protected:
 TEST_F(FrameStepGlTest, ASelectedSceneIsDrawn)
 {
     Make("blue", 0, 1000, false, {0, 0, 1, 1});
-    appSettings.clock = 10;
+    WriteClock(10);
     EXPECT_EQ(AdvanceTimeline(FrameDraw::kRender), 1);
     EXPECT_EQ(Drawn(), (Pixel{0, 0, 255}));
     PresentFrame();
@@ -77,14 +78,14 @@ TEST_F(FrameStepGlTest, TheFrameThatSelectsAnOverlayShowsTheOverlayAlone)
 {
     Make("blue", 0, 1000, false, {0, 0, 1, 1});
     Make("green", 0, 1000, true, {0, 1, 0, 1});
-    appSettings.clock = 10;
+    WriteClock(10);
     EXPECT_EQ(AdvanceTimeline(FrameDraw::kRender), 1);
     EXPECT_EQ(Drawn(), (Pixel{0, 255, 0}));
     // Later frames draw the overlay over the main image without clearing:
     // what the main scene leaves in the colour buffer stays.
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    appSettings.clock = 20;
+    WriteClock(20);
     EXPECT_EQ(AdvanceTimeline(FrameDraw::kRender), 1);
     EXPECT_EQ(Drawn(), (Pixel{255, 0, 0}));
 }
@@ -94,7 +95,7 @@ TEST_F(FrameStepGlTest, NoSceneAtTheClockDrawsNothing)
     Make("blue", 0, 100, false, {0, 0, 1, 1});
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    appSettings.clock = 200;
+    WriteClock(200);
     EXPECT_EQ(FrameStep(), 0);
     EXPECT_EQ(currentScene, nullptr);
     EXPECT_EQ(Drawn(), (Pixel{255, 0, 0}));

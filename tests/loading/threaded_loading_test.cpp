@@ -17,7 +17,10 @@
 #include "temp_dir.h"
 #include "window_messages.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +60,7 @@ protected:
         ASSERT_NE(appSettings.glContext, nullptr);
         ASSERT_TRUE(CreateLoaderContext());
         ResetScenes();
-        appSettings.clock = 0;
+        WriteClock(0);
         sceneSwitched = 1;
         RunLoadingScript();
         SetTimelineActive(0);
@@ -117,6 +120,43 @@ TEST_F(ThreadedLoadingTest, AQuitStopsTheLoaderBetweenInstructionsAndIsRemembere
     // A later load starts afresh.
     FinishLoading();
     EXPECT_EQ(FindScene(kLoadingSceneName), nullptr);
+}
+
+// Escape taken by the loading loop's last frame step, once the loader has
+// ended, only posts the quit: it still waits when the load is over, and was
+// asked for during the load all the same. The Space before it holds that
+// frame step back until the small load has surely ended.
+int32_t HoldOnSpace(PlatformWindow* window, const WindowMessage& message)
+{
+    if (message.kind == MessageKind::kKeyDown && message.key == kKeySpace) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return 0;
+    }
+    return ShellKeyProc(window, message);
+}
+
+void PushKey(SDL_Keycode key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+TEST_F(ThreadedLoadingTest, AnEscapeTakenAsTheLoaderEndsIsAQuitDuringTheLoad)
+{
+    Start(4);
+    WindowMessage stale;
+    while (PeekWindowMessage(&stale)) {
+    }
+    appSettings.userWindowProc = HoldOnSpace;
+    PushKey(SDLK_SPACE);
+    PushKey(SDLK_ESCAPE);
+    LoadContentThreaded();
+    appSettings.userWindowProc = ShellKeyProc;
+    EXPECT_EQ(Names(overlayScenes).size(), 5u) << "the load ran to its end";
+    EXPECT_EQ(appSettings.loadAborted, 1) << "the quit that Escape posted was not counted";
+    FinishLoading();
 }
 
 using ThreadedLoadingDeathTest = ThreadedLoadingTest;

@@ -35,7 +35,7 @@ void BeginTimeline()
 bool AdvanceTimelineTo(int32_t tick, FrameDraw draw)
 {
     // The tool is the clock: no timer runs, the value is set per frame.
-    appSettings.clock = tick;
+    WriteClock(tick);
     StartClock();
     return AdvanceTimeline(draw) != 0;
 }

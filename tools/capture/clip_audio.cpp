@@ -1,9 +1,7 @@
 #include "clip_audio.h"
 
-#include "app_settings.h"
 #include "demo_scripts.h"
 #include "music.h"
-#include "rpk.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,16 +10,8 @@ static_assert(std::endian::native == std::endian::little, "the PCM goes out in t
 
 std::string LoadClipMusic()
 {
-    // Whether the resource is there at all, to say which of the two it is.
-    uint32_t size = 0;
-    const bool present = GetRes(kMusicName, &size) != nullptr;
-    if (present) ReleaseRes(kMusicName);
     StartOfflineAudio(kClipAudioRate);
-    LoadMusic(kMusicName);
-    if (appSettings.musicHandle != 0 || appSettings.streamHandle != 0) return {};
-    const std::string name = std::string("\"") + kMusicName + "\"";
-    return present ? "the music " + name + " cannot be decoded: the sound is silent"
-                   : "no music " + name + " found: the sound is silent";
+    return SilentMusicText(kMusicName, LoadMusic(kMusicName));
 }
 
 ClipAudio::ClipAudio(int32_t from, int32_t to) : total_((int64_t{to} - from) * kAudioFramesPerTick)

@@ -14,14 +14,19 @@ bool ImportImage(const std::string& path, ImportedImage* image, std::string* err
         *error = "cannot read \"" + path + "\": " + std::strerror(errno);
         return false;
     }
-    if (bytes->size() > UINT32_MAX) {
+    return DecodeImage(bytes->data(), bytes->size(), path, image, error);
+}
+
+bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& path, ImportedImage* image, std::string* error)
+{
+    if (size > UINT32_MAX) {
         *error = path + ": too large for an image";
         return false;
     }
     // The texture path's calls, on the bytes in memory.
-    ImageIOPtr codec(OpenImageReader(bytes->data(), 1, static_cast<uint32_t>(bytes->size())));
-    const bool known = PNGFormat().Probe(bytes->data(), 1, static_cast<uint32_t>(bytes->size())) ||
-        JPEGFormat().Probe(bytes->data(), 1, static_cast<uint32_t>(bytes->size()));
+    ImageIOPtr codec(OpenImageReader(bytes, 1, static_cast<uint32_t>(size)));
+    const bool known = PNGFormat().Probe(bytes, 1, static_cast<uint32_t>(size)) ||
+        JPEGFormat().Probe(bytes, 1, static_cast<uint32_t>(size));
     if (!known) {
         *error = path + ": not a PNG or JPEG image";
         return false;

@@ -2,6 +2,7 @@
 // so the compiler sees the pixels exactly as the engine will decode them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,3 +17,5 @@ struct ImportedImage {
 // False with an error that names the file: unreadable, not a PNG or JPEG
 // image, or one the readers cannot decode (broken, or over the size caps).
 bool ImportImage(const std::string& path, ImportedImage* image, std::string* error);
+// The same for an image already in memory; `name` names it in the error.
+bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, ImportedImage* image, std::string* error);

@@ -7,6 +7,7 @@
 //   kelc mesh --primitive SHAPE [shape parameters] -o OUT.mesh [options]
 //   kelc material IN -o OUT [--name NEWMTL]
 //   kelc texture IMAGE -o OUT [options]      (see texture_command.h)
+//   kelc import MODEL -o DIR [options]    (see import_command.h)
 //   kelc dump FILE
 //
 // Options: --material NAME, --weld TOL, --flat-mirror, --face-normals,
@@ -22,6 +23,7 @@
 #include "atomic_file.h"
 #include "file_identity.h"
 #include "read_file.h"
+#include "import_command.h"
 #include "material_command.h"
 #include "mesh_dump.h"
 #include "message_text.h"
@@ -47,6 +49,7 @@ const char kUsage[] =
     "                 -o OUT.mesh [options as above]\n"
     "       kelc material IN -o OUT [--name NEWMTL]\n"
     "       kelc texture IMAGE|--frames IMAGE...|--cube IMAGE x6|--dynamic -o OUT [options]\n"
+    "       kelc import MODEL -o DIR [--name NAME] [--scale S] [--length TICKS] [--camera N]\n"
     "       kelc dump FILE\n";
 
 int Usage(const std::string& problem)
@@ -252,6 +255,13 @@ int main(int argc, char** argv)
     }
     if (command == "texture") {
         return TextureCommand(args);
+    }
+    if (command == "import") {
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+            std::fputs(kImportUsage, stdout);
+            return 0;
+        }
+        return ImportCommand(args);
     }
     if (command == "dump") {
         return Dump(args);
