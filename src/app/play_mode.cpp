@@ -122,13 +122,19 @@ void HoldOrLoopAtEnd()
         return;
     }
     if (play.options.loop) {
+        std::fprintf(stderr, "tolvex: end of the timeline at tick %d: again from %d\n", end, play.options.from);
+        std::fflush(stderr);
         SeekTo(play.options.from);
         PickAtClock();
         return;
     }
     PauseClock();
     if (GetClock() > end) SetClock(end, false);
-    if (!play.atEnd) PauseMusic();
+    if (!play.atEnd) {
+        PauseMusic();
+        std::fprintf(stderr, "tolvex: end of the timeline at tick %d: the picture holds\n", end);
+        std::fflush(stderr);
+    }
     play.atEnd = true;
 }
 
@@ -137,18 +143,27 @@ double MillisecondsSince(PlayTime start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Reload(PlayLoader& loader)
+// A reload, and the time from the save being seen to its first frame on
+// screen (said once that frame is presented).
+struct PendingReport {
+    bool waiting = false;
+    PlayTime seen;
+    double loadMs = 0;
+};
+PendingReport reloadReport;
+
+void Reload(PlayLoader& loader, PlayTime seen)
 {
     std::string error;
     const PlayTime start = std::chrono::steady_clock::now();
     if (loader.Load(&error)) {
         play.overlay.error.clear();
-        std::fprintf(stderr, "tolvex: reloaded in %.1f ms\n", MillisecondsSince(start));
-        std::fflush(stderr);
+        reloadReport = {true, seen, MillisecondsSince(start)};
     } else {
         Report(error);
     }
     PickAtClock();
+    RequestRedraw();
 }
 
 // Frames per second over the last second or so.
@@ -165,6 +180,7 @@ public:
         }
         return fps_;
     }
+    double Fps() const { return fps_; }
 
 private:
     PlayTime since_ = std::chrono::steady_clock::now();
@@ -172,26 +188,61 @@ private:
     double fps_ = 0;
 };
 
-void DrawFrame()
+// The overlay as it would be drawn now, and whether it differs from the one
+// on screen (the picture must then be drawn again: the overlay is drawn over
+// it in the render target).
+bool OverlayChanged(double fps)
 {
-    bool drawn = false;
-    try {
-        drawn = AdvanceTimeline(FrameDraw::kRender) != 0;
-    } catch (const ContentError& refused) {
-        Report(refused.text);
-    }
-    if (!drawn) {
-        glViewport(0, 0, appSettings.width, appSettings.height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    static std::vector<std::string> shownLines;
+    static std::string shownError;
     play.overlay.tick = GetClock();
     play.overlay.mainScene = currentScene != nullptr ? currentScene->name : "";
     play.overlay.overlayScene = currentOverlay != nullptr && currentScene != nullptr ? currentOverlay->name : "";
     play.overlay.paused = IsClockRunning() == 0;
     play.overlay.atEnd = play.atEnd;
+    play.overlay.fps = fps;
+    std::vector<std::string> lines = OverlayInfoLines(play.overlay);
+    if (lines == shownLines && play.overlay.error == shownError) return false;
+    shownLines = std::move(lines);
+    shownError = play.overlay.error;
+    return true;
+}
+
+// One frame, drawn and presented only when the picture can differ from the
+// one on screen: the clock moved a tick, a load or a seek, the overlay.
+void DrawFrame(FrameRate& rate)
+{
+    const bool overlayChanged = OverlayChanged(rate.Fps());
+    if (overlayChanged) RequestRedraw();
+    bool drawn = false;
+    try {
+        drawn = AdvanceTimeline(FrameDraw::kRenderChanges) != 0;
+    } catch (const ContentError& refused) {
+        Report(refused.text);
+        RequestRedraw();
+        return;
+    }
+    // Without a scene (nothing loaded yet) the overlay is shown over black.
+    if (!drawn && currentScene == nullptr && (overlayChanged || reloadReport.waiting)) {
+        glViewport(0, 0, appSettings.width, appSettings.height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawn = true;
+    }
+    if (!drawn) return;
+    // The overlay shows the clock the scenes were drawn at.
+    OverlayChanged(rate.Fps());
     DrawPlayOverlay(play.overlay, appSettings.width, appSettings.height);
     PresentFrame();
+    const PlayTime now = std::chrono::steady_clock::now();
+    rate.Frame(now);
+    if (reloadReport.waiting) {
+        reloadReport.waiting = false;
+        std::fprintf(stderr, "tolvex: reloaded in %.1f ms, on screen %.1f ms after the save was seen\n",
+                     reloadReport.loadMs,
+                     std::chrono::duration<double, std::milli>(now - reloadReport.seen).count());
+        std::fflush(stderr);
+    }
 }
 
 std::string WindowTitle(const std::vector<std::string>& scripts)
@@ -298,10 +349,14 @@ int RunPlayMode(int argc, const char* const* argv)
     for (;;) {
         if (PumpOneMessage() != 0) break;
         const PlayTime now = std::chrono::steady_clock::now();
-        if (options.watch && watch.SaveDue(now)) Reload(loader);
+        if (options.watch && watch.SaveDue(now)) Reload(loader, now);
         HoldOrLoopAtEnd();
-        play.overlay.fps = rate.Frame(now);
-        DrawFrame();
+        DrawFrame(rate);
+        // Waits for the next tick or window message, and no longer than a
+        // save waits to settle; the watch is read once each time round.
+        const auto until = options.watch ? watch.UntilDue(std::chrono::steady_clock::now())
+                                         : std::chrono::milliseconds::max();
+        WaitForNextFrame(static_cast<int32_t>(std::min<int64_t>(until.count(), INT32_MAX)));
     }
 
     StopAudio();

@@ -18,6 +18,13 @@ bool CountsAsSave(const std::string& path)
     return false;
 }
 
+std::chrono::milliseconds SaveSettler::UntilDue(PlayTime now) const
+{
+    if (!pending_) return std::chrono::milliseconds::max();
+    if (!partial_ || now - last_ >= kSettle) return std::chrono::milliseconds{0};
+    return std::chrono::ceil<std::chrono::milliseconds>(last_ + kSettle - now);
+}
+
 bool PlayWatch::Start(const std::vector<std::string>& folders, std::string* error)
 {
     for (const std::string& folder : folders) {
@@ -28,8 +35,8 @@ bool PlayWatch::Start(const std::vector<std::string>& folders, std::string* erro
 
 bool PlayWatch::SaveDue(PlayTime now)
 {
-    for (const std::string& path : watch_.TakeChanges()) {
-        if (CountsAsSave(path)) settler_.Changed(now);
+    for (const FileChange& change : watch_.TakeChanges()) {
+        if (CountsAsSave(change.path)) settler_.Changed(now, change.whole);
     }
     return settler_.Due(now);
 }

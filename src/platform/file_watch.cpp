@@ -25,7 +25,7 @@ FileWatch::~FileWatch()
     if (fd_ >= 0) close(fd_);
 }
 
-void FileWatch::AddFolder(const std::string& folder, std::vector<std::string>* found)
+void FileWatch::AddFolder(const std::string& folder, std::vector<FileChange>* found)
 {
     const int wd = inotify_add_watch(fd_, folder.c_str(), kEvents | IN_ONLYDIR);
     if (wd < 0) return;
@@ -36,7 +36,7 @@ void FileWatch::AddFolder(const std::string& folder, std::vector<std::string>* f
         if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
             AddFolder(it->path().string(), found);
         } else if (found != nullptr) {
-            found->push_back(it->path().string());
+            found->push_back({it->path().string(), false});
         }
     }
 }
@@ -57,9 +57,9 @@ bool FileWatch::AddTree(const std::string& folder, std::string* error)
     return true;
 }
 
-std::vector<std::string> FileWatch::TakeChanges()
+std::vector<FileChange> FileWatch::TakeChanges()
 {
-    std::vector<std::string> changes;
+    std::vector<FileChange> changes;
     if (fd_ < 0) return changes;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
@@ -75,7 +75,8 @@ std::vector<std::string> FileWatch::TakeChanges()
                 continue;
             }
             const std::string path = event->len > 0 ? folder->second + "/" + event->name : folder->second;
-            changes.push_back(path);
+            const bool movedIn = (event->mask & IN_MOVED_TO) != 0 && (event->mask & IN_ISDIR) == 0;
+            changes.push_back({path, movedIn});
             // A folder made or moved in is watched from now on; what it
             // already holds (written before the watch began) counts as made.
             if ((event->mask & IN_ISDIR) != 0 && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) {

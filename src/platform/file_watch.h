@@ -3,7 +3,8 @@
 // A FileWatch watches folders and every folder below them, including those
 // made later. TakeChanges hands out, without waiting, the paths of what
 // changed since the last call: a file written (at each write and when it is
-// closed), made, moved in or out, or deleted. Nothing is polled: the kernel
+// closed), made, moved in or out, or deleted. A file moved in (a rename
+// onto it) is marked whole: it arrived complete, all at once. Nothing is polled: the kernel
 // queues the events and the descriptor stays quiet while nothing happens.
 // Deciding when a burst of changes is over (an editor's several writes, a
 // write to a temporary and a rename) is the caller's business.
@@ -15,6 +16,11 @@
 #include <map>
 #include <string>
 #include <vector>
+
+struct FileChange {
+    std::string path; // folder/name
+    bool whole;       // moved in whole by a rename; false for a write, a deletion, ...
+};
 
 class FileWatch {
 public:
@@ -28,14 +34,14 @@ public:
     // Watches `folder` and the folders below it. False (with the reason in
     // `error`) when `folder` cannot be watched.
     bool AddTree(const std::string& folder, std::string* error);
-    // The paths (folder/name) changed since the last call, in the order the
-    // kernel reported them; a path may come more than once.
-    std::vector<std::string> TakeChanges();
+    // The changes since the last call, in the order the kernel reported
+    // them; a path may come more than once.
+    std::vector<FileChange> TakeChanges();
 
 private:
     // Watches `folder` and the folders below it; with `found`, the files in
     // them are added to it.
-    void AddFolder(const std::string& folder, std::vector<std::string>* found);
+    void AddFolder(const std::string& folder, std::vector<FileChange>* found);
 
     int fd_ = -1;
     std::map<int, std::string> folders_; // watch descriptor -> folder

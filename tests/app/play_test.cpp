@@ -164,12 +164,14 @@ protected:
     }
     // The reloads a save gives: the watch asked after the save at a time
     // `now`, then over the next second as a frame loop would ask.
-    int ReloadsAfter(const std::function<void()>& save)
+    // `firstDue` (when given) is the ask at which the first reload came.
+    int ReloadsAfter(const std::function<void()>& save, int* firstDue = nullptr)
     {
         save();
         int reloads = 0;
         for (int ms = 0; ms <= 1000; ms += 10) {
-            if (watch.SaveDue(start + std::chrono::milliseconds(ms))) ++reloads;
+            if (!watch.SaveDue(start + std::chrono::milliseconds(ms))) continue;
+            if (reloads++ == 0 && firstDue != nullptr) *firstDue = ms;
         }
         start += std::chrono::seconds(2);
         return reloads;
@@ -190,13 +192,17 @@ protected:
 TEST_F(WatchedFolder, EverySaveReloadsOnceAndWhatIsNoSaveReloadsNothing)
 {
     const std::string live = dir.Path("live.tss");
+    int firstDue = -1;
     EXPECT_EQ(ReloadsAfter([&] {
                   WriteInParts(dir.Path(".live.tss.tmp"), {"new"}, O_TRUNC);
                   std::filesystem::rename(dir.Path(".live.tss.tmp"), live);
-              }),
+              }, &firstDue),
               1)
         << "a save by rename";
-    EXPECT_EQ(ReloadsAfter([&] { WriteInParts(live, {"one ", "two ", "three"}, O_TRUNC); }), 1) << "three writes";
+    EXPECT_EQ(firstDue, 0) << "a save by rename is whole: it needs no settling";
+    EXPECT_EQ(ReloadsAfter([&] { WriteInParts(live, {"one ", "two ", "three"}, O_TRUNC); }, &firstDue), 1)
+        << "three writes";
+    EXPECT_GE(firstDue, kSettle.count()) << "writes settle first";
     EXPECT_EQ(ReloadsAfter([&] {
                   WriteInParts(live, {"one "}, O_TRUNC);
                   WriteInParts(live, {"two "}, O_APPEND);
@@ -227,16 +233,37 @@ TEST_F(WatchedFolder, EverySaveReloadsOnceAndWhatIsNoSaveReloadsNothing)
     EXPECT_EQ(ReloadsAfter([] {}), 0) << "nothing changed";
 }
 
-TEST(SaveSettlerTest, ABurstSettlesOnceAfterItsLastChange)
+TEST(SaveSettlerTest, ABurstOfWritesSettlesOnceAfterItsLastWriteARenameIsDueAtOnce)
 {
-    SaveSettler settler;
+    using std::chrono::milliseconds;
     const PlayTime t0{};
+    SaveSettler settler;
     EXPECT_FALSE(settler.Due(t0));
-    settler.Changed(t0);
-    settler.Changed(t0 + std::chrono::milliseconds(50));
-    EXPECT_FALSE(settler.Due(t0 + std::chrono::milliseconds(100))) << "still within the burst";
-    EXPECT_TRUE(settler.Due(t0 + std::chrono::milliseconds(50) + kSettle));
+    EXPECT_EQ(settler.UntilDue(t0), milliseconds::max()) << "nothing waits";
+
+    settler.Changed(t0, false);
+    settler.Changed(t0 + milliseconds(50), false);
+    EXPECT_FALSE(settler.Due(t0 + milliseconds(100))) << "still within the burst";
+    EXPECT_EQ(settler.UntilDue(t0 + milliseconds(100)), kSettle - milliseconds(50));
+    EXPECT_TRUE(settler.Due(t0 + milliseconds(50) + kSettle));
     EXPECT_FALSE(settler.Due(t0 + std::chrono::seconds(5))) << "once";
+
+    const PlayTime t1 = t0 + std::chrono::seconds(10);
+    settler.Changed(t1, true);
+    EXPECT_EQ(settler.UntilDue(t1), milliseconds(0));
+    EXPECT_TRUE(settler.Due(t1)) << "a file renamed into place is whole at once";
+    EXPECT_FALSE(settler.Due(t1 + kSettle)) << "once";
+
+    // A rename amid writes of the same burst (another file still being
+    // written) waits for the writes.
+    const PlayTime t2 = t1 + std::chrono::seconds(10);
+    settler.Changed(t2, false);
+    settler.Changed(t2 + milliseconds(5), true);
+    EXPECT_FALSE(settler.Due(t2 + milliseconds(5)));
+    EXPECT_TRUE(settler.Due(t2 + kSettle));
+    EXPECT_FALSE(settler.Due(t2 + kSettle + milliseconds(1))) << "once, and the next burst starts afresh";
+    settler.Changed(t2 + milliseconds(500), true);
+    EXPECT_TRUE(settler.Due(t2 + milliseconds(500)));
 }
 
 } // namespace

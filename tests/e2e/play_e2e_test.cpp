@@ -35,12 +35,12 @@ bool Near(const Pixel& a, const Pixel& b, int tolerance = 12)
 }
 
 // Two scenes told apart by their sky: "early" (ticks 0 to 1000) and "late"
-// (1001 to 20000), whose sky is `lateSky`; `extra` ends the text.
-std::string Script(const std::string& lateSky, const std::string& extra = "")
+// (1001 to `lateEnd`), whose sky is `lateSky`; `extra` ends the text.
+std::string Script(const std::string& lateSky, const std::string& extra = "", int lateEnd = 20000)
 {
     std::string text;
     for (const auto& [name, start, end, sky] : {std::tuple{"early", 0, 1000, std::string("a")},
-                                                std::tuple{"late", 1001, 20000, lateSky}}) {
+                                                std::tuple{"late", 1001, lateEnd, lateSky}}) {
         text += "CreateScene \"" + std::string(name) + "\"\nSetSceneStart " + std::to_string(start) +
                 "\nSetSceneEnd " + std::to_string(end) + "\nSetSceneAmbient 60,60,60\n" + "LoadMaterial \"sky_" + sky +
                 ".mat\"\nAddObject camera \"cam\"\nMoveObject 0 8 0\nAddObject mesh \"sky\"\n" +
@@ -115,15 +115,22 @@ protected:
         return {screen[i], screen[i + 1], screen[i + 2]};
     }
     // Waits up to `limit` for the sky (the upper right corner, clear of the
-    // overlay) to show `want`.
-    bool SkyShows(const Pixel& want, std::chrono::milliseconds limit)
+    // overlay, or the point given) to show `want`.
+    bool SkyShows(const Pixel& want, std::chrono::milliseconds limit, int x = kWidth - 20, int y = 20)
     {
         const auto giveUp = Clock::now() + limit;
         while (Clock::now() < giveUp) {
-            if (Near(At(kWidth - 20, 20), want)) return true;
+            if (Near(At(x, y), want)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+    // Waits up to `limit` for `what` to have been said `times` times.
+    bool Said(const std::string& what, int times, std::chrono::milliseconds limit)
+    {
+        const auto giveUp = Clock::now() + limit;
+        while (Clock::now() < giveUp && Count(what) < times) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return Count(what) >= times;
     }
     bool Running() { return waitpid(program_.pid, nullptr, WNOHANG) == 0; }
     std::string Err() const { return AsText(GetFile(dir_.Path("stderr"))); }
@@ -183,6 +190,50 @@ TEST_F(PlayTest, SavesShowWithTheClockKeptBrokenOnesAreSurvivedAndEscapeEndsIt)
 
     ASSERT_TRUE(Press("Escape"));
     EXPECT_EQ(program_.Wait(std::chrono::seconds(3)), 0) << "Escape does not end it with status 0";
+}
+
+TEST_F(PlayTest, AtTheEndThePictureHoldsAndTheOverlaySaysSo)
+{
+    // The late scene ends at 1300: two seconds after --from 900.
+    Save(Script("c", "", 1300));
+    Start({"--from", "900"});
+    ASSERT_TRUE(SkyShows(kRed, std::chrono::seconds(10))) << Err();
+    ASSERT_TRUE(Said("tolvex: end of the timeline at tick 1300: the picture holds", 1, std::chrono::seconds(5)))
+        << Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(Near(At(kWidth / 2, kHeight / 2), kBlue)) << "the last picture is not held";
+    // The panel over the top of the picture, dark, with its line of text.
+    const std::vector<uint8_t> screen = Screen();
+    ASSERT_FALSE(screen.empty());
+    const auto pixel = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
+        return Pixel{screen[i], screen[i + 1], screen[i + 2]};
+    };
+    EXPECT_TRUE(Near(pixel(kWidth - 20, 12), {0x11, 0x11, 0x43}, 16)) << "no panel over the sky";
+    int ink = 0;
+    for (int y = 8; y < 40; ++y) {
+        for (int x = 0; x < kWidth; ++x) ink += Near(pixel(x, y), {0xFF, 0xFF, 0xBF}, 24) ? 1 : 0;
+    }
+    EXPECT_GT(ink, 400) << "no text in the panel";
+    EXPECT_EQ(Count("end of the timeline"), 1) << "said once\n" << Err();
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_EQ(program_.Wait(std::chrono::seconds(3)), 0);
+}
+
+TEST_F(PlayTest, WithLoopTheEndStartsAgainFromFrom)
+{
+    Save(Script("c", "", 1300));
+    Start({"--from", "900", "--loop"});
+    ASSERT_TRUE(SkyShows(kRed, std::chrono::seconds(10))) << Err();
+    ASSERT_TRUE(SkyShows(kBlue, std::chrono::seconds(3), kWidth / 2, kHeight / 2)) << Err();
+    ASSERT_TRUE(Said("tolvex: end of the timeline at tick 1300: again from 900", 1, std::chrono::seconds(4))) << Err();
+    EXPECT_TRUE(SkyShows(kRed, std::chrono::seconds(1), kWidth / 2, kHeight / 2)) << "not back at --from";
+    EXPECT_TRUE(Said("again from 900", 2, std::chrono::seconds(4))) << "it loops once only\n" << Err();
+    EXPECT_EQ(Count("the picture holds"), 0) << Err();
+    EXPECT_TRUE(Running());
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_EQ(program_.Wait(std::chrono::seconds(3)), 0);
 }
 
 TEST_F(PlayTest, TheSeekKeysMoveClockAndMusicTogether)
