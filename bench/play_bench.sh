@@ -46,7 +46,7 @@ load=$(grep -o "loaded in [0-9.]*" "$work/err" | head -1 | awk '{print $3}')
 reloads=$(grep -o "reloaded in [0-9.]*" "$work/err" | awk '{print $3}' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
 median=$(printf '%s\n' "${latencies[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}')
 worst=$(printf '%s\n' "${latencies[@]}" | sort -n | tail -1 | awk '{printf "%.1f", $1/1000}')
-screen=$(grep -o "on screen [0-9.]*" "$work/err" | awk '{print $3}' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+screen=$( (grep -o "on screen [0-9.]*" "$work/err" || true) | awk '{print $3}' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
 echo "load from scratch: $load ms; reload (median): $reloads ms; seen to on screen (median): $screen ms"
 echo "rename to the reload's first frame presented (median of $saves): $median ms, worst $worst ms"
 

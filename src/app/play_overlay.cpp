@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -79,7 +80,7 @@ std::vector<std::string> OverlayInfoLines(const OverlayState& state)
                         (state.overlayScene.empty() ? std::string("-") : "\"" + state.overlayScene + "\""));
         lines.push_back(Fixed("%.1f fps", state.fps));
     }
-    if (state.atEnd) lines.push_back("end of the timeline: the picture holds (Home, Left or PageUp go back)");
+    if (state.atEnd) lines.push_back("end of the timeline: the picture holds");
     return lines;
 }
 
@@ -135,9 +136,16 @@ void DrawPlayOverlay(const OverlayState& state, int32_t width, int32_t height)
     const float errorBack[4] = {0.45f, 0.0f, 0.0f, 0.85f};
     const float errorInk[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const int32_t gap = 4 * scale;
-    if (!info.empty()) DrawPanel(info, gap, gap, scale, infoBack, infoInk);
+    const size_t columns = static_cast<size_t>(std::max(8, (width - 2 * gap) / (kCellWidth * scale) - 2 * kMargin / kCellWidth - 1));
+    if (!info.empty()) {
+        // A narrow picture breaks the lines rather than cutting them off.
+        std::vector<std::string> lines;
+        for (const std::string& line : info) {
+            for (std::string& part : WrapText(line, columns)) lines.push_back(std::move(part));
+        }
+        DrawPanel(lines, gap, gap, scale, infoBack, infoInk);
+    }
     if (!state.error.empty()) {
-        const size_t columns = static_cast<size_t>(std::max(8, (width - 2 * gap) / (kCellWidth * scale) - 2 * kMargin / kCellWidth - 1));
         std::vector<std::string> lines = WrapText(state.error, columns);
         // The start of a long message says the most: it is kept whole.
         const auto rows = static_cast<size_t>(std::max(1, (height / 2) / (kCellHeight * scale)));

@@ -210,7 +210,7 @@ TEST_F(PlayTest, AtTheEndThePictureHoldsAndTheOverlaySaysSo)
         const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
         return Pixel{screen[i], screen[i + 1], screen[i + 2]};
     };
-    EXPECT_TRUE(Near(pixel(kWidth - 20, 12), {0x11, 0x11, 0x43}, 16)) << "no panel over the sky";
+    EXPECT_TRUE(Near(pixel(12, 12), {0x11, 0x11, 0x43}, 16)) << "no panel over the sky";
     int ink = 0;
     for (int y = 8; y < 40; ++y) {
         for (int x = 0; x < kWidth; ++x) ink += Near(pixel(x, y), {0xFF, 0xFF, 0xBF}, 24) ? 1 : 0;
