@@ -21,8 +21,26 @@ bool CountsAsSave(const std::string& path)
 std::chrono::milliseconds SaveSettler::UntilDue(PlayTime now) const
 {
     if (!pending_) return std::chrono::milliseconds::max();
-    if (!partial_ || now - last_ >= kSettle) return std::chrono::milliseconds{0};
-    return std::chrono::ceil<std::chrono::milliseconds>(last_ + kSettle - now);
+    if (now >= quietFrom_) return std::chrono::milliseconds{0};
+    return std::chrono::ceil<std::chrono::milliseconds>(quietFrom_ - now);
+}
+
+bool IsSaveTemporary(const std::string& path)
+{
+    std::string name = std::filesystem::path(path).filename().string();
+    if (!name.empty() && name[0] == '.') name.erase(0, 1);
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot > 0 && CountsAsSave(name.substr(0, dot));
+}
+
+std::chrono::milliseconds PlayWatch::UntilDue(PlayTime now) const
+{
+    const std::chrono::milliseconds quiet = settler_.UntilDue(now);
+    // Held by a temporary: looked at again soon (its rename wakes nothing).
+    if (!temporaries_.empty() && quiet != std::chrono::milliseconds::max()) {
+        return std::max(quiet, std::chrono::milliseconds{5});
+    }
+    return quiet;
 }
 
 bool PlayWatch::Start(const std::vector<std::string>& folders, std::string* error)
@@ -36,7 +54,19 @@ bool PlayWatch::Start(const std::vector<std::string>& folders, std::string* erro
 bool PlayWatch::SaveDue(PlayTime now)
 {
     for (const FileChange& change : watch_.TakeChanges()) {
-        if (CountsAsSave(change.path)) settler_.Changed(now, change.whole);
+        settler_.Stirred(now);
+        if (CountsAsSave(change.path)) {
+            settler_.Changed(now, change.kind == FileChangeKind::kMovedIn);
+        } else if (IsSaveTemporary(change.path)) {
+            if (change.kind == FileChangeKind::kMade) temporaries_.insert(change.path);
+            if (change.kind == FileChangeKind::kMovedOut || change.kind == FileChangeKind::kDeleted) {
+                temporaries_.erase(change.path);
+            }
+        }
     }
-    return settler_.Due(now);
+    const bool held = !temporaries_.empty();
+    const bool due = settler_.Due(now, held);
+    // A temporary never renamed holds no later save back.
+    if (due && held) temporaries_.clear();
+    return due;
 }

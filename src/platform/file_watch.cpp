@@ -16,6 +16,15 @@ namespace {
 constexpr uint32_t kEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                              IN_DELETE_SELF | IN_MOVE_SELF;
 
+FileChangeKind KindOf(uint32_t mask)
+{
+    if ((mask & IN_MOVED_TO) != 0) return FileChangeKind::kMovedIn;
+    if ((mask & IN_MOVED_FROM) != 0) return FileChangeKind::kMovedOut;
+    if ((mask & IN_CREATE) != 0) return FileChangeKind::kMade;
+    if ((mask & (IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF)) != 0) return FileChangeKind::kDeleted;
+    return FileChangeKind::kWritten;
+}
+
 } // namespace
 
 FileWatch::FileWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
@@ -36,7 +45,7 @@ void FileWatch::AddFolder(const std::string& folder, std::vector<FileChange>* fo
         if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
             AddFolder(it->path().string(), found);
         } else if (found != nullptr) {
-            found->push_back({it->path().string(), false});
+            found->push_back({it->path().string(), FileChangeKind::kMade});
         }
     }
 }
@@ -75,8 +84,7 @@ std::vector<FileChange> FileWatch::TakeChanges()
                 continue;
             }
             const std::string path = event->len > 0 ? folder->second + "/" + event->name : folder->second;
-            const bool movedIn = (event->mask & IN_MOVED_TO) != 0 && (event->mask & IN_ISDIR) == 0;
-            changes.push_back({path, movedIn});
+            changes.push_back({path, KindOf(event->mask)});
             // A folder made or moved in is watched from now on; what it
             // already holds (written before the watch began) counts as made.
             if ((event->mask & IN_ISDIR) != 0 && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) {

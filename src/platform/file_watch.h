@@ -3,8 +3,8 @@
 // A FileWatch watches folders and every folder below them, including those
 // made later. TakeChanges hands out, without waiting, the paths of what
 // changed since the last call: a file written (at each write and when it is
-// closed), made, moved in or out, or deleted. A file moved in (a rename
-// onto it) is marked whole: it arrived complete, all at once. Nothing is polled: the kernel
+// closed), made, moved in or out, or deleted, with the kind of change: a
+// file moved in (a rename onto it) arrived complete, all at once. Nothing is polled: the kernel
 // queues the events and the descriptor stays quiet while nothing happens.
 // Deciding when a burst of changes is over (an editor's several writes, a
 // write to a temporary and a rename) is the caller's business.
@@ -17,9 +17,17 @@
 #include <string>
 #include <vector>
 
+enum class FileChangeKind {
+    kWritten,  // written, or closed after writing
+    kMade,     // made (a new file, or one found in a new folder)
+    kMovedIn,  // renamed onto its name: it arrived whole
+    kMovedOut, // renamed away from its name
+    kDeleted,
+};
+
 struct FileChange {
     std::string path; // folder/name
-    bool whole;       // moved in whole by a rename; false for a write, a deletion, ...
+    FileChangeKind kind;
 };
 
 class FileWatch {

@@ -153,6 +153,16 @@ TEST(PlayWatchTest, OnlyScenesFilesCountAsSaves)
     }
 }
 
+TEST(PlayWatchTest, TheTemporariesOfSavesAreKnownByTheNameTheyStandFor)
+{
+    for (const char* path : {"d/.live.tss.tmp", "d/crate.mesh.tmp-1a2B3c", "d/sky.TEX.new", "d/.a.tsb.swp"}) {
+        EXPECT_TRUE(IsSaveTemporary(path)) << path;
+    }
+    for (const char* path : {"d/live.tss", "d/4913", "d/.swap.swp", "d/notes.txt.tmp", "d/.tss", "d/..tss.x"}) {
+        EXPECT_FALSE(IsSaveTemporary(path)) << path;
+    }
+}
+
 class WatchedFolder : public testing::Test {
 protected:
     void SetUp() override
@@ -199,7 +209,7 @@ TEST_F(WatchedFolder, EverySaveReloadsOnceAndWhatIsNoSaveReloadsNothing)
               }, &firstDue),
               1)
         << "a save by rename";
-    EXPECT_EQ(firstDue, 0) << "a save by rename is whole: it needs no settling";
+    EXPECT_LE(firstDue, 10) << "a save by rename is whole: it needs no settling";
     EXPECT_EQ(ReloadsAfter([&] { WriteInParts(live, {"one ", "two ", "three"}, O_TRUNC); }, &firstDue), 1)
         << "three writes";
     EXPECT_GE(firstDue, kSettle.count()) << "writes settle first";
@@ -231,9 +241,30 @@ TEST_F(WatchedFolder, EverySaveReloadsOnceAndWhatIsNoSaveReloadsNothing)
               0)
         << "files that are no scene's";
     EXPECT_EQ(ReloadsAfter([] {}), 0) << "nothing changed";
+
+    // A save by rename of several files (as kelc import commits): the first
+    // renamed while the second's temporary still waits makes no reload yet.
+    WriteInParts(dir.Path("b.mesh.tmp-2"), {"b"}, O_TRUNC);
+    EXPECT_EQ(ReloadsAfter([&] {
+                  WriteInParts(dir.Path("a.mesh.tmp-1"), {"a"}, O_TRUNC);
+                  std::filesystem::rename(dir.Path("a.mesh.tmp-1"), dir.Path("a.mesh"));
+              }, &firstDue),
+              1);
+    EXPECT_GE(firstDue, kStaleTemporary.count()) << "a temporary not renamed holds the save back";
+    WriteInParts(dir.Path("d.mesh.tmp-4"), {"d"}, O_TRUNC);
+    EXPECT_EQ(ReloadsAfter([&] {
+                  WriteInParts(dir.Path("c.mesh.tmp-3"), {"c"}, O_TRUNC);
+                  std::filesystem::rename(dir.Path("c.mesh.tmp-3"), dir.Path("c.mesh"));
+                  // The watch asked in between, as a frame would.
+                  EXPECT_FALSE(watch.SaveDue(start));
+                  std::filesystem::rename(dir.Path("d.mesh.tmp-4"), dir.Path("d.mesh"));
+              }, &firstDue),
+              1)
+        << "the last rename ends the save";
+    EXPECT_LE(firstDue, 10);
 }
 
-TEST(SaveSettlerTest, ABurstOfWritesSettlesOnceAfterItsLastWriteARenameIsDueAtOnce)
+TEST(SaveSettlerTest, ABurstOfWritesSettlesOnceAfterItsLastWriteRenamesAlmostAtOnce)
 {
     using std::chrono::milliseconds;
     const PlayTime t0{};
@@ -248,10 +279,14 @@ TEST(SaveSettlerTest, ABurstOfWritesSettlesOnceAfterItsLastWriteARenameIsDueAtOn
     EXPECT_TRUE(settler.Due(t0 + milliseconds(50) + kSettle));
     EXPECT_FALSE(settler.Due(t0 + std::chrono::seconds(5))) << "once";
 
+    // A file renamed into place is whole: it waits only for the renames of
+    // the same commit.
     const PlayTime t1 = t0 + std::chrono::seconds(10);
     settler.Changed(t1, true);
-    EXPECT_EQ(settler.UntilDue(t1), milliseconds(0));
-    EXPECT_TRUE(settler.Due(t1)) << "a file renamed into place is whole at once";
+    settler.Changed(t1 + milliseconds(1), true);
+    EXPECT_EQ(settler.UntilDue(t1 + milliseconds(1)), kRenameSettle);
+    EXPECT_FALSE(settler.Due(t1 + kRenameSettle));
+    EXPECT_TRUE(settler.Due(t1 + milliseconds(1) + kRenameSettle));
     EXPECT_FALSE(settler.Due(t1 + kSettle)) << "once";
 
     // A rename amid writes of the same burst (another file still being
@@ -263,7 +298,7 @@ TEST(SaveSettlerTest, ABurstOfWritesSettlesOnceAfterItsLastWriteARenameIsDueAtOn
     EXPECT_TRUE(settler.Due(t2 + kSettle));
     EXPECT_FALSE(settler.Due(t2 + kSettle + milliseconds(1))) << "once, and the next burst starts afresh";
     settler.Changed(t2 + milliseconds(500), true);
-    EXPECT_TRUE(settler.Due(t2 + milliseconds(500)));
+    EXPECT_TRUE(settler.Due(t2 + milliseconds(500) + kRenameSettle));
 }
 
 } // namespace

@@ -78,7 +78,7 @@ protected:
         ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
         section_ = Section(AsText(GetFile(kTop + "/README.md")), "## Making a scene");
         blocks_ = Blocks(section_);
-        ASSERT_EQ(blocks_.size(), 3u) << "the steps, the usage and the demo's line:\n" << section_;
+        ASSERT_EQ(blocks_.size(), 4u) << "the steps, the import, the usage and the demo's line:\n" << section_;
     }
 
     // `script` run by bash in the checkout's top folder, with the built
@@ -199,6 +199,37 @@ TEST_F(PlayReadme, ThePyramidsStepsMakeItsResourcesAndPlayItAsTheTextSays)
     EXPECT_TRUE(after == expected) << "the play mode wrote in its folder";
 }
 
+TEST_F(PlayReadme, TheImportedCratePlays)
+{
+    const std::string folder = dir_.Path("crate");
+    const std::string steps = Replaced(blocks_[1], "/tmp/crate", Quote(folder));
+    const size_t play = steps.find("tolvex --play");
+    ASSERT_NE(play, std::string::npos) << steps;
+    Start(steps.substr(0, play) + "exec " + steps.substr(play));
+    ASSERT_TRUE(Said("tolvex: loaded in", std::chrono::seconds(30))) << steps << Err();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/crate.mesh"));
+    const std::string geometry = OnWindow("tolvex: crate.tss", "getwindowgeometry");
+    EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry << Err();
+    // The crate's own picture: more than one colour in the window.
+    const int left = (kScreenWidth - 800) / 2, top = (kScreenHeight - 600) / 2;
+    EXPECT_NE(At(left + 400, top + 300), At(left + 10, top + 10)) << "a window of one colour";
+    EXPECT_EQ(Err().find("tolvex: reloaded"), std::string::npos) << "nothing saved, nothing reloaded";
+
+    // "Run kelc import again ...: the window shows the new model at once":
+    // its files renamed into place one after another make one reload.
+    const size_t import = steps.find("kelc import");
+    ASSERT_NE(import, std::string::npos);
+    const std::string again = "cd " + Quote(kTop + "/examples/imported_gltf") + " && " + TOLVEX_BIN_DIR + "/" +
+                              steps.substr(import, steps.find('\n', import) - import) + " 2>/dev/null";
+    ASSERT_EQ(std::system(again.c_str()), 0) << again;
+    EXPECT_TRUE(Said("tolvex: reloaded", std::chrono::seconds(2))) << Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string err = Err();
+    EXPECT_EQ(err.find("tolvex: reloaded"), err.rfind("tolvex: reloaded")) << "once\n" << err;
+    EXPECT_NE(OnWindow("tolvex: crate.tss", "windowfocus --sync key Escape"), "");
+    EXPECT_EQ(program_.Wait(std::chrono::seconds(5)), 0) << Err();
+}
+
 TEST_F(PlayReadme, TheUsageItShowsIsTheProgramsOwn)
 {
     Start("exec tolvex --play --help >" + Quote(dir_.Path("usage")));
@@ -206,14 +237,14 @@ TEST_F(PlayReadme, TheUsageItShowsIsTheProgramsOwn)
     const std::string usage = AsText(GetFile(dir_.Path("usage")));
     const size_t end = usage.find('\n', usage.find('\n') + 1);
     ASSERT_EQ(usage.rfind("usage: ", 0), 0u) << usage;
-    EXPECT_EQ(Collapsed(blocks_[1]), Collapsed(usage.substr(7, end - 7)));
+    EXPECT_EQ(Collapsed(blocks_[2]), Collapsed(usage.substr(7, end - 7)));
 }
 
 TEST_F(PlayReadme, TheDemosOwnScenesPlayFromTheirSourcesWithTheLineItGives)
 {
-    ASSERT_NE(blocks_[2].find("build/bin/tolvex --play"), std::string::npos) << blocks_[2];
+    ASSERT_NE(blocks_[3].find("build/bin/tolvex --play"), std::string::npos) << blocks_[3];
     const std::string bin = std::string(TOLVEX_BIN_DIR) + "/";
-    Start(Replaced(Replaced(blocks_[2], "build/bin/tolvex --play", "exec build/bin/tolvex --play"), "build/bin/", bin));
+    Start(Replaced(Replaced(blocks_[3], "build/bin/tolvex --play", "exec build/bin/tolvex --play"), "build/bin/", bin));
     ASSERT_TRUE(Said("tolvex: loaded in", std::chrono::seconds(30))) << Err();
     const std::string title = "tolvex: tolvex_load.tss, tolvex_a.tss, tolvex_b.tss, tolvex_c.tss, tolvex_d.tss, "
                               "tolvex_e.tss, tolvex_a_ovr.tss, tolvex_b_ovr.tss, tolvex_c_ovr.tss, tolvex_d_ovr.tss, "
