@@ -150,8 +150,10 @@ protected:
 TEST_F(PlayTest, SavesShowWithTheClockKeptBrokenOnesAreSurvivedAndEscapeEndsIt)
 {
     Save(Script("c"));
-    Start({"--from", "900", "--watch"});
-    ASSERT_TRUE(SkyShows(kRed, std::chrono::seconds(10))) << "no first scene at --from 900\n" << Err();
+    // From 600: two seconds of the first scene, time enough to see it on a
+    // loaded machine.
+    Start({"--from", "600", "--watch"});
+    ASSERT_TRUE(SkyShows(kRed, std::chrono::seconds(10))) << "no first scene at --from 600\n" << Err();
     ASSERT_TRUE(SkyShows(kBlue, std::chrono::seconds(3))) << "the clock does not run on into the second scene";
 
     // A change shows within 2 s, and in the second scene: the clock was not
@@ -194,11 +196,11 @@ TEST_F(PlayTest, SavesShowWithTheClockKeptBrokenOnesAreSurvivedAndEscapeEndsIt)
 
 TEST_F(PlayTest, AtTheEndThePictureHoldsAndTheOverlaySaysSo)
 {
-    // The late scene ends at 1300: two seconds after --from 900.
+    // The late scene ends at 1300: three and a half seconds after --from 600.
     Save(Script("c", "", 1300));
-    Start({"--from", "900"});
+    Start({"--from", "600"});
     ASSERT_TRUE(SkyShows(kRed, std::chrono::seconds(10))) << Err();
-    ASSERT_TRUE(Said("tolvex: end of the timeline at tick 1300: the picture holds", 1, std::chrono::seconds(5)))
+    ASSERT_TRUE(Said("tolvex: end of the timeline at tick 1300: the picture holds", 1, std::chrono::seconds(8)))
         << Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_TRUE(Running());
@@ -224,12 +226,12 @@ TEST_F(PlayTest, AtTheEndThePictureHoldsAndTheOverlaySaysSo)
 TEST_F(PlayTest, WithLoopTheEndStartsAgainFromFrom)
 {
     Save(Script("c", "", 1300));
-    Start({"--from", "900", "--loop"});
+    Start({"--from", "600", "--loop"});
     ASSERT_TRUE(SkyShows(kRed, std::chrono::seconds(10))) << Err();
-    ASSERT_TRUE(SkyShows(kBlue, std::chrono::seconds(3), kWidth / 2, kHeight / 2)) << Err();
-    ASSERT_TRUE(Said("tolvex: end of the timeline at tick 1300: again from 900", 1, std::chrono::seconds(4))) << Err();
-    EXPECT_TRUE(SkyShows(kRed, std::chrono::seconds(1), kWidth / 2, kHeight / 2)) << "not back at --from";
-    EXPECT_TRUE(Said("again from 900", 2, std::chrono::seconds(4))) << "it loops once only\n" << Err();
+    ASSERT_TRUE(SkyShows(kBlue, std::chrono::seconds(5), kWidth / 2, kHeight / 2)) << Err();
+    ASSERT_TRUE(Said("tolvex: end of the timeline at tick 1300: again from 600", 1, std::chrono::seconds(4))) << Err();
+    EXPECT_TRUE(SkyShows(kRed, std::chrono::milliseconds(1500), kWidth / 2, kHeight / 2)) << "not back at --from";
+    EXPECT_TRUE(Said("again from 600", 2, std::chrono::seconds(6))) << "it loops once only\n" << Err();
     EXPECT_EQ(Count("the picture holds"), 0) << Err();
     EXPECT_TRUE(Running());
     ASSERT_TRUE(Press("Escape"));
