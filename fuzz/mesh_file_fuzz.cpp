@@ -96,19 +96,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (data[mesh_file::kTypeOffset] == mesh_file::kTypeIndexed ||
             data[mesh_file::kTypeOffset] == mesh_file::kTypeFlatMirror);
 
+    // A reference of our own across the load: giving it back must then
+    // free the block, which it does only if the loader kept none.
+    uint32_t heldSize = 0;
+    const bool held = GetRes(path, &heldSize) != nullptr;
     bool refused = true;
     try {
         const int32_t index = FindOrLoadMesh(path);
         refused = false;
         CheckLoaded(GetMesh(index));
-        Check(ReleaseRes(path) == 0, "the loader gives its resource back");
     } catch (const Refusal&) {
     }
-    if (refused) {
-        Check(ReleaseRes(path) == 0, "a refused file is given back");
-    } else {
-        Check(sound && indexed, "a broken file, or one of a kind without geometry, is refused");
+    if (held) {
+        Check(ReleaseRes(path) == 0, refused ? "a refused file is given back" : "the loader gives its resource back");
     }
+    if (!refused) Check(sound && indexed, "a broken file, or one of a kind without geometry, is refused");
 
     if (sound && layout.weld) {
         MeshFileData whole;
