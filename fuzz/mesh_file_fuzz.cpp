@@ -2,13 +2,11 @@
 // loads into the mesh table; nothing is drawn.
 //
 // A broken file ends the program through FatalError. Here the installed shell
-// leaves FatalError by longjmp back into this function instead, so one
-// process keeps fuzzing. That is sound because the loader reports faults with
-// nothing left to destroy on the stack between this function and FatalError
-// (the message lives in a static buffer, the decoded file in a record of the
-// thread), so no destructor is skipped and nothing leaks. What the jump does leave
-// behind is put right here: the resource references the loader still held,
-// and the table and material entries it made, which are reset per input.
+// throws instead (as the play mode's does), and the exception is caught in
+// this function, so one process keeps fuzzing. The throw unwinds the
+// loader's frames, whose HeldResource gives its reference back on the way;
+// a refused file must leave none held. The table and material entries the
+// loader made are reset per input.
 //
 // Beyond not crashing, the loader's promises are checked: only a sound file
 // of an indexed type (1 or 2) loads, a loaded mesh's
@@ -19,7 +17,6 @@
 #include "kel_base.h"
 #include "rpk.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,11 +24,11 @@
 
 namespace {
 
-std::jmp_buf escape;
+struct Refusal {};
 
 class FuzzShell final : public EngineShell {
 public:
-    [[noreturn]] void FatalError(const std::string&) override { std::longjmp(escape, 1); }
+    [[noreturn]] void FatalError(const std::string&) override { throw Refusal{}; }
     int32_t WindowWidth() const override { return 640; }
     int32_t WindowHeight() const override { return 480; }
     int32_t GetClock() const override { return 0; }
@@ -99,20 +96,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (data[mesh_file::kTypeOffset] == mesh_file::kTypeIndexed ||
             data[mesh_file::kTypeOffset] == mesh_file::kTypeFlatMirror);
 
-    // volatile: read after the jump back.
-    volatile bool refused = true;
-    if (setjmp(escape) == 0) {
+    // A reference of our own across the load: giving it back must then
+    // free the block, which it does only if the loader kept none.
+    uint32_t heldSize = 0;
+    const bool held = GetRes(path, &heldSize) != nullptr;
+    bool refused = true;
+    try {
         const int32_t index = FindOrLoadMesh(path);
         refused = false;
         CheckLoaded(GetMesh(index));
-        Check(ReleaseRes(path) == 0, "the loader gives its resource back");
+    } catch (const Refusal&) {
     }
-    if (refused) {
-        while (ReleaseRes(path) > 0) {
-        }
-    } else {
-        Check(sound && indexed, "a broken file, or one of a kind without geometry, is refused");
+    if (held) {
+        Check(ReleaseRes(path) == 0, refused ? "a refused file is given back" : "the loader gives its resource back");
     }
+    if (!refused) Check(sound && indexed, "a broken file, or one of a kind without geometry, is refused");
 
     if (sound && layout.weld) {
         MeshFileData whole;

@@ -80,6 +80,12 @@
 //      display (no server named, or none the dialog can reach); 1 after a
 //      fatal error.
 //
+// Play mode. `tolvex --play` (main.cpp) runs RunPlayMode instead
+// (play_mode.h): the same window, frame step, clock and music without the
+// dialog and the loading phase, the scripts loaded with every content error
+// survived (play_load.h), reloaded on save (play_watch.h), with seek keys
+// (play_keys.h) and a clock overlay (play_overlay.h).
+//
 // Ownership. AppSettings holds the start-up choices, the window's and
 // contexts' handles (render_window.cpp writes those) and the flags of the
 // loading phase and the timeline. The clock keeps its own state (clock.cpp),
@@ -139,3 +145,6 @@
 #include "clock.h"      // the clock in ticks of 5 ms and its timer
 #include "frame_step.h" // the timeline, the frame step and the main loop
 #include "music.h"      // the demo's music, following the clock
+
+// Play mode.
+#include "play_mode.h" // tolvex --play: scripts played and reloaded without the dialog

@@ -11,6 +11,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 int32_t sceneSwitched = 1;
 
 namespace {
@@ -139,16 +141,16 @@ int32_t FrameStep()
     return 0;
 }
 
-void WaitForNextFrame()
+void WaitForNextFrame(int32_t atMostMs)
 {
-    if (redrawWanted) return;
+    if (redrawWanted || atMostMs <= 0) return;
     if (IsClockRunning() == 0) {
-        WaitForWindowMessage(kStoppedWaitMs);
+        WaitForWindowMessage(std::min(kStoppedWaitMs, atMostMs));
         return;
     }
     // Until the next tick: what is left of the one the clock is in.
     const int64_t within = ClockMicroseconds() % kTickMicroseconds;
-    WaitForWindowMessage(static_cast<int32_t>((kTickMicroseconds - within + 999) / 1000));
+    WaitForWindowMessage(std::min(static_cast<int32_t>((kTickMicroseconds - within + 999) / 1000), atMostMs));
 }
 
 void RunMainLoop()

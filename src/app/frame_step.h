@@ -61,8 +61,9 @@ int32_t FrameStep();
 // Between two frame steps of a loop: waits, without spinning, until the
 // next frame can differ: the clock's next tick while it runs, a window
 // message (or a quit signal) in any case, at most 50 ms while the clock is
-// stopped; not at all when a redraw is wanted.
-void WaitForNextFrame();
+// stopped; not at all when a redraw is wanted. `atMostMs` bounds the wait
+// further (a caller with a deadline of its own, as the play mode's watch).
+void WaitForNextFrame(int32_t atMostMs = INT32_MAX);
 // ResetTimeline, then FrameStep until it returns 1, waiting between frames
 // (WaitForNextFrame). After the last scene and while paused it therefore
 // sleeps instead of polling.

@@ -1,4 +1,11 @@
-// tolvex: the demo.
+// tolvex: the demo; `tolvex --play` plays given scripts (play_mode.h).
+#include "play_mode.h"
 #include "startup.h"
 
-int main() { return RunDemo(); }
+#include <string_view>
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::string_view(argv[1]) == "--play") return RunPlayMode(argc, argv);
+    return RunDemo();
+}

@@ -99,6 +99,14 @@ void PlayMusic()
     AudioChannelPlay(ActiveHandle());
 }
 
+int64_t SeekMusic(int32_t tick)
+{
+    if (ActiveHandle() == 0) return -1;
+    return AudioChannelSeek(ActiveHandle(), int64_t{tick} * music.audioRate / kTicksPerSecond);
+}
+
+int64_t MusicPosition() { return AudioChannelPosition(ActiveHandle()); }
+
 void PauseMusic() { AudioChannelPause(ActiveHandle()); }
 
 void ResumeMusic() { AudioChannelResume(ActiveHandle()); }

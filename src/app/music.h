@@ -74,6 +74,12 @@ std::string SilentMusicText(const char* name, MusicLoad result);
 // Starts the loaded music from its beginning, following the clock; nothing
 // when none is loaded.
 void PlayMusic();
+// Moves the loaded music to clock tick `tick` (a module to the row that
+// holds it); a channel that had ended is paused there. The position reached
+// in frames at the audio rate, -1 when nothing is loaded or it cannot move.
+int64_t SeekMusic(int32_t tick);
+// The loaded music's position in frames at the audio rate (0 when none).
+int64_t MusicPosition();
 void PauseMusic();
 void ResumeMusic();
 // True while the music plays: started, not paused, not at its end.

@@ -209,17 +209,32 @@ int32_t Run(Script& script)
 
 } // namespace
 
-int32_t RunScript(const char* path)
+namespace {
+
+int32_t RunLoaded(Script& script)
 {
-    const std::unique_ptr<Script> script = Script::Load(path);
     // Content errors met while it runs name the script and the instruction.
     // The place goes back however Run is left: a shell whose FatalError
     // throws must not leave it naming the script destroyed on the way out.
     struct PlaceScope {
         const ScriptPlace* outer;
         ~PlaceScope() { SetScriptPlace(outer); }
-    } scope{SetScriptPlace(script->Place())};
-    return Run(*script);
+    } scope{SetScriptPlace(script.Place())};
+    return Run(script);
+}
+
+} // namespace
+
+int32_t RunScript(const char* path)
+{
+    const std::unique_ptr<Script> script = Script::Load(path);
+    return RunLoaded(*script);
+}
+
+int32_t RunScriptBytes(const char* name, const uint8_t* bytes, uint32_t size)
+{
+    const std::unique_ptr<Script> script = Script::LoadBytes(name, bytes, size);
+    return RunLoaded(*script);
 }
 
 void SetScriptPoll(ScriptPoll poll)

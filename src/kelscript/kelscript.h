@@ -23,6 +23,9 @@ using ScriptPoll = int32_t (*)();
 // 0 when the end instruction was reached, 1 when the poll callback stopped
 // the script. A script that cannot be found is fatal.
 int32_t RunScript(const char* path);
+// As RunScript, on a compiled script held in memory (a script compiled in
+// the program), named `name` in its reports.
+int32_t RunScriptBytes(const char* name, const uint8_t* bytes, uint32_t size);
 
 // The poll callback for every script run afterwards; null removes it.
 void SetScriptPoll(ScriptPoll poll);

@@ -32,18 +32,31 @@ Script::Block Script::Reserve(uint64_t size)
 
 std::unique_ptr<Script> Script::Load(const char* path)
 {
+    const std::string name = path != nullptr ? path : "";
+    HeldResource resource(name.c_str());
+    if (!resource.Held()) ReportUnheldResource(ResourceKind::Script, resource);
+    return FromBytes(name.c_str(), resource.Bytes(), resource.Size(), &resource);
+}
+
+std::unique_ptr<Script> Script::LoadBytes(const char* name, const uint8_t* file, uint32_t fileSize)
+{
+    return FromBytes(name, file, fileSize, nullptr);
+}
+
+std::unique_ptr<Script> Script::FromBytes(const char* path, const uint8_t* file, uint32_t fileSize,
+                                          HeldResource* resource)
+{
     std::unique_ptr<Script> script(new Script());
     script->path_ = path != nullptr ? path : "";
     script->place_.script = script->path_.c_str();
     const std::string& name = script->path_;
 
-    HeldResource resource(name.c_str());
-    if (!resource.Held()) ReportUnheldResource(ResourceKind::Script, resource);
-    const uint8_t* file = resource.Bytes();
-    const uint32_t fileSize = resource.Size();
-
-    // Every check is made before anything is copied.
-    auto fail = [&](const std::string& what) { ReportBadResource(ResourceKind::Script, resource, what.c_str()); };
+    // Every check is made before anything is copied; a held resource goes
+    // back to the library before the report.
+    auto fail = [&](const std::string& what) {
+        if (resource != nullptr) ReportBadResource(ResourceKind::Script, *resource, what.c_str());
+        ReportBadResource(ResourceKind::Script, name.c_str(), what.c_str());
+    };
     if (fileSize < kScriptHeaderSize) {
         fail("file of " + std::to_string(fileSize) + " bytes is shorter than its " +
              std::to_string(kScriptHeaderSize) + "-byte header");

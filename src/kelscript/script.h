@@ -28,12 +28,17 @@
 #include <memory>
 #include <string>
 
+class HeldResource;
+
 namespace kelscript {
 
 class Script {
 public:
     // Loads `path`; fatal when missing or broken.
     static std::unique_ptr<Script> Load(const char* path);
+    // The same checks on a compiled script held in memory (copied; the
+    // bytes may go after the call), reported under `name`.
+    static std::unique_ptr<Script> LoadBytes(const char* name, const uint8_t* bytes, uint32_t size);
 
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
@@ -83,6 +88,11 @@ public:
     MessageArgs RecordAt(int32_t offset, int32_t stride, int32_t i) const;
 
 private:
+    // `resource`: the library's resource the bytes belong to, given back
+    // before a fault is reported (null for bytes of the caller's).
+    static std::unique_ptr<Script> FromBytes(const char* name, const uint8_t* bytes, uint32_t size,
+                                             HeldResource* resource);
+
     struct FreeDeleter {
         void operator()(uint8_t* block) const { std::free(block); }
     };

@@ -300,6 +300,27 @@ int64_t AudioChannelPosition(uint32_t handle)
     return channel->follower->stage.Position() >> kPositionFractionBits;
 }
 
+int64_t AudioChannelSeek(uint32_t handle, int64_t frame)
+{
+    DeviceLock lock;
+    Channel* channel = Find(handle);
+    if (channel == nullptr) return -1;
+    const int64_t reached = channel->decoder->Seek(std::max<int64_t>(frame, 0));
+    if (reached < 0) return -1;
+    channel->ahead.clear();
+    channel->aheadUsed = 0;
+    channel->ended = false;
+    channel->handedOut = reached;
+    if (channel->follower != nullptr) {
+        // A stage of its own from the new place; the source stays.
+        const AudioTimeSource source = channel->follower->source;
+        channel->follower = std::make_unique<Follower>(*channel, reached, outputRate);
+        channel->follower->source = source;
+    }
+    if (channel->state == kChannelStopped && channel->follower != nullptr) channel->state = kChannelPaused;
+    return reached;
+}
+
 int32_t AudioChannelState(uint32_t handle)
 {
     DeviceLock lock;

@@ -72,6 +72,13 @@ bool AudioChannelFollow(uint32_t handle, AudioTimeSource source);
 // The channel's musical position: the index of the music's frame it hands
 // out next (at the output rate), 0 for an unknown handle.
 int64_t AudioChannelPosition(uint32_t handle);
+// Moves the channel's music to frame `frame` (at the output rate; a module
+// stands at the row that holds it) and returns the position it stands at
+// now; -1 when the decoder cannot move or the handle is unknown. A channel
+// that follows a source lines up with it again at its next buffer, and one
+// that had reached its end (stopped) is paused there, so that resuming plays
+// from the new place. The state is otherwise kept.
+int64_t AudioChannelSeek(uint32_t handle, int64_t frame);
 // Renders the channel's next frames into `out` (interleaved stereo, 16-bit)
 // whatever its state, as the device would (following its source, if it has
 // one); the frames written, fewer at its end.

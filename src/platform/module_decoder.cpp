@@ -3,6 +3,8 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
+
 namespace {
 
 class ModuleDecoder final : public MusicDecoder {
@@ -26,6 +28,29 @@ public:
             written += got;
         }
         return written;
+    }
+
+    int64_t Seek(int64_t frame) override
+    {
+        // libopenmpt moves to the start of a row, the next one after the
+        // time asked for: ask for earlier times until it lands before the
+        // frame, then decode the rest of the way.
+        const double target = static_cast<double>(frame) / rate;
+        double back = 0;
+        double at = 0;
+        for (int tries = 0; tries < 16; ++tries) {
+            at = openmpt_module_set_position_seconds(module, std::max(0.0, target - back));
+            if (at <= target || target - back <= 0) break;
+            back = back == 0 ? 0.25 : back * 2;
+        }
+        int64_t here = static_cast<int64_t>(at * rate + 0.5);
+        int16_t scratch[2 * 1024];
+        while (here < frame) {
+            const size_t got = Render(scratch, static_cast<size_t>(std::min<int64_t>(frame - here, 1024)));
+            if (got == 0) break;
+            here += static_cast<int64_t>(got);
+        }
+        return here;
     }
 
 private:

@@ -18,7 +18,8 @@
 // shell draws at the chosen size into a render target of its own and
 // applies "add contrast" in its final pass: render_target.h); issue GL
 // drawing calls (it makes contexts current and swaps); queue input other
-// than quit, close, Escape, Space, maximise and redraw (window_messages.h);
+// than quit, close, Escape, Space, maximise and redraw, and the navigation
+// keys once SetNavigationKeys asks for them (window_messages.h);
 // hold the dialog's logic (the setup dialog is the shell's, setup_dialog.h);
 // read files (the resource library does). It knows nothing of the engine
 // or the shell; it takes the program's embedded pictures (embedded_images.h)
@@ -65,6 +66,9 @@
 //      SIGINT and SIGTERM raise a flag that PeekWindowMessage hands out as a
 //      quit ahead of the queue, that the dialog takes as its cancel button
 //      and that ends WaitForWindowMessage. SDL's own handlers are turned off.
+//   8. File watch (file_watch.h): a FileWatch is made, given its folders
+//      with AddTree and asked with TakeChanges, one non-blocking read a
+//      call, on one thread; destroying it closes its descriptor.
 //
 // Ownership. Windows and contexts are opaque pointers that their creator
 // destroys. Channels belong to the layer; a handle only names one (0 never
@@ -110,6 +114,9 @@
 // Messages and quitting.
 #include "quit_signals.h"    // SIGINT and SIGTERM as a quit request
 #include "window_messages.h" // the few window messages, from SDL's event queue
+
+// Files (play mode's reloads).
+#include "file_watch.h" // what changed in a tree of folders, from inotify
 
 // Time.
 #include "periodic_timer.h" // a callback every period on a thread of its own (the 5 ms clock)

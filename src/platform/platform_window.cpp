@@ -68,8 +68,21 @@ PlatformWindow* CreatePlatformWindow(const WindowRequest& request)
     // so that the window manager offers its maximise box.
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
                          (request.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
-    SDL_Window* window = SDL_CreateWindow(request.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          request.width, request.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int width = request.width;
+    int height = request.height;
+    SDL_Rect desktop{};
+    if (request.fullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) {
+        // Made at the desktop's place and size as well: without a window
+        // manager nobody carries out the fullscreen request, and the window
+        // would keep the picture's size in a corner.
+        x = desktop.x;
+        y = desktop.y;
+        width = desktop.w;
+        height = desktop.h;
+    }
+    SDL_Window* window = SDL_CreateWindow(request.title, x, y, width, height, flags);
     return reinterpret_cast<PlatformWindow*>(window);
 }
 

@@ -88,6 +88,24 @@ public:
         return written;
     }
 
+    int64_t Seek(int64_t frame) override
+    {
+        // The file's frame that the output frame comes from, within the file.
+        sf_count_t fileFrame = static_cast<sf_count_t>((frame * fileRate + outputRate / 2) / outputRate);
+        SF_INFO info {};
+        sf_command(sound, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
+        if (info.frames > 0) fileFrame = std::min<sf_count_t>(fileFrame, info.frames);
+        const sf_count_t reached = sf_seek(sound, std::max<sf_count_t>(fileFrame, 0), SEEK_SET);
+        if (reached < 0) return -1;
+        SDL_AudioStreamClear(converter);
+        consumed = reached;
+        produced = (reached * outputRate + fileRate / 2) / fileRate;
+        expected = 0;
+        atEnd = false;
+        silentChunks = 0;
+        return produced;
+    }
+
 private:
     // Puts the next chunk of the file into the converter, as stereo. Past
     // the end it puts silence: the converter's flush loses the frames its

@@ -7,6 +7,22 @@
 
 namespace {
 
+bool navigationKeys = false;
+
+// The navigation key for an SDL key, or 0.
+int32_t NavigationKey(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_F1: return kKeyF1;
+    default: return 0;
+    }
+}
+
 // The message an event stands for; false for an event that is none. Key
 // repeats are not messages: holding Space toggles the clock once.
 bool ToMessage(const SDL_Event& event, WindowMessage* message)
@@ -37,6 +53,11 @@ bool ToMessage(const SDL_Event& event, WindowMessage* message)
         }
         if (event.key.keysym.sym == SDLK_SPACE) {
             *message = {MessageKind::kKeyDown, kKeySpace};
+            return true;
+        }
+        if (navigationKeys && NavigationKey(event.key.keysym.sym) != 0) {
+            *message = {MessageKind::kKeyDown, NavigationKey(event.key.keysym.sym),
+                        (event.key.keysym.mod & KMOD_SHIFT) != 0};
             return true;
         }
         return false;
@@ -92,3 +113,5 @@ void PostQuitMessage()
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
 }
+
+void SetNavigationKeys(bool on) { navigationKeys = on; }
