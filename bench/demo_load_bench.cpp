@@ -14,11 +14,11 @@
 //    its entry is stored plain, for a second baseline beside `decodes/1`.
 //
 // Needs a display (Xvfb is enough) and the built archive.
-#include "app.h"
-#include "audio_library.h"
-#include "image.h"
-#include "kel_base.h"
-#include "rpk.h"
+#include "app/app.h"
+#include "platform/audio_library.h"
+#include "image/image.h"
+#include "kel/kel_base.h"
+#include "rpk/rpk.h"
 #include "shell_window.h"
 
 #include <GL/gl.h>

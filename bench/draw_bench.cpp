@@ -13,11 +13,11 @@
 // Needs a display (Xvfb is enough); without one both benchmarks report an
 // error and measure nothing.
 #include "bench_gl_window.h"
-#include "kel_base.h"
-#include "geometry/indexed_mesh.h"
-#include "geometry/mesh_file.h"
-#include "materials/material_file.h"
-#include "objects/mesh_object.h"
+#include "kel/kel_base.h"
+#include "kel/geometry/indexed_mesh.h"
+#include "kel/geometry/mesh_file.h"
+#include "kel/materials/material_file.h"
+#include "kel/objects/mesh_object.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

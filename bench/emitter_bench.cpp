@@ -14,9 +14,9 @@
 //
 // Needs a display (Xvfb is enough); without one both report an error.
 #include "bench_gl_window.h"
-#include "kel_base.h"
-#include "geometry/mesh_file.h"
-#include "materials/material_file.h"
+#include "kel/kel_base.h"
+#include "kel/geometry/mesh_file.h"
+#include "kel/materials/material_file.h"
 
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>

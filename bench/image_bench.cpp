@@ -4,7 +4,7 @@
 // scanline at a time into a buffer allocated per decode). The ratio is what
 // our codec adds: the StreamHandle source manager, the format probe, the
 // image record. Both decodes are checked to give the same pixels first.
-#include "image.h"
+#include "image/image.h"
 #include "sample_jpeg.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 //   lzhuf/reference  LZHuffData's speed over the plain decoder's
 //   zlib/lzhuf       inflate's speed over LZHuffData's
 #include "lzhuf_reference_decoder.h"
-#include "rpk.h"
+#include "rpk/rpk.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -18,9 +18,9 @@
 //     largest, and the drift at the end: positive when the music took longer
 //     than its own length, trailing the clock. Also the buffers that went
 //     out late (more than 60 ms after the one before).
-#include "demo_scripts.h"
-#include "music_decoder.h"
-#include "rpk.h"
+#include "app/demo_scripts.h"
+#include "platform/music_decoder.h"
+#include "rpk/rpk.h"
 
 #include <sys/stat.h>
 

@@ -12,7 +12,7 @@
 // goes to /dev/null here and the results to standard error.
 #include "archive_writer.h"
 #include "atomic_file.h"
-#include "rpk.h"
+#include "rpk/rpk.h"
 
 #include <benchmark/benchmark.h>
 

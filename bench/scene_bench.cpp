@@ -8,7 +8,7 @@
 //  - a tick of 1,000 lit objects among 100 attenuated point lights with one
 //    light moving (incremental relighting), beside RelightAll of every
 //    object.
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,10 +11,10 @@
 // is current), set an int property, send a message to the current object,
 // broadcast one to the tree, and ascend and descend between the root and its
 // last child. Instructions per second are reported as items per second.
-#include "kel_base.h"
-#include "kelscript.h"
-#include "rpk.h"
-#include "script_commands.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
+#include "rpk/rpk.h"
+#include "kelscript/script_commands.h"
 
 #include <benchmark/benchmark.h>
 

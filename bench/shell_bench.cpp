@@ -21,11 +21,11 @@
 //    the time until the loader has stopped and been joined.
 //
 // Needs a display (Xvfb is enough) and the built tools (kelc, tsbc, rpk).
-#include "app.h"
-#include "kel_base.h"
-#include "kelscript.h"
-#include "platform.h"
-#include "rpk.h"
+#include "app/app.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
+#include "platform/platform.h"
+#include "rpk/rpk.h"
 #include "shell_window.h"
 
 #include <GL/gl.h>

@@ -9,9 +9,9 @@
 // load: the scenes and resources reset, the loader context gone.
 #pragma once
 
-#include "app.h"
-#include "kel_base.h"
-#include "platform.h"
+#include "app/app.h"
+#include "kel/kel_base.h"
+#include "platform/platform.h"
 
 #include <SDL.h>
 

@@ -11,9 +11,9 @@
 // 640 x 480, each frame a new clock value, so the ball renders its six faces
 // every frame; beside the same scene with the ball's texture taken away.
 #include "sample_jpeg.h"
-#include "kel_base.h"
-#include "kelscript.h"
-#include "materials/texture_file.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
+#include "kel/materials/texture_file.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

@@ -8,7 +8,7 @@
 //  - WeldMapPairwise, the O(n^2) reference, on 10k only: the ratio to the
 //    fast weld at the same size is the gain.
 // Both are checked to give the same map on the smallest cloud before timing.
-#include "geometry/weld.h"
+#include "kel/geometry/weld.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // library's promises are checked: a listed entry with a lookup-sized name is
 // served with its declared size, and once everything is given back the
 // archive can be closed.
-#include "archive_format.h"
-#include "rpk.h"
-#include "win32_stream.h"
+#include "rpk/archive_format.h"
+#include "rpk/rpk.h"
+#include "stream/win32_stream.h"
 
 #include <cerrno>
 #include <cstdio>

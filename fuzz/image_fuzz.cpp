@@ -12,7 +12,7 @@
 //   - in a sanitizer build, no single allocation made while an input is
 //     decoded (by our code, libpng or libjpeg) exceeds kLargestAllocation:
 //     what a header or a chunk claims is never allocated on trust.
-#include "image.h"
+#include "image/image.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOLVEX_MALLOC_HOOKS 1

@@ -17,8 +17,8 @@
 //   - when the result is 0 (and the block is at most 16 KiB), the decoded
 //     bytes encode and decode back to themselves (nothing decoded packs into a header alone, which reads as
 //     too short).
-#include "lzhuf.h"
-#include "rpk.h"
+#include "rpk/lzhuf.h"
+#include "rpk/rpk.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -14,11 +14,11 @@
 // frames that own nothing needing destruction (the message is a static
 // string, the resource is released first); the record CreateMaterial made
 // belongs to the table, which is emptied for every input.
-#include "kel_base.h"
-#include "materials/material_file.h"
-#include "materials/material_table.h"
-#include "materials/texture_table.h"
-#include "rpk.h"
+#include "kel/kel_base.h"
+#include "kel/materials/material_file.h"
+#include "kel/materials/material_table.h"
+#include "kel/materials/texture_table.h"
+#include "rpk/rpk.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -12,10 +12,10 @@
 // of an indexed type (1 or 2) loads, a loaded mesh's
 // corners name vertices and normals inside their arrays, and the fast weld
 // gives the pairwise weld's result on the file's own vertices.
-#include "geometry/mesh_file.h"
-#include "geometry/weld.h"
-#include "kel_base.h"
-#include "rpk.h"
+#include "kel/geometry/mesh_file.h"
+#include "kel/geometry/weld.h"
+#include "kel/kel_base.h"
+#include "rpk/rpk.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -23,10 +23,10 @@
 //     command refuses its content first (an unknown object type, a missing
 //     object, a message an object turns down), which happens at an
 //     instruction before any broken one and names that instruction's place.
-#include "kel_base.h"
-#include "kelscript.h"
-#include "opcode_table.h"
-#include "rpk.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
+#include "kelscript/opcode_table.h"
+#include "rpk/rpk.h"
 
 #include <algorithm>
 #include <cstdio>

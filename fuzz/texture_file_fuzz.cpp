@@ -7,7 +7,7 @@
 //   - the kind is at most 4 and an animated texture's loop mode 0 to 2;
 //   - what the reader decodes, the writer stores, and reading that again
 //     gives the same record.
-#include "materials/texture_file.h"
+#include "kel/materials/texture_file.h"
 
 #include <cstdio>
 #include <cstdlib>

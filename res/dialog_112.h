@@ -1,7 +1,7 @@
 // dialog_112.h: the setup dialog, as a template of controls in dialog units.
 #pragma once
 
-#include "modal_dialog.h"
+#include "platform/modal_dialog.h"
 
 #include <cstdint>
 

@@ -122,29 +122,29 @@
 #pragma once
 
 // The run and its record.
-#include "app_settings.h"     // the start-up choices and the window's handles
-#include "archive_location.h" // where tolvex.rpk is looked for, and whether it can serve
-#include "demo_scripts.h"     // the names of the demo's scripts, loading scene and music
-#include "shell_engine.h"     // the engine's shell, and the program's end on a fatal error
-#include "startup.h"          // RunDemo: the whole run, from the dialog to the last frame
+#include "app/app_settings.h"     // the start-up choices and the window's handles
+#include "app/archive_location.h" // where tolvex.rpk is looked for, and whether it can serve
+#include "app/demo_scripts.h"     // the names of the demo's scripts, loading scene and music
+#include "app/shell_engine.h"     // the engine's shell, and the program's end on a fatal error
+#include "app/startup.h"          // RunDemo: the whole run, from the dialog to the last frame
 
 // The setup dialog.
-#include "display_modes.h" // the display's modes as the dialog lists them
-#include "setup_dialog.h"  // the dialog's logic and its choices
+#include "app/display_modes.h" // the display's modes as the dialog lists them
+#include "app/setup_dialog.h"  // the dialog's logic and its choices
 
 // The window and the picture.
-#include "contrast_curve.h" // the "add contrast" curve of the final pass
-#include "render_target.h"  // the frame at the chosen size, and the final pass into the window
-#include "render_window.h"  // the render window, its main context and the loader's
+#include "app/contrast_curve.h" // the "add contrast" curve of the final pass
+#include "app/render_target.h"  // the frame at the chosen size, and the final pass into the window
+#include "app/render_window.h"  // the render window, its main context and the loader's
 
 // Loading.
-#include "loading.h"     // the loading scene, the content scripts by either method, the loader's errors
-#include "prime_scene.h" // a scene made ready to show once its script has run
+#include "app/loading.h"     // the loading scene, the content scripts by either method, the loader's errors
+#include "app/prime_scene.h" // a scene made ready to show once its script has run
 
 // The timeline and the music.
-#include "clock.h"      // the clock in ticks of 5 ms and its timer
-#include "frame_step.h" // the timeline, the frame step and the main loop
-#include "music.h"      // the demo's music, following the clock
+#include "app/clock.h"      // the clock in ticks of 5 ms and its timer
+#include "app/frame_step.h" // the timeline, the frame step and the main loop
+#include "app/music.h"      // the demo's music, following the clock
 
 // Play mode.
-#include "play_mode.h" // tolvex --play: scripts played and reloaded without the dialog
+#include "app/play_mode.h" // tolvex --play: scripts played and reloaded without the dialog

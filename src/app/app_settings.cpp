@@ -1,3 +1,3 @@
-#include "app_settings.h"
+#include "app/app_settings.h"
 
 AppSettings appSettings;

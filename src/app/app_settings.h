@@ -13,8 +13,8 @@
 // the loader thread makes current, and `dc`, the window it binds it to.
 #pragma once
 
-#include "platform_window.h"
-#include "window_messages.h"
+#include "platform/platform_window.h"
+#include "platform/window_messages.h"
 
 #include <cstdint>
 #include <string>

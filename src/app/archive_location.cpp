@@ -1,7 +1,7 @@
-#include "archive_location.h"
+#include "app/archive_location.h"
 
-#include "archive_format.h"
-#include "win32_stream.h"
+#include "rpk/archive_format.h"
+#include "stream/win32_stream.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The clock operations and the 5 ms timer.
-#include "clock.h"
+#include "app/clock.h"
 
-#include "periodic_timer.h"
-#include "scene/scene.h"
-#include "scene/scene_globals.h"
+#include "platform/periodic_timer.h"
+#include "kel/scene/scene.h"
+#include "kel/scene/scene_globals.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "contrast_curve.h"
+#include "app/contrast_curve.h"
 
 #include <cmath>
 

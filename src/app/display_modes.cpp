@@ -1,6 +1,6 @@
-#include "display_modes.h"
+#include "app/display_modes.h"
 
-#include "display_mode_source.h"
+#include "platform/display_mode_source.h"
 
 #include <algorithm>
 

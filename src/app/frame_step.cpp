@@ -1,13 +1,13 @@
 // The frame step and the timeline.
-#include "frame_step.h"
+#include "app/frame_step.h"
 
-#include "app_settings.h"
-#include "clock.h"
-#include "music.h"
-#include "render_window.h"
-#include "window_messages.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/music.h"
+#include "app/render_window.h"
+#include "platform/window_messages.h"
 
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 #include <GL/gl.h>
 

@@ -17,7 +17,7 @@
 // Main thread only.
 #pragma once
 
-#include "window_messages.h"
+#include "platform/window_messages.h"
 
 #include <cstdint>
 

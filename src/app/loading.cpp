@@ -1,19 +1,19 @@
 // The loading phase: the loading script, the content scripts on a loader
 // thread or inline, and the hand-over of a loader's fatal error.
-#include "loading.h"
+#include "app/loading.h"
 
-#include "app_settings.h"
-#include "clock.h"
-#include "demo_scripts.h"
-#include "frame_step.h"
-#include "kel_base.h"
-#include "kelscript.h"
-#include "platform_window.h"
-#include "prime_scene.h"
-#include "render_window.h"
-#include "script_commands.h"
-#include "shell_engine.h"
-#include "window_messages.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/demo_scripts.h"
+#include "app/frame_step.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
+#include "platform/platform_window.h"
+#include "app/prime_scene.h"
+#include "app/render_window.h"
+#include "kelscript/script_commands.h"
+#include "app/shell_engine.h"
+#include "platform/window_messages.h"
 
 #include <GL/gl.h>
 

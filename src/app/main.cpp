@@ -1,6 +1,6 @@
 // tolvex: the demo; `tolvex --play` plays given scripts (play_mode.h).
-#include "play_mode.h"
-#include "startup.h"
+#include "app/play_mode.h"
+#include "app/startup.h"
 
 #include <string_view>
 

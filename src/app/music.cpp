@@ -1,8 +1,8 @@
-#include "music.h"
+#include "app/music.h"
 
-#include "audio_library.h"
-#include "clock.h"
-#include "rpk.h"
+#include "platform/audio_library.h"
+#include "app/clock.h"
+#include "rpk/rpk.h"
 
 #include <cstring>
 

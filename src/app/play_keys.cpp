@@ -1,7 +1,7 @@
-#include "play_keys.h"
+#include "app/play_keys.h"
 
-#include "clock.h"
-#include "window_messages.h"
+#include "app/clock.h"
+#include "platform/window_messages.h"
 
 #include <algorithm>
 

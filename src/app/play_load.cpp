@@ -1,12 +1,12 @@
-#include "play_load.h"
+#include "app/play_load.h"
 
-#include "app_settings.h"
-#include "clock.h"
-#include "demo_scripts.h"
-#include "kel_base.h"
-#include "kelscript.h"
-#include "play_options.h"
-#include "prime_scene.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/demo_scripts.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
+#include "app/play_options.h"
+#include "app/prime_scene.h"
 #include "tsbc.h"
 
 #include <cerrno>

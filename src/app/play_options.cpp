@@ -1,4 +1,4 @@
-#include "play_options.h"
+#include "app/play_options.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "play_overlay.h"
+#include "app/play_overlay.h"
 
-#include "clock.h"
-#include "overlay_font.h"
+#include "app/clock.h"
+#include "app/overlay_font.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "play_watch.h"
+#include "app/play_watch.h"
 
 #include <algorithm>
 #include <cctype>

@@ -19,7 +19,7 @@
 // Main thread.
 #pragma once
 
-#include "file_watch.h"
+#include "platform/file_watch.h"
 
 #include <algorithm>
 #include <chrono>

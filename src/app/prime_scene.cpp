@@ -1,6 +1,6 @@
-#include "prime_scene.h"
+#include "app/prime_scene.h"
 
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 void PrimeTargetScene()
 {

@@ -1,10 +1,10 @@
 // The offscreen picture and the final pass: a framebuffer object, a blit
 // when the picture is copied as it is, a textured quad through the contrast
 // shader otherwise.
-#include "render_target.h"
+#include "app/render_target.h"
 
-#include "contrast_curve.h"
-#include "platform_window.h"
+#include "app/contrast_curve.h"
+#include "platform/platform_window.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

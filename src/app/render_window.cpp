@@ -1,16 +1,16 @@
 // The render window and its contexts.
-#include "render_window.h"
+#include "app/render_window.h"
 
-#include "app_settings.h"
-#include "clock.h"
-#include "frame_step.h"
-#include "geometry/mesh.h"
-#include "geometry/mesh_table.h"
-#include "kel_base.h"
-#include "materials/gl_entry_points.h"
-#include "platform_window.h"
-#include "render_target.h"
-#include "window_icon.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/frame_step.h"
+#include "kel/geometry/mesh.h"
+#include "kel/geometry/mesh_table.h"
+#include "kel/kel_base.h"
+#include "kel/materials/gl_entry_points.h"
+#include "platform/platform_window.h"
+#include "app/render_target.h"
+#include "platform/window_icon.h"
 
 #include <GL/gl.h>
 

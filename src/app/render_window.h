@@ -25,7 +25,7 @@
 // ReleaseCurrentContext, which act on the calling thread.
 #pragma once
 
-#include "window_messages.h"
+#include "platform/window_messages.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "setup_dialog.h"
+#include "app/setup_dialog.h"
 
 #include "dialog_112.h"
 

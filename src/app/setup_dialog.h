@@ -18,8 +18,8 @@
 // Main thread only.
 #pragma once
 
-#include "display_modes.h"
-#include "modal_dialog.h"
+#include "app/display_modes.h"
+#include "platform/modal_dialog.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,13 +1,13 @@
 // The shell's EngineShell and its fatal-error path.
-#include "shell_engine.h"
+#include "app/shell_engine.h"
 
-#include "app_settings.h"
-#include "clock.h"
-#include "loading.h"
-#include "message_box.h"
-#include "platform_window.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/loading.h"
+#include "platform/message_box.h"
+#include "platform/platform_window.h"
 
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 #include <cstdio>
 #include <cstdlib>

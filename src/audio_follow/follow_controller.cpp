@@ -1,4 +1,4 @@
-#include "follow_controller.h"
+#include "audio_follow/follow_controller.h"
 
 #include <algorithm>
 #include <cmath>

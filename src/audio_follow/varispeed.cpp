@@ -1,6 +1,6 @@
-#include "varispeed.h"
+#include "audio_follow/varispeed.h"
 
-#include "follow_controller.h"
+#include "audio_follow/follow_controller.h"
 
 #include <algorithm>
 #include <cmath>

@@ -26,9 +26,9 @@
 // thread at a time.
 #pragma once
 
-#include "image_data.h"
-#include "image_format.h"
-#include "image_io.h"
-#include "image_limits.h"
-#include "jpeg_image_io.h"
-#include "png_image_io.h"
+#include "image/image_data.h"
+#include "image/image_format.h"
+#include "image/image_io.h"
+#include "image/image_limits.h"
+#include "image/jpeg_image_io.h"
+#include "image/png_image_io.h"

@@ -1,7 +1,7 @@
 // ImageData buffers and attributes; see image_data.h.
-#include "image_data.h"
+#include "image/image_data.h"
 
-#include "image_limits.h"
+#include "image/image_limits.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The format registry; see image_format.h.
-#include "image_format.h"
+#include "image/image_format.h"
 
-#include "jpeg_image_io.h"
-#include "png_image_io.h"
-#include "stream_handle.h"
+#include "image/jpeg_image_io.h"
+#include "image/png_image_io.h"
+#include "stream/stream_handle.h"
 
 #include <cstring>
 #include <new>

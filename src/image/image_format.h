@@ -10,7 +10,7 @@
 // may use them; a codec is used by one thread at a time.
 #pragma once
 
-#include "image_io.h"
+#include "image/image_io.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // The operations every codec shares; see image_io.h.
-#include "image_io.h"
+#include "image/image_io.h"
 
-#include "stream_handle.h"
+#include "stream/stream_handle.h"
 
 #include <cstring>
 

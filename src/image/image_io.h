@@ -9,7 +9,7 @@
 // time.
 #pragma once
 
-#include "image_data.h"
+#include "image/image_data.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The image size caps; see image_limits.h.
-#include "image_limits.h"
+#include "image/image_limits.h"
 
 #include <atomic>
 

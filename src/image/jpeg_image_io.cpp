@@ -3,10 +3,10 @@
 // Every function here that calls libjpeg first sets the error manager's jump
 // buffer. Its frames hold nothing with a destructor, so leaving them by
 // longjmp skips no C++ clean-up; what must be freed lives in the codec.
-#include "jpeg_image_io.h"
+#include "image/jpeg_image_io.h"
 
-#include "image_limits.h"
-#include "stream_handle.h"
+#include "image/image_limits.h"
+#include "stream/stream_handle.h"
 
 #include <array>
 #include <csetjmp>

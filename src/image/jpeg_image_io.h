@@ -12,7 +12,7 @@
 // (1..100) when it is set.
 #pragma once
 
-#include "image_io.h"
+#include "image/image_io.h"
 
 #include <memory>
 

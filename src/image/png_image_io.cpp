@@ -4,10 +4,10 @@
 // leaves by png_longjmp to the jump buffer that each operation sets before
 // it calls libpng. Those frames hold nothing with a destructor; the row
 // pointers live in the codec and are freed on every path.
-#include "png_image_io.h"
+#include "image/png_image_io.h"
 
-#include "image_limits.h"
-#include "stream_handle.h"
+#include "image/image_limits.h"
+#include "stream/stream_handle.h"
 
 #include <png.h>
 

@@ -16,7 +16,7 @@
 // and a palette image (`indexed`, 1 byte per pixel) as colour type 3.
 #pragma once
 
-#include "image_io.h"
+#include "image/image_io.h"
 
 #include <memory>
 

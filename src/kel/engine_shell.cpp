@@ -1,6 +1,6 @@
-#include "engine_shell.h"
+#include "kel/engine_shell.h"
 
-#include "message_text.h"
+#include "kel/message_text.h"
 
 #include <cstdio>
 #include <cstdlib>

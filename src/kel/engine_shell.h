@@ -8,7 +8,7 @@
 // the umbrella kel_base.h.
 #pragma once
 
-#include "script_place.h"
+#include "kel/script_place.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "held_resource.h"
+#include "kel/held_resource.h"
 
-#include "rpk.h"
+#include "rpk/rpk.h"
 
 #include <cerrno>
 

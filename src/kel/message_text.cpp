@@ -1,4 +1,4 @@
-#include "message_text.h"
+#include "kel/message_text.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -12,9 +12,9 @@
 // Threads: the thread that runs the scripts, as the tables' writers.
 #pragma once
 
-#include "engine_shell.h"
-#include "lists/block_table.h"
-#include "lists/retiring_table.h"
+#include "kel/engine_shell.h"
+#include "kel/lists/block_table.h"
+#include "kel/lists/retiring_table.h"
 
 #include <cstdint>
 #include <memory>

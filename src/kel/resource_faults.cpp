@@ -1,6 +1,6 @@
-#include "resource_faults.h"
+#include "kel/resource_faults.h"
 
-#include "engine_shell.h"
+#include "kel/engine_shell.h"
 
 #include <string>
 

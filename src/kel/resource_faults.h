@@ -16,7 +16,7 @@
 // no memory.
 #pragma once
 
-#include "held_resource.h"
+#include "kel/held_resource.h"
 
 enum class ResourceKind { Mesh, Material, Texture, Script };
 

@@ -1,11 +1,11 @@
 // The interpreter: decodes each instruction's words by the kinds that
 // opcode_table.h gives, checks them against the script's blocks and calls
 // the command of its opcode (script_commands.h).
-#include "kelscript.h"
+#include "kelscript/kelscript.h"
 
-#include "opcode_table.h"
-#include "script.h"
-#include "script_commands.h"
+#include "kelscript/opcode_table.h"
+#include "kelscript/script.h"
+#include "kelscript/script_commands.h"
 
 #include <algorithm>
 #include <atomic>

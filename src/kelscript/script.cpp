@@ -1,7 +1,7 @@
-#include "script.h"
+#include "kelscript/script.h"
 
-#include "engine_shell.h"
-#include "resource_faults.h"
+#include "kel/engine_shell.h"
+#include "kel/resource_faults.h"
 
 #include <cstring>
 #include <limits>

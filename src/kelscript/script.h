@@ -18,9 +18,9 @@
 // Thread rules: a Script is used by the one thread that runs it.
 #pragma once
 
-#include "objects/message_args.h"
-#include "opcode_table.h"
-#include "script_place.h"
+#include "kel/objects/message_args.h"
+#include "kelscript/opcode_table.h"
+#include "kel/script_place.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "script_commands.h"
+#include "kelscript/script_commands.h"
 
-#include "geometry/mesh.h"
-#include "geometry/mesh_table.h"
-#include "kel_base.h"
-#include "rpk.h"
+#include "kel/geometry/mesh.h"
+#include "kel/geometry/mesh_table.h"
+#include "kel/kel_base.h"
+#include "rpk/rpk.h"
 
 #include <bit>
 #include <cstring>

@@ -28,7 +28,7 @@
 // Thread rules: called by the one thread that runs scripts; nothing locked.
 #pragma once
 
-#include "objects/message_args.h"
+#include "kel/objects/message_args.h"
 
 #include <cstdint>
 

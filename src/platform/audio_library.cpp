@@ -1,9 +1,9 @@
 // The output device on SDL2 audio and the channels it mixes.
-#include "audio_library.h"
+#include "platform/audio_library.h"
 
-#include "follow_controller.h"
-#include "music_decoder.h"
-#include "varispeed.h"
+#include "audio_follow/follow_controller.h"
+#include "platform/music_decoder.h"
+#include "audio_follow/varispeed.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
-#include "display_mode_source.h"
+#include "platform/display_mode_source.h"
 
-#include "platform_window.h"
+#include "platform/platform_window.h"
 
 #include <SDL.h>
 

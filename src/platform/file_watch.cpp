@@ -1,5 +1,5 @@
 // The file watch on Linux's inotify.
-#include "file_watch.h"
+#include "platform/file_watch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

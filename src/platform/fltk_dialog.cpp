@@ -1,11 +1,11 @@
 // The modal dialog on FLTK 1.3: controls placed from the template's dialog
 // units, messages handed to the dialog procedure.
-#include "modal_dialog.h"
+#include "platform/modal_dialog.h"
 
 #include "embedded_images.h"
-#include "fltk_dialog_controls.h"
-#include "fltk_options.h"
-#include "quit_signals.h"
+#include "platform/fltk_dialog_controls.h"
+#include "platform/fltk_options.h"
+#include "platform/quit_signals.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

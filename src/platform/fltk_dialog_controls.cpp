@@ -1,5 +1,5 @@
 // The dialog's own controls, drawn with FLTK's primitives.
-#include "fltk_dialog_controls.h"
+#include "platform/fltk_dialog_controls.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

@@ -2,7 +2,7 @@
 // widget for, drawn and driven as the system's own.
 #pragma once
 
-#include "modal_dialog.h"
+#include "platform/modal_dialog.h"
 
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Widget.H>

@@ -1,6 +1,6 @@
 // FLTK's options set for the process, so that FLTK never opens its
 // preferences files.
-#include "fltk_options.h"
+#include "platform/fltk_options.h"
 
 #include <FL/Fl.H>
 

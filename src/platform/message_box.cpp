@@ -1,5 +1,5 @@
 // The error box: SDL's, or FLTK's where SDL has none to show.
-#include "message_box.h"
+#include "platform/message_box.h"
 
 #include <FL/fl_ask.H>
 #include <SDL.h>

@@ -1,5 +1,5 @@
 // Tracker modules through libopenmpt's C interface.
-#include "music_decoder.h"
+#include "platform/music_decoder.h"
 
 #include <libopenmpt/libopenmpt.h>
 

@@ -1,5 +1,5 @@
 // The periodic timer's thread.
-#include "periodic_timer.h"
+#include "platform/periodic_timer.h"
 
 PeriodicTimer::~PeriodicTimer() { Stop(); }
 

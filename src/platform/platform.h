@@ -107,24 +107,24 @@
 #pragma once
 
 // Window, GL contexts and the display.
-#include "display_mode_source.h" // the display's modes, read and never changed
-#include "platform_window.h"     // the render window, its GL contexts, swap, GL entry points
-#include "window_icon.h"         // the window's icon from the embedded pictures
+#include "platform/display_mode_source.h" // the display's modes, read and never changed
+#include "platform/platform_window.h"     // the render window, its GL contexts, swap, GL entry points
+#include "platform/window_icon.h"         // the window's icon from the embedded pictures
 
 // Messages and quitting.
-#include "quit_signals.h"    // SIGINT and SIGTERM as a quit request
-#include "window_messages.h" // the few window messages, from SDL's event queue
+#include "platform/quit_signals.h"    // SIGINT and SIGTERM as a quit request
+#include "platform/window_messages.h" // the few window messages, from SDL's event queue
 
 // Files (play mode's reloads).
-#include "file_watch.h" // what changed in a tree of folders, from inotify
+#include "platform/file_watch.h" // what changed in a tree of folders, from inotify
 
 // Time.
-#include "periodic_timer.h" // a callback every period on a thread of its own (the 5 ms clock)
+#include "platform/periodic_timer.h" // a callback every period on a thread of its own (the 5 ms clock)
 
 // Sound.
-#include "audio_library.h" // the output device and the music channels it mixes
-#include "music_decoder.h" // modules and streams to PCM, for runs that decode without a device
+#include "platform/audio_library.h" // the output device and the music channels it mixes
+#include "platform/music_decoder.h" // modules and streams to PCM, for runs that decode without a device
 
 // Dialogs.
-#include "message_box.h"  // the modal error box
-#include "modal_dialog.h" // a dialog built from a template of controls, in place of the dialog manager
+#include "platform/message_box.h"  // the modal error box
+#include "platform/modal_dialog.h" // a dialog built from a template of controls, in place of the dialog manager

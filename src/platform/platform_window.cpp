@@ -1,5 +1,5 @@
 // SDL2 windows and GL contexts for the render window.
-#include "platform_window.h"
+#include "platform/platform_window.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // SIGINT and SIGTERM handlers that only raise a flag.
-#include "quit_signals.h"
+#include "platform/quit_signals.h"
 
 #include <atomic>
 #include <csignal>

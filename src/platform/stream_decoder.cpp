@@ -1,6 +1,6 @@
 // Sampled streams through libsndfile's virtual I/O over bytes in memory,
 // brought to stereo and resampled to the output rate by an SDL audio stream.
-#include "music_decoder.h"
+#include "platform/music_decoder.h"
 
 #include <SDL.h>
 #include <sndfile.h>

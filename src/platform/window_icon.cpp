@@ -1,5 +1,5 @@
 // The window icon through SDL, from an embedded RGBA picture.
-#include "window_icon.h"
+#include "platform/window_icon.h"
 
 #include "embedded_images.h"
 

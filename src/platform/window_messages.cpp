@@ -1,7 +1,7 @@
 // SDL events mapped to window messages.
-#include "window_messages.h"
+#include "platform/window_messages.h"
 
-#include "quit_signals.h"
+#include "platform/quit_signals.h"
 
 #include <SDL.h>
 

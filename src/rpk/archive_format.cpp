@@ -1,7 +1,7 @@
-#include "archive_format.h"
+#include "rpk/archive_format.h"
 
-#include "lzhuf.h"
-#include "stream.h"
+#include "rpk/lzhuf.h"
+#include "stream/stream.h"
 
 #include <cstring>
 #include <unordered_set>

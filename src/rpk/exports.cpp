@@ -1,6 +1,6 @@
 // The library's C exports (LZHuffData lives with the codec).
-#include "res_manager.h"
-#include "rpk.h"
+#include "rpk/res_manager.h"
+#include "rpk/rpk.h"
 
 extern "C" {
 

@@ -1,8 +1,8 @@
 // LZHuffData, the codec's exported entry point; the codec is in
 // lzhuf_tree.h, lzhuf_decoder.cpp and lzhuf_encoder.cpp.
-#include "lzhuf_tree.h"
+#include "rpk/lzhuf_tree.h"
 
-#include "tick.h"
+#include "rpk/tick.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // The LZHUF decoder: bits in, the tree walked per symbol, matches copied out
 // of the window; see lzhuf_tree.h.
-#include "lzhuf_tree.h"
+#include "rpk/lzhuf_tree.h"
 
-#include "tick.h"
+#include "rpk/tick.h"
 
 #include <algorithm>
 

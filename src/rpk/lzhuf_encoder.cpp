@@ -1,6 +1,6 @@
 // The LZHUF encoder: the longest match found in binary search trees, one per
 // first byte, coded with the tree and the position code; see lzhuf_tree.h.
-#include "lzhuf_tree.h"
+#include "rpk/lzhuf_tree.h"
 
 #include <algorithm>
 

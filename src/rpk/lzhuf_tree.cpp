@@ -1,6 +1,6 @@
 // The codec's state and the Huffman tree's start and rebuild; see
 // lzhuf_tree.h.
-#include "lzhuf_tree.h"
+#include "rpk/lzhuf_tree.h"
 
 namespace lzhuf {
 

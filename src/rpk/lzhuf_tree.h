@@ -25,9 +25,9 @@
 //     in 16 bits, and a deeper leaf would lose its last bits).
 #pragma once
 
-#include "lzhuf.h"
-#include "rpk.h"
-#include "stream.h"
+#include "rpk/lzhuf.h"
+#include "rpk/rpk.h"
+#include "stream/stream.h"
 
 #include <cstdint>
 #include <cstring>

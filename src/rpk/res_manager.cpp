@@ -1,8 +1,8 @@
-#include "res_manager.h"
+#include "rpk/res_manager.h"
 
-#include "lzhuf.h"
-#include "sorted_search.h"
-#include "tick.h"
+#include "rpk/lzhuf.h"
+#include "common/sorted_search.h"
+#include "rpk/tick.h"
 
 #include <algorithm>
 #include <cerrno>

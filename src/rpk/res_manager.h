@@ -7,8 +7,8 @@
 // caller at a time, like the exports.
 #pragma once
 
-#include "archive_format.h"
-#include "win32_stream.h"
+#include "rpk/archive_format.h"
+#include "stream/win32_stream.h"
 
 #include <cstdint>
 #include <memory>

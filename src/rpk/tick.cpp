@@ -1,4 +1,4 @@
-#include "tick.h"
+#include "rpk/tick.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 // The null stream: every operation does nothing and answers zero, so a Stream
 // can stand in wherever a stream is needed but nothing should move.
-#include "stream.h"
+#include "stream/stream.h"
 
 const char* Stream::TypeName()
 {

@@ -1,7 +1,7 @@
 // The fread-style handle layer over Win32Stream and memory blocks.
-#include "stream_handle.h"
+#include "stream/stream_handle.h"
 
-#include "win32_stream.h"
+#include "stream/win32_stream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The file stream over a POSIX descriptor.
-#include "win32_stream.h"
+#include "stream/win32_stream.h"
 
-#include "windows_path.h"
+#include "stream/windows_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

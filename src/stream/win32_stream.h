@@ -27,7 +27,7 @@
 // 32-bit in Seek).
 #pragma once
 
-#include "stream.h"
+#include "stream/stream.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // Case-insensitive lookup of Windows-style names, one folder at a time.
-#include "windows_path.h"
+#include "stream/windows_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // Where the program finds its archive, and what it says of one that cannot
 // serve.
-#include "archive_location.h"
+#include "app/archive_location.h"
 
-#include "archive_format.h"
+#include "rpk/archive_format.h"
 #include "archive_writer.h"
 #include "temp_dir.h"
 

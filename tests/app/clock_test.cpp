@@ -1,9 +1,9 @@
-#include "app_settings.h"
-#include "clock.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
 
 #include "timeline_fixture.h"
 
-#include "periodic_timer.h"
+#include "platform/periodic_timer.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // The "add contrast" curve against values worked from its definition.
-#include "contrast_curve.h"
-#include "render_target.h"
+#include "app/contrast_curve.h"
+#include "app/render_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "display_modes.h"
+#include "app/display_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // procedure runs without a display.
 #pragma once
 
-#include "modal_dialog.h"
+#include "platform/modal_dialog.h"
 
 #include <algorithm>
 #include <map>

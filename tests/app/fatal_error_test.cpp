@@ -1,8 +1,8 @@
-#include "app_settings.h"
-#include "clock.h"
-#include "shell_engine.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/shell_engine.h"
 
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 #include <gtest/gtest.h>
 

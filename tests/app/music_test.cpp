@@ -1,7 +1,7 @@
-#include "audio_library.h"
-#include "clock.h"
-#include "music.h"
-#include "rpk.h"
+#include "platform/audio_library.h"
+#include "app/clock.h"
+#include "app/music.h"
+#include "rpk/rpk.h"
 
 #include "music_fixtures.h"
 #include "temp_dir.h"

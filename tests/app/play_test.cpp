@@ -1,10 +1,10 @@
 // The play mode's plain parts: its command line, where the keys move the
 // clock, the overlay's text, and which saves reload, once.
-#include "play_keys.h"
-#include "play_options.h"
-#include "play_overlay.h"
-#include "play_watch.h"
-#include "window_messages.h"
+#include "app/play_keys.h"
+#include "app/play_options.h"
+#include "app/play_overlay.h"
+#include "app/play_watch.h"
+#include "platform/window_messages.h"
 
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
 #include "dialog_112.h"
-#include "setup_dialog.h"
+#include "app/setup_dialog.h"
 
 #include "fake_dialog_view.h"
 

@@ -1,10 +1,10 @@
 // The frame step's message handling on SDL's event queue (no display).
-#include "clock.h"
-#include "kelscript.h"
-#include "loading.h"
-#include "quit_signals.h"
-#include "render_window.h"
-#include "window_messages.h"
+#include "app/clock.h"
+#include "kelscript/kelscript.h"
+#include "app/loading.h"
+#include "platform/quit_signals.h"
+#include "app/render_window.h"
+#include "platform/window_messages.h"
 
 #include "../kelscript/script_builder.h"
 #include "temp_dir.h"

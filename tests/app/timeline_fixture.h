@@ -2,12 +2,12 @@
 // tests, with an object that counts the updates its scene gets.
 #pragma once
 
-#include "app_settings.h"
-#include "clock.h"
-#include "frame_step.h"
-#include "shell_engine.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/frame_step.h"
+#include "app/shell_engine.h"
 
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // true times are known here, so the error measured is the real one: the
 // musical position of each buffer's first frame against the source's time
 // when the device takes it.
-#include "follow_controller.h"
-#include "varispeed.h"
+#include "audio_follow/follow_controller.h"
+#include "audio_follow/varispeed.h"
 
 #include <gtest/gtest.h>
 

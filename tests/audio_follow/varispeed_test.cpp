@@ -2,8 +2,8 @@
 // the position it reports (a ramp, which the cubic reproduces exactly, tells
 // where each frame was read), the position the exact sum of steps and skips,
 // and the end where the position passes the source's last frame.
-#include "follow_controller.h"
-#include "varispeed.h"
+#include "audio_follow/follow_controller.h"
+#include "audio_follow/varispeed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The setup dialog on the screen, answered as a user would: keys through
 // xdotool, the close box through the window manager's delete message.
-#include "display_modes.h"
-#include "setup_dialog.h"
+#include "app/display_modes.h"
+#include "app/setup_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // real context. The test program is linked with --wrap for SDL's buffer swap
 // and event pump: the platform layer's calls go through the counters below
 // and on to SDL.
-#include "app_settings.h"
-#include "clock.h"
-#include "frame_step.h"
-#include "platform_window.h"
-#include "render_window.h"
-#include "shell_engine.h"
-#include "window_messages.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/frame_step.h"
+#include "platform/platform_window.h"
+#include "app/render_window.h"
+#include "app/shell_engine.h"
+#include "platform/window_messages.h"
 
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // clears only the depth. A large sky square behind everything repaints the
 // frame, so a place an object left shows the sky again.
 #include "mesh_gl_fixture.h"
-#include "objects/mesh_object.h"
+#include "kel/objects/mesh_object.h"
 
 #include <gtest/gtest.h>
 

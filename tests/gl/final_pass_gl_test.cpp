@@ -1,15 +1,15 @@
 // The render target and the final pass on a real window: the picture
 // copied 1:1, fitted with black bars, through the contrast curve; and the
 // switch of a windowed run to fullscreen.
-#include "app_settings.h"
-#include "contrast_curve.h"
-#include "frame_step.h"
-#include "geometry/indexed_mesh.h"
-#include "kel_base.h"
-#include "platform_window.h"
-#include "render_target.h"
-#include "render_window.h"
-#include "shell_engine.h"
+#include "app/app_settings.h"
+#include "app/contrast_curve.h"
+#include "app/frame_step.h"
+#include "kel/geometry/indexed_mesh.h"
+#include "kel/kel_base.h"
+#include "platform/platform_window.h"
+#include "app/render_target.h"
+#include "app/render_window.h"
+#include "app/shell_engine.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -1,8 +1,8 @@
 // The frame step on a real context: what it draws.
-#include "app.h"
-#include "platform_window.h"
+#include "app/app.h"
+#include "platform/platform_window.h"
 
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -3,14 +3,14 @@
 // after every twelfth instruction of the real scripts: the load ends where
 // the quit came, as the threaded method's does, and nothing of the half-built
 // content is used.
-#include "app.h"
-#include "kel_base.h"
-#include "platform.h"
-#include "rpk.h"
+#include "app/app.h"
+#include "kel/kel_base.h"
+#include "platform/platform.h"
+#include "rpk/rpk.h"
 
-#include "geometry/mesh_table.h"
-#include "materials/material_table.h"
-#include "materials/texture_table.h"
+#include "kel/geometry/mesh_table.h"
+#include "kel/materials/material_table.h"
+#include "kel/materials/texture_table.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // that names a texture loads it and shows it in its own colours.
 #include "engine_test_support.h"
 #include "gl_context.h"
-#include "materials/material_file.h"
-#include "materials/texture_file.h"
+#include "kel/materials/material_file.h"
+#include "kel/materials/texture_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

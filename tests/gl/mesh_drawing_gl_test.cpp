@@ -1,11 +1,11 @@
 // Meshes and mesh objects on a real Mesa context: display-list states, the
 // normals and texture coordinates of the immediate pass, render passes with
 // mesh objects, far-to-near order, the material colour and mesh use counts.
-#include "geometry/flat_mirror_mesh.h"
-#include "geometry/indexed_mesh.h"
+#include "kel/geometry/flat_mirror_mesh.h"
+#include "kel/geometry/indexed_mesh.h"
 #include "mesh_gl_fixture.h"
-#include "objects/mesh_object.h"
-#include "render_window.h"
+#include "kel/objects/mesh_object.h"
+#include "app/render_window.h"
 
 #include <gtest/gtest.h>
 

@@ -4,20 +4,20 @@
 // tick with its clock held still. Rendered textures decide per clock value
 // what to render again, so a rule that reads the clock while the frame is
 // drawn would make the two differ.
-#include "app_settings.h"
-#include "clock.h"
-#include "frame_step.h"
-#include "platform_window.h"
-#include "prime_scene.h"
-#include "render_target.h"
-#include "render_window.h"
-#include "shell_engine.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/frame_step.h"
+#include "platform/platform_window.h"
+#include "app/prime_scene.h"
+#include "app/render_target.h"
+#include "app/render_window.h"
+#include "app/shell_engine.h"
 #include "still_compare.h"
 #include "temp_dir.h"
 #include "tool_run.h"
 
-#include "kel_base.h"
-#include "kelscript.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
 
 #include <gtest/gtest.h>
 

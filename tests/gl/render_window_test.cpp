@@ -1,11 +1,11 @@
 // The render window and its contexts on a real display (Xvfb) or, without
 // one, on SDL's offscreen driver.
-#include "app_settings.h"
-#include "frame_step.h"
-#include "platform_window.h"
-#include "render_target.h"
-#include "render_window.h"
-#include "shell_engine.h"
+#include "app/app_settings.h"
+#include "app/frame_step.h"
+#include "platform/platform_window.h"
+#include "app/render_target.h"
+#include "app/render_window.h"
+#include "app/shell_engine.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -4,9 +4,9 @@
 #include "engine_test_support.h"
 #include "gl_context.h"
 #include "image_fixtures.h"
-#include "materials/gl_entry_points.h"
-#include "materials/texture_file.h"
-#include "scene/rendered_textures.h"
+#include "kel/materials/gl_entry_points.h"
+#include "kel/materials/texture_file.h"
+#include "kel/scene/rendered_textures.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // A close of the render window through the window system's own path: the
 // window manager's WM_DELETE_WINDOW, sent to the real window on the X server.
-#include "app_settings.h"
-#include "frame_step.h"
-#include "platform_window.h"
-#include "render_window.h"
-#include "shell_engine.h"
-#include "window_messages.h"
+#include "app/app_settings.h"
+#include "app/frame_step.h"
+#include "platform/platform_window.h"
+#include "app/render_window.h"
+#include "app/shell_engine.h"
+#include "platform/window_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The render window's icon, read back from the X server.
 #include "embedded_images.h"
-#include "platform_window.h"
-#include "window_icon.h"
+#include "platform/platform_window.h"
+#include "platform/window_icon.h"
 
 #include <gtest/gtest.h>
 

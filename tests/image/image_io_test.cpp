@@ -1,7 +1,7 @@
 // The image readers on small files made by libpng and libjpeg themselves,
 // the format registry's choice by signature, the size caps, and the writers
 // checked by decoding their output with the libraries.
-#include "image.h"
+#include "image/image.h"
 #include "image_fixtures.h"
 #include "temp_dir.h"
 

@@ -2,10 +2,10 @@
 // really do: the field behind every controller slot, and the key record
 // every controller type loads. The codes themselves have one definition, so
 // only these derived numbers can drift from the classes.
-#include "kel_vocabulary.h"
+#include "kel/kel_vocabulary.h"
 
-#include "animation/controller_factory.h"
-#include "objects/particle_emitter.h"
+#include "kel/animation/controller_factory.h"
+#include "kel/objects/particle_emitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Outside bytes as error messages show them.
-#include "message_text.h"
+#include "kel/message_text.h"
 
 #include <gtest/gtest.h>
 

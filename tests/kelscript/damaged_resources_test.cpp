@@ -3,10 +3,10 @@
 // says the entry is damaged, never that the file is missing.
 #include "script_fixture.h"
 
-#include "archive_format.h"
+#include "rpk/archive_format.h"
 #include "archive_writer.h"
-#include "materials/texture_file.h"
-#include "rpk.h"
+#include "kel/materials/texture_file.h"
+#include "rpk/rpk.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // printable are shown escaped.
 #include "script_fixture.h"
 
-#include "script_commands.h"
+#include "kelscript/script_commands.h"
 
 namespace {
 

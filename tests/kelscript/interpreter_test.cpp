@@ -3,7 +3,7 @@
 #include "script_fixture.h"
 
 #include "archive_writer.h"
-#include "rpk.h"
+#include "rpk/rpk.h"
 
 namespace {
 

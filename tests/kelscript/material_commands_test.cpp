@@ -1,7 +1,7 @@
 // Opcodes 28 (FindMaterial) and 29 (LoadMaterial) through compiled scripts.
 #include "script_fixture.h"
 
-#include "materials/material_file.h"
+#include "kel/materials/material_file.h"
 
 #include <string>
 #include <vector>

@@ -3,10 +3,10 @@
 // (35) on the mesh table's current mesh, and a mesh object taking a mesh.
 #include "script_fixture.h"
 
-#include "geometry/indexed_mesh.h"
-#include "geometry/mesh_file.h"
-#include "geometry/mesh_table.h"
-#include "objects/mesh_object.h"
+#include "kel/geometry/indexed_mesh.h"
+#include "kel/geometry/mesh_file.h"
+#include "kel/geometry/mesh_table.h"
+#include "kel/objects/mesh_object.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 // a broken file.
 #pragma once
 
-#include "opcode_table.h"
+#include "kelscript/opcode_table.h"
 
 #include <bit>
 #include <cstdint>

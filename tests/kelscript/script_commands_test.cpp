@@ -2,8 +2,8 @@
 // tree, messages and properties, transforms and search paths.
 #include "script_fixture.h"
 
-#include "rpk.h"
-#include "script_commands.h"
+#include "rpk/rpk.h"
+#include "kelscript/script_commands.h"
 
 #include <cmath>
 #include <vector>

@@ -3,8 +3,8 @@
 // current one, with fresh scene lists and no poll callback or stop request.
 #pragma once
 
-#include "kel_base.h"
-#include "kelscript.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
 #include "script_builder.h"
 #include "temp_dir.h"
 

@@ -2,20 +2,20 @@
 // a quit while the loader runs, and a fatal error on the loader thread.
 // Built once more under ThreadSanitizer by ./do test (build-tsan/), where
 // any data race between the loader and the main thread fails the run.
-#include "app_settings.h"
-#include "clock.h"
-#include "demo_scripts.h"
-#include "frame_step.h"
-#include "kel_base.h"
-#include "kelscript.h"
-#include "loading.h"
-#include "platform_window.h"
-#include "render_window.h"
-#include "rpk.h"
-#include "shell_engine.h"
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/demo_scripts.h"
+#include "app/frame_step.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
+#include "app/loading.h"
+#include "platform/platform_window.h"
+#include "app/render_window.h"
+#include "rpk/rpk.h"
+#include "app/shell_engine.h"
 #include "sample_archive.h"
 #include "temp_dir.h"
-#include "window_messages.h"
+#include "platform/window_messages.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Following a time source through the audio layer's own calls, without a
 // device: channels rendered with AudioChannelRender as the device would take
 // them, against a fake clock that the test moves.
-#include "audio_library.h"
-#include "music_decoder.h"
+#include "platform/audio_library.h"
+#include "platform/music_decoder.h"
 
 #include "music_fixtures.h"
 #include "temp_dir.h"

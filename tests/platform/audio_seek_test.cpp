@@ -1,7 +1,7 @@
 // Moving a channel's music (AudioChannelSeek), for modules and streams,
 // rendered without a device against a fake clock as the device would take it.
-#include "audio_library.h"
-#include "music_decoder.h"
+#include "platform/audio_library.h"
+#include "platform/music_decoder.h"
 
 #include "music_fixtures.h"
 #include "temp_dir.h"

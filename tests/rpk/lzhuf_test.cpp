@@ -1,8 +1,8 @@
 // LZHuffData through the library's export: the reference files, round trips,
 // the edge cases of the header and of the output block, and stream mode.
-#include "rpk.h"
+#include "rpk/rpk.h"
 #include "temp_dir.h"
-#include "stream.h"
+#include "stream/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The resource library through its exports, as the program uses it.
-#include "archive_format.h"
+#include "rpk/archive_format.h"
 #include "archive_writer.h"
-#include "rpk.h"
-#include "win32_stream.h"
+#include "rpk/rpk.h"
+#include "stream/win32_stream.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The codec's internal entry points, and LZHuffData checked against the plain
 // decoder of the benchmark: an implementation of its own of the format and of
 // the reader that fetches one byte whenever eight or fewer bits are pending.
-#include "lzhuf.h"
+#include "rpk/lzhuf.h"
 #include "lzhuf_reference_decoder.h"
-#include "rpk.h"
+#include "rpk/rpk.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

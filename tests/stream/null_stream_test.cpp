@@ -1,5 +1,5 @@
 // The base class is the null stream: nothing moves and every answer is zero.
-#include "stream.h"
+#include "stream/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The handle layer over memory blocks and files.
-#include "stream_handle.h"
+#include "stream/stream_handle.h"
 
-#include "stream.h"
+#include "stream/stream.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

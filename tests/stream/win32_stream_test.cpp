@@ -1,5 +1,5 @@
 // Win32Stream over real files in a fresh folder per test.
-#include "win32_stream.h"
+#include "stream/win32_stream.h"
 
 #include "temp_dir.h"
 

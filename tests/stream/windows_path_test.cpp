@@ -1,5 +1,5 @@
 // ResolveWindowsPath over a small tree with names in mixed case.
-#include "windows_path.h"
+#include "stream/windows_path.h"
 
 #include "temp_dir.h"
 

@@ -3,7 +3,7 @@
 // global scene lists and the material table empty around each test.
 #pragma once
 
-#include "kel_base.h"
+#include "kel/kel_base.h"
 
 #include <gtest/gtest.h>
 

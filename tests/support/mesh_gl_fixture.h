@@ -5,10 +5,10 @@
 #pragma once
 
 #include "engine_test_support.h"
-#include "geometry/mesh_file.h"
-#include "geometry/mesh_table.h"
+#include "kel/geometry/mesh_file.h"
+#include "kel/geometry/mesh_table.h"
 #include "gl_context.h"
-#include "materials/material_file.h"
+#include "kel/materials/material_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // tolvex-capture as a user runs it, on scripts put together in the test.
-#include "archive_format.h"
+#include "rpk/archive_format.h"
 #include "archive_writer.h"
 #include "temp_dir.h"
 #include "tool_run.h"

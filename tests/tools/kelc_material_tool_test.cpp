@@ -1,6 +1,6 @@
 // `kelc material` and the material dump as a user runs them; the files
 // loaded back through the engine's material loader.
-#include "kel_base.h"
+#include "kel/kel_base.h"
 #include "temp_dir.h"
 #include "tool_run.h"
 

@@ -2,7 +2,7 @@
 // by libpng and libjpeg; the files read back through the engine's texture
 // file reader, and S3TC blocks decoded by libsquish.
 #include "image_fixtures.h"
-#include "materials/texture_file.h"
+#include "kel/materials/texture_file.h"
 #include "temp_dir.h"
 #include "tool_run.h"
 

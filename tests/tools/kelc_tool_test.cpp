@@ -1,6 +1,6 @@
 // The kelc command as a user runs it; its files loaded back through the
 // engine's mesh loader.
-#include "kel_base.h"
+#include "kel/kel_base.h"
 #include "temp_dir.h"
 #include "tool_run.h"
 

@@ -1,5 +1,5 @@
 // The rpk command as a user runs it.
-#include "archive_format.h"
+#include "rpk/archive_format.h"
 #include "archive_writer.h"
 #include "temp_dir.h"
 #include "tool_run.h"

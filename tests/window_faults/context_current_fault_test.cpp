@@ -2,11 +2,11 @@
 // program is linked with --wrap=SDL_GL_MakeCurrent: the platform layer's
 // make-current goes through the wrapper below, which fails on request and
 // otherwise hands the call to SDL.
-#include "app_settings.h"
-#include "frame_step.h"
-#include "platform_window.h"
-#include "render_window.h"
-#include "shell_engine.h"
+#include "app/app_settings.h"
+#include "app/frame_step.h"
+#include "platform/platform_window.h"
+#include "app/render_window.h"
+#include "app/shell_engine.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "capture_run.h"
 
-#include "app.h"
-#include "kel_base.h"
-#include "kelscript.h"
+#include "app/app.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
 
 void RunCaptureScripts(const std::vector<std::string>& scripts)
 {

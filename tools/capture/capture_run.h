@@ -5,7 +5,7 @@
 // Main thread only; the render window (with its context current) exists.
 #pragma once
 
-#include "frame_step.h"
+#include "app/frame_step.h"
 #include "frame_ticks.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "clip_audio.h"
 
-#include "demo_scripts.h"
-#include "music.h"
+#include "app/demo_scripts.h"
+#include "app/music.h"
 
 #include <algorithm>
 #include <bit>

@@ -10,7 +10,7 @@
 // Main thread; the resource library is set up.
 #pragma once
 
-#include "clock.h"
+#include "app/clock.h"
 
 #include <cstddef>
 #include <cstdint>

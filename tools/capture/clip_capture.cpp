@@ -2,11 +2,11 @@
 
 #include "capture_run.h"
 #include "clip_audio.h"
-#include "clock.h"
+#include "app/clock.h"
 #include "ffmpeg_encoder.h"
 #include "output_rules.h"
 #include "progress_line.h"
-#include "render_target.h"
+#include "app/render_target.h"
 #include "staged_output.h"
 #include "stop_signals.h"
 

@@ -1,6 +1,6 @@
 #include "frame_ticks.h"
 
-#include "clock.h"
+#include "app/clock.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,23 +3,23 @@
 // stand after playing the timeline to a given tick, or saves the frames
 // drawn at given ticks as PNG stills, or records the timeline with its
 // music as a video (through ffmpeg) or the music alone as WAV.
-#include "app_settings.h"
-#include "archive_location.h"
+#include "app/app_settings.h"
+#include "app/archive_location.h"
 #include "capture_options.h"
 #include "capture_run.h"
 #include "clip_capture.h"
 #include "ffmpeg_encoder.h"
 #include "file_identity.h"
 #include "output_rules.h"
-#include "kel_base.h"
-#include "message_text.h"
-#include "platform_window.h"
+#include "kel/kel_base.h"
+#include "kel/message_text.h"
+#include "platform/platform_window.h"
 #include "png_still.h"
-#include "render_window.h"
-#include "frame_step.h"
-#include "rpk.h"
+#include "app/render_window.h"
+#include "app/frame_step.h"
+#include "rpk/rpk.h"
 #include "scene_dump.h"
-#include "shell_engine.h"
+#include "app/shell_engine.h"
 #include "stop_signals.h"
 
 #include <unistd.h>

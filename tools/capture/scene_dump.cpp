@@ -1,11 +1,11 @@
 #include "scene_dump.h"
 
-#include "kel_vocabulary.h"
-#include "objects/camera.h"
-#include "objects/light.h"
-#include "objects/particle_emitter.h"
-#include "scene/scene.h"
-#include "scene/scene_globals.h"
+#include "kel/kel_vocabulary.h"
+#include "kel/objects/camera.h"
+#include "kel/objects/light.h"
+#include "kel/objects/particle_emitter.h"
+#include "kel/scene/scene.h"
+#include "kel/scene/scene_globals.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // Reading images for kelc; see image_import.h.
 #include "image_import.h"
 
-#include "image.h"
+#include "image/image.h"
 #include "read_file.h"
 
 #include <cerrno>

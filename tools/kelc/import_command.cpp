@@ -13,7 +13,7 @@
 #include "import_script.h"
 #include "import_textures.h"
 #include "mesh_dump.h"
-#include "message_text.h"
+#include "kel/message_text.h"
 #include "primitives.h"
 #include "staged_folder.h"
 

@@ -14,7 +14,7 @@
 // +Z. A corner naming a vertex outside the mesh is an error.
 #pragma once
 
-#include "geometry/mesh_file.h"
+#include "kel/geometry/mesh_file.h"
 #include "import_notes.h"
 
 #include <string>

@@ -21,7 +21,7 @@
 #include "import_notes.h"
 #include "import_scene.h"
 #include "import_textures.h"
-#include "materials/material_file.h"
+#include "kel/materials/material_file.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The import's notes; see import_notes.h.
 #include "import_notes.h"
 
-#include "message_text.h"
+#include "kel/message_text.h"
 
 #include <algorithm>
 #include <cstdio>

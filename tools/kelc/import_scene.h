@@ -8,7 +8,7 @@
 // letter case (import_names.h).
 #pragma once
 
-#include "math/quat4.h"
+#include "kel/math/quat4.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 #include "import_textures.h"
 
 #include "image_import.h"
-#include "materials/texture_file.h"
+#include "kel/materials/texture_file.h"
 
 #include <assimp/scene.h>
 

@@ -26,7 +26,7 @@
 #include "import_command.h"
 #include "material_command.h"
 #include "mesh_dump.h"
-#include "message_text.h"
+#include "kel/message_text.h"
 #include "obj_import.h"
 #include "texture_command.h"
 #include "primitives.h"

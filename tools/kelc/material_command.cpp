@@ -7,7 +7,7 @@
 #include "read_file.h"
 #include "material_description.h"
 #include "material_dump.h"
-#include "message_text.h"
+#include "kel/message_text.h"
 #include "mtl_import.h"
 
 #include <cstdio>

@@ -21,7 +21,7 @@
 // back to the same file.
 #pragma once
 
-#include "materials/material_file.h"
+#include "kel/materials/material_file.h"
 
 #include <string>
 

@@ -18,7 +18,7 @@
 // is noted in a comment ("# stored as 7").
 #pragma once
 
-#include "materials/material_file.h"
+#include "kel/materials/material_file.h"
 
 #include <cstddef>
 #include <string>

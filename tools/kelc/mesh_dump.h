@@ -17,7 +17,7 @@
 // Numbers are printed with %g.
 #pragma once
 
-#include "geometry/mesh_file.h"
+#include "kel/geometry/mesh_file.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Reading MTL materials; see mtl_import.h.
 #include "mtl_import.h"
 
-#include "message_text.h"
+#include "kel/message_text.h"
 #include "obj_text.h"
 #include "read_file.h"
 

@@ -12,7 +12,7 @@
 // be whole, finite numbers; a bad one is refused with the file and line.
 #pragma once
 
-#include "materials/material_file.h"
+#include "kel/materials/material_file.h"
 
 #include <string>
 #include <string_view>

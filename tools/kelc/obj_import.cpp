@@ -1,7 +1,7 @@
 // OBJ import; see obj_import.h.
 #include "obj_import.h"
 
-#include "message_text.h"
+#include "kel/message_text.h"
 #include "obj_text.h"
 #include "read_file.h"
 

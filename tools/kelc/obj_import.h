@@ -14,7 +14,7 @@
 // when negative); anything else is refused with the file and line.
 #pragma once
 
-#include "geometry/mesh_file.h"
+#include "kel/geometry/mesh_file.h"
 
 #include <string>
 #include <string_view>

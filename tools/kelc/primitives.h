@@ -10,7 +10,7 @@
 //   cylinder  radius (0.5), height (1), segments (32): axis y, capped
 #pragma once
 
-#include "geometry/mesh_file.h"
+#include "kel/geometry/mesh_file.h"
 
 #include <map>
 #include <string>

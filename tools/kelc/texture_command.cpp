@@ -7,8 +7,8 @@
 #include "image_import.h"
 #include "read_file.h"
 #include "texture_dump.h"
-#include "materials/texture_file.h"
-#include "message_text.h"
+#include "kel/materials/texture_file.h"
+#include "kel/message_text.h"
 
 #include <squish.h>
 

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "image_import.h"
-#include "materials/texture_file.h"
+#include "kel/materials/texture_file.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "archive_writer.h"
 
-#include "archive_format.h"
-#include "rpk.h"
+#include "rpk/archive_format.h"
+#include "rpk/rpk.h"
 
 #include <algorithm>
 

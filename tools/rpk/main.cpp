@@ -12,15 +12,15 @@
 // of its bytes (0 to 99; 0 is --pack-if-smaller). Unpacking an entry takes
 // far longer than reading the bytes packing saved, so data that barely
 // shrinks (JPEG images, modules of sampled sounds) loads faster plain.
-#include "archive_format.h"
+#include "rpk/archive_format.h"
 #include "archive_writer.h"
 #include "atomic_file.h"
 #include "file_identity.h"
 #include "read_file.h"
-#include "lzhuf.h"
-#include "message_text.h"
-#include "rpk.h"
-#include "win32_stream.h"
+#include "rpk/lzhuf.h"
+#include "kel/message_text.h"
+#include "rpk/rpk.h"
+#include "stream/win32_stream.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // (see compiler.h).
 #include "compiler.h"
 
-#include "kel_vocabulary.h"
+#include "kel/kel_vocabulary.h"
 
 namespace tsbc {
 

@@ -4,7 +4,7 @@
 // then the references are resolved (see compiler.h).
 #include "compiler.h"
 
-#include "message_text.h"
+#include "kel/message_text.h"
 
 #include <algorithm>
 #include <map>

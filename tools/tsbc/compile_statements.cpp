@@ -2,8 +2,8 @@
 // operands (see compiler.h for the other parts).
 #include "compiler.h"
 
-#include "kel_vocabulary.h"
-#include "message_text.h"
+#include "kel/kel_vocabulary.h"
+#include "kel/message_text.h"
 
 #include <algorithm>
 #include <cctype>

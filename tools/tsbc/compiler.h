@@ -18,7 +18,7 @@
 #include "names.h"
 #include "tsbc.h"
 
-#include "opcode_table.h"
+#include "kelscript/opcode_table.h"
 
 #include <cstdint>
 #include <map>

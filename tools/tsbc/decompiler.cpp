@@ -16,8 +16,8 @@
 #include "names.h"
 #include "tsbc.h"
 
-#include "kel_vocabulary.h"
-#include "opcode_table.h"
+#include "kel/kel_vocabulary.h"
+#include "kelscript/opcode_table.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #include "lexer.h"
 
-#include "message_text.h"
+#include "kel/message_text.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "names.h"
 
-#include "kel_vocabulary.h"
+#include "kel/kel_vocabulary.h"
 
 #include <algorithm>
 

@@ -38,6 +38,6 @@
 // thread that owns its object.
 #pragma once
 
-#include "animation/controller.h"
-#include "animation/controller_factory.h"
-#include "animation/key_records.h"
+#include "kel/animation/controller.h"
+#include "kel/animation/controller_factory.h"
+#include "kel/animation/key_records.h"

@@ -1,4 +1,4 @@
-#include "animation/controller.h"
+#include "kel/animation/controller.h"
 
 Controller::~Controller() = default;
 

@@ -1,10 +1,10 @@
-#include "animation/controller_factory.h"
+#include "kel/animation/controller_factory.h"
 
-#include "animation/linear_controllers.h"
-#include "animation/step_controllers.h"
-#include "animation/tcb_rotation_controller.h"
-#include "animation/tcb_scalar_controllers.h"
-#include "animation/tcb_vector_controller.h"
+#include "kel/animation/linear_controllers.h"
+#include "kel/animation/step_controllers.h"
+#include "kel/animation/tcb_rotation_controller.h"
+#include "kel/animation/tcb_scalar_controllers.h"
+#include "kel/animation/tcb_vector_controller.h"
 
 std::unique_ptr<Controller> CreateController(int32_t type)
 {

@@ -21,8 +21,8 @@
 // kWrongControllerType.
 #pragma once
 
-#include "animation/controller.h"
-#include "kel_vocabulary.h"
+#include "kel/animation/controller.h"
+#include "kel/kel_vocabulary.h"
 
 #include <cstdint>
 #include <memory>

@@ -22,8 +22,8 @@
 // controller's Prepare computes them.
 #pragma once
 
-#include "math/float3.h"
-#include "math/quat4.h"
+#include "kel/math/float3.h"
+#include "kel/math/quat4.h"
 
 #include <cstdint>
 

@@ -15,9 +15,9 @@
 // controllers Prepare.
 #pragma once
 
-#include "animation/controller.h"
-#include "animation/key_array.h"
-#include "animation/script_keys.h"
+#include "kel/animation/controller.h"
+#include "kel/animation/key_array.h"
+#include "kel/animation/script_keys.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "animation/linear_controllers.h"
+#include "kel/animation/linear_controllers.h"
 
-#include "math/int_truncation.h"
-#include "math/quat4.h"
+#include "kel/math/int_truncation.h"
+#include "kel/math/quat4.h"
 
 namespace {
 

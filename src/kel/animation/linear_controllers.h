@@ -14,8 +14,8 @@
 // is no spline data: Prepare does nothing.
 #pragma once
 
-#include "animation/key_records.h"
-#include "animation/keyed_controller.h"
+#include "kel/animation/key_records.h"
+#include "kel/animation/keyed_controller.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "animation/script_keys.h"
+#include "kel/animation/script_keys.h"
 
 #include <bit>
 #include <cstdint>

@@ -26,8 +26,8 @@
 // can report). N <= 0 is a valid, empty block of 4 bytes.
 #pragma once
 
-#include "animation/key_records.h"
-#include "kel_vocabulary.h"
+#include "kel/animation/key_records.h"
+#include "kel/kel_vocabulary.h"
 
 #include <cstdint>
 

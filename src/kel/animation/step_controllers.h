@@ -11,8 +11,8 @@
 // nothing.
 #pragma once
 
-#include "animation/key_records.h"
-#include "animation/keyed_controller.h"
+#include "kel/animation/key_records.h"
+#include "kel/animation/keyed_controller.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "animation/tcb_ease.h"
+#include "kel/animation/tcb_ease.h"
 
 float Ease(float s, float a, float b)
 {

@@ -1,7 +1,7 @@
-#include "animation/tcb_rotation_controller.h"
+#include "kel/animation/tcb_rotation_controller.h"
 
-#include "animation/tcb_ease.h"
-#include "math/quat4.h"
+#include "kel/animation/tcb_ease.h"
+#include "kel/math/quat4.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 // Key rotations are used as they are given, normalised or not.
 #pragma once
 
-#include "animation/key_records.h"
-#include "animation/keyed_controller.h"
+#include "kel/animation/key_records.h"
+#include "kel/animation/keyed_controller.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "animation/tcb_scalar_controllers.h"
+#include "kel/animation/tcb_scalar_controllers.h"
 
-#include "math/int_truncation.h"
-#include "animation/tcb_ease.h"
+#include "kel/math/int_truncation.h"
+#include "kel/animation/tcb_ease.h"
 
 namespace {
 

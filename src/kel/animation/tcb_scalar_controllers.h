@@ -24,8 +24,8 @@
 // happens outside the int32 range).
 #pragma once
 
-#include "animation/key_records.h"
-#include "animation/keyed_controller.h"
+#include "kel/animation/key_records.h"
+#include "kel/animation/keyed_controller.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "animation/tcb_vector_controller.h"
+#include "kel/animation/tcb_vector_controller.h"
 
-#include "animation/tcb_ease.h"
+#include "kel/animation/tcb_ease.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 // straight line along the eased fraction.
 #pragma once
 
-#include "animation/key_records.h"
-#include "animation/keyed_controller.h"
+#include "kel/animation/key_records.h"
+#include "kel/animation/keyed_controller.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The flat mirror's load and plane; see flat_mirror_mesh.h.
-#include "geometry/flat_mirror_mesh.h"
+#include "kel/geometry/flat_mirror_mesh.h"
 
-#include "geometry/mesh_processing.h"
+#include "kel/geometry/mesh_processing.h"
 
 void FlatMirrorMesh::Command(int16_t kind, const void* arg)
 {

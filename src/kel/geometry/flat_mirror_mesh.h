@@ -15,7 +15,7 @@
 // when the mesh's file carries texture coordinates.
 #pragma once
 
-#include "geometry/indexed_mesh.h"
+#include "kel/geometry/indexed_mesh.h"
 
 class SceneObject;
 

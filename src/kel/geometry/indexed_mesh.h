@@ -18,8 +18,8 @@
 // live in mesh_drawing.cpp. Destroying the mesh releases its list.
 #pragma once
 
-#include "geometry/mesh.h"
-#include "geometry/mesh_geometry.h"
+#include "kel/geometry/mesh.h"
+#include "kel/geometry/mesh_geometry.h"
 
 #include <array>
 #include <vector>

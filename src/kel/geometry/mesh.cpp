@@ -1,7 +1,7 @@
 // The base mesh's parameters; see mesh.h.
-#include "geometry/mesh.h"
+#include "kel/geometry/mesh.h"
 
-#include "materials/material_table.h"
+#include "kel/materials/material_table.h"
 
 void Mesh::SetStringParam(int32_t, const char*) {}
 

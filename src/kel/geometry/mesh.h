@@ -20,9 +20,9 @@
 // drawing thread once the table publishes it. Nothing is locked.
 #pragma once
 
-#include "kel_vocabulary.h"
-#include "lists/user_count.h"
-#include "math/bounds.h"
+#include "kel/kel_vocabulary.h"
+#include "kel/lists/user_count.h"
+#include "kel/math/bounds.h"
 
 #include <cstdint>
 #include <string>

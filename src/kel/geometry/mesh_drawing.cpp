@@ -10,10 +10,10 @@
 //
 // Threads: Draw on the rendering thread; Command 1 and 2 on whichever thread
 // has a context that shares lists with the rendering one. Nothing is locked.
-#include "geometry/flat_mirror_mesh.h"
-#include "geometry/indexed_mesh.h"
-#include "geometry/mesh.h"
-#include "materials/material_table.h"
+#include "kel/geometry/flat_mirror_mesh.h"
+#include "kel/geometry/indexed_mesh.h"
+#include "kel/geometry/mesh.h"
+#include "kel/materials/material_table.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 // Reading and writing mesh files; see mesh_file.h.
-#include "geometry/mesh_file.h"
+#include "kel/geometry/mesh_file.h"
 
-#include "file_bytes.h"
+#include "kel/file_bytes.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -33,7 +33,7 @@
 // check.
 #pragma once
 
-#include "math/float3.h"
+#include "kel/math/float3.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // MeshGeometry's edit access; the data is plain (mesh_geometry.h).
-#include "geometry/mesh_geometry.h"
+#include "kel/geometry/mesh_geometry.h"
 
 bool MeshGeometry::BeginEdit()
 {

@@ -23,8 +23,8 @@
 // draws once the mesh is complete; nothing is locked.
 #pragma once
 
-#include "geometry/grow_array.h"
-#include "math/float3.h"
+#include "kel/geometry/grow_array.h"
+#include "kel/math/float3.h"
 
 #include <array>
 #include <cstdint>

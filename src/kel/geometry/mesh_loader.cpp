@@ -6,14 +6,14 @@
 // the decoded file lives in a record of the thread, so the loading frames own
 // nothing that needs destroying when a shell's FatalError leaves by longjmp
 // (the fuzz target).
-#include "geometry/indexed_mesh.h"
+#include "kel/geometry/indexed_mesh.h"
 
-#include "geometry/mesh_file.h"
-#include "geometry/mesh_loader.h"
-#include "geometry/mesh_processing.h"
-#include "geometry/weld.h"
-#include "materials/material_table.h"
-#include "resource_faults.h"
+#include "kel/geometry/mesh_file.h"
+#include "kel/geometry/mesh_loader.h"
+#include "kel/geometry/mesh_processing.h"
+#include "kel/geometry/weld.h"
+#include "kel/materials/material_table.h"
+#include "kel/resource_faults.h"
 
 #include <algorithm>
 #include <cstdio>

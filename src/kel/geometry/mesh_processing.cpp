@@ -1,7 +1,7 @@
 // Normals, bounds and mirror corners; see mesh_processing.h.
-#include "geometry/mesh_processing.h"
+#include "kel/geometry/mesh_processing.h"
 
-#include "math/bounds.h"
+#include "kel/math/bounds.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // The mesh table and its operations; see mesh_table.h.
-#include "geometry/mesh_table.h"
+#include "kel/geometry/mesh_table.h"
 
-#include "geometry/flat_mirror_mesh.h"
-#include "geometry/indexed_mesh.h"
-#include "geometry/mesh_file.h"
-#include "geometry/mesh_loader.h"
-#include "named_table.h"
+#include "kel/geometry/flat_mirror_mesh.h"
+#include "kel/geometry/indexed_mesh.h"
+#include "kel/geometry/mesh_file.h"
+#include "kel/geometry/mesh_loader.h"
+#include "kel/named_table.h"
 
 
 namespace {

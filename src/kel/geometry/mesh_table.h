@@ -24,8 +24,8 @@
 // on the thread that runs the scripts; GetMesh on any thread.
 #pragma once
 
-#include "geometry/mesh.h"
-#include "lists/retiring_table.h"
+#include "kel/geometry/mesh.h"
+#include "kel/lists/retiring_table.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The vertex weld; see weld.h.
-#include "geometry/weld.h"
+#include "kel/geometry/weld.h"
 
 #include <algorithm>
 #include <cmath>

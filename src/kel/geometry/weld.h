@@ -23,8 +23,8 @@
 // Everything here is single-threaded and works on the arrays it is given.
 #pragma once
 
-#include "geometry/mesh_geometry.h"
-#include "math/float3.h"
+#include "kel/geometry/mesh_geometry.h"
+#include "kel/math/float3.h"
 
 #include <cstdint>
 #include <vector>

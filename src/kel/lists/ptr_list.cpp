@@ -1,6 +1,6 @@
-#include "lists/ptr_list.h"
+#include "kel/lists/ptr_list.h"
 
-#include "sorted_search.h"
+#include "common/sorted_search.h"
 
 #include <algorithm>
 #include <cstring>

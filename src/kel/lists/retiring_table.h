@@ -13,7 +13,7 @@
 // only while no other thread reads.
 #pragma once
 
-#include "lists/block_table.h"
+#include "kel/lists/block_table.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "lists/value_list.h"
+#include "kel/lists/value_list.h"
 
 #include <cstdint>
 

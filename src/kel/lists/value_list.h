@@ -2,7 +2,7 @@
 // cameras that see it). The key is a pointer too.
 #pragma once
 
-#include "lists/ptr_list.h"
+#include "kel/lists/ptr_list.h"
 
 class ValueList final : public SortedList {
 public:

@@ -1,5 +1,5 @@
 // Run-time GL entry points; see gl_entry_points.h.
-#include "materials/gl_entry_points.h"
+#include "kel/materials/gl_entry_points.h"
 
 #include <atomic>
 

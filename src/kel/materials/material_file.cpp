@@ -1,7 +1,7 @@
 // Reading and writing material files; see material_file.h.
-#include "materials/material_file.h"
+#include "kel/materials/material_file.h"
 
-#include "file_bytes.h"
+#include "kel/file_bytes.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // The file is decoded whole by ReadMaterialFile (the reader kelc and the
 // fuzzers use) and given back before the record is touched, so a broken file
 // leaves the record and the resource library as they were.
-#include "materials/material_file.h"
-#include "materials/material_table.h"
-#include "resource_faults.h"
+#include "kel/materials/material_file.h"
+#include "kel/materials/material_table.h"
+#include "kel/resource_faults.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The renderer's material state: UseMaterial, its cache and ResetMaterialState.
-#include "materials/material_table.h"
-#include "materials/texture_binding.h"
+#include "kel/materials/material_table.h"
+#include "kel/materials/texture_binding.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
-#include "materials/material_table.h"
+#include "kel/materials/material_table.h"
 
-#include "materials/texture_table.h"
-#include "named_table.h"
+#include "kel/materials/texture_table.h"
+#include "kel/named_table.h"
 
 MaterialTable& GetMaterialTable()
 {

@@ -33,9 +33,9 @@
 // file "NAME": FAULT` (resource_faults.h). The record is left as it was.
 #pragma once
 
-#include "lists/block_table.h"
-#include "lists/user_count.h"
-#include "materials/texture_binding.h"
+#include "kel/lists/block_table.h"
+#include "kel/lists/user_count.h"
+#include "kel/materials/texture_binding.h"
 
 #include <cstdint>
 #include <string>

@@ -29,9 +29,9 @@
 // with the main one); Bind, Unbind and the renders by the drawing thread.
 #pragma once
 
-#include "materials/texture_binding.h"
-#include "materials/texture_file.h"
-#include "math/matrix44.h"
+#include "kel/materials/texture_binding.h"
+#include "kel/materials/texture_file.h"
+#include "kel/math/matrix44.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 // Texture binding; see texture_binding.h.
-#include "materials/texture_binding.h"
+#include "kel/materials/texture_binding.h"
 
-#include "materials/texture_table.h"
+#include "kel/materials/texture_table.h"
 
 #include <GL/gl.h>
 

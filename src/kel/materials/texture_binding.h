@@ -15,7 +15,7 @@
 // another texture in its context.
 #pragma once
 
-#include "math/matrix44.h"
+#include "kel/math/matrix44.h"
 
 #include <cstdint>
 

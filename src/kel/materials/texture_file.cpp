@@ -1,7 +1,7 @@
 // Checking, reading and writing texture files; see texture_file.h.
-#include "materials/texture_file.h"
+#include "kel/materials/texture_file.h"
 
-#include "file_bytes.h"
+#include "kel/file_bytes.h"
 
 #include <cinttypes>
 #include <cstring>

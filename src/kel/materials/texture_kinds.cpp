@@ -1,8 +1,8 @@
 // Bind, Unbind and Release of the texture kinds; see texture.h.
-#include "materials/texture.h"
+#include "kel/materials/texture.h"
 
-#include "materials/texture_binding.h"
-#include "materials/texture_file.h"
+#include "kel/materials/texture_binding.h"
+#include "kel/materials/texture_file.h"
 
 void ImageTexture::Bind(const RenderState&)
 {

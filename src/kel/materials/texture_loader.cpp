@@ -1,10 +1,10 @@
 // Texture files read, checked and loaded by kind; see texture_loader.h and
 // texture.h.
-#include "materials/texture_loader.h"
+#include "kel/materials/texture_loader.h"
 
-#include "image.h"
-#include "materials/texture.h"
-#include "resource_faults.h"
+#include "image/image.h"
+#include "kel/materials/texture.h"
+#include "kel/resource_faults.h"
 
 #include <cstdio>
 #include <string>

@@ -3,8 +3,8 @@
 // resource_faults.h's report.
 #pragma once
 
-#include "held_resource.h"
-#include "materials/texture_file.h"
+#include "kel/held_resource.h"
+#include "kel/materials/texture_file.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // The texture table and its operations; see texture_table.h.
-#include "materials/texture_table.h"
+#include "kel/materials/texture_table.h"
 
-#include "named_table.h"
-#include "materials/texture_binding.h"
-#include "materials/texture_file.h"
-#include "materials/texture_loader.h"
+#include "kel/named_table.h"
+#include "kel/materials/texture_binding.h"
+#include "kel/materials/texture_file.h"
+#include "kel/materials/texture_loader.h"
 
 #include <memory>
 

@@ -22,8 +22,8 @@
 // (scene/rendered_textures.h) on the drawing thread.
 #pragma once
 
-#include "lists/retiring_table.h"
-#include "materials/texture.h"
+#include "kel/lists/retiring_table.h"
+#include "kel/materials/texture.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // UploadImage: the upload shared by the image, animated and cube-map kinds.
-#include "materials/gl_entry_points.h"
-#include "materials/texture.h"
-#include "materials/texture_file.h"
-#include "materials/texture_loader.h"
-#include "math/power_of_two.h"
-#include "resource_faults.h"
+#include "kel/materials/gl_entry_points.h"
+#include "kel/materials/texture.h"
+#include "kel/materials/texture_file.h"
+#include "kel/materials/texture_loader.h"
+#include "kel/math/power_of_two.h"
+#include "kel/resource_faults.h"
 
 #include <GL/glu.h>
 

@@ -3,7 +3,7 @@
 // the world members from its world matrix. The radius is never scaled.
 #pragma once
 
-#include "math/float3.h"
+#include "kel/math/float3.h"
 
 struct Bounds {
     Float3 boxMin{0, 0, 0};

@@ -1,4 +1,4 @@
-#include "math/color4.h"
+#include "kel/math/color4.h"
 
 Color4 UnpackColor(uint32_t packed)
 {

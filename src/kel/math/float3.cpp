@@ -1,7 +1,7 @@
-#include "math/float3.h"
+#include "kel/math/float3.h"
 
-#include "math/matrix44.h"
-#include "math/quat4.h"
+#include "kel/math/matrix44.h"
+#include "kel/math/quat4.h"
 
 #include <cmath>
 

@@ -24,10 +24,10 @@
 // state, so any thread may call them.
 #pragma once
 
-#include "math/bounds.h"
-#include "math/color4.h"
-#include "math/float3.h"
-#include "math/int_truncation.h"
-#include "math/matrix44.h"
-#include "math/power_of_two.h"
-#include "math/quat4.h"
+#include "kel/math/bounds.h"
+#include "kel/math/color4.h"
+#include "kel/math/float3.h"
+#include "kel/math/int_truncation.h"
+#include "kel/math/matrix44.h"
+#include "kel/math/power_of_two.h"
+#include "kel/math/quat4.h"

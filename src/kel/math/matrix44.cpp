@@ -1,4 +1,4 @@
-#include "math/matrix44.h"
+#include "kel/math/matrix44.h"
 
 #include <cmath>
 

@@ -18,8 +18,8 @@
 // vector in LookAt gives infinities or NaNs.
 #pragma once
 
-#include "math/float3.h"
-#include "math/quat4.h"
+#include "kel/math/float3.h"
+#include "kel/math/quat4.h"
 
 struct Matrix44 {
     float m[16];

@@ -1,6 +1,6 @@
-#include "math/quat4.h"
+#include "kel/math/quat4.h"
 
-#include "math/matrix44.h"
+#include "kel/math/matrix44.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 // it. Note that Matrix44::Multiply composes the other way round.
 #pragma once
 
-#include "math/float3.h"
+#include "kel/math/float3.h"
 
 struct Quat4 {
     float w, x, y, z;

@@ -1,4 +1,4 @@
-#include "math/standard_random.h"
+#include "kel/math/standard_random.h"
 
 namespace {
 

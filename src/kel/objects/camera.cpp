@@ -1,7 +1,7 @@
-#include "objects/camera.h"
+#include "kel/objects/camera.h"
 
-#include "engine_shell.h"
-#include "scene/scene.h"
+#include "kel/engine_shell.h"
+#include "kel/scene/scene.h"
 
 #include <GL/gl.h>
 

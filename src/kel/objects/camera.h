@@ -8,8 +8,8 @@
 // dirty in a tick) has its sight worked out again by its scene.
 #pragma once
 
-#include "kel_vocabulary.h"
-#include "objects/scene_object.h"
+#include "kel/kel_vocabulary.h"
+#include "kel/objects/scene_object.h"
 
 class Camera : public SceneObject {
 public:

@@ -10,7 +10,7 @@
 // reports its own slots this way, and evaluates them through Evaluate.
 #pragma once
 
-#include "animation/controller.h"
+#include "kel/animation/controller.h"
 
 #include <cstdint>
 #include <memory>

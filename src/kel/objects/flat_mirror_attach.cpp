@@ -2,10 +2,10 @@
 // (Command kind 3, flat_mirror_mesh.h), and drawing for it with the texture
 // coordinates of its own mirror: here, beside the objects, since it gives the
 // object its material and finds the object's mirror through it.
-#include "geometry/flat_mirror_mesh.h"
-#include "materials/material_table.h"
-#include "materials/texture_table.h"
-#include "objects/scene_object.h"
+#include "kel/geometry/flat_mirror_mesh.h"
+#include "kel/materials/material_table.h"
+#include "kel/materials/texture_table.h"
+#include "kel/objects/scene_object.h"
 
 void FlatMirrorMesh::AttachMirror(SceneObject* object)
 {

@@ -1,6 +1,6 @@
-#include "objects/light.h"
+#include "kel/objects/light.h"
 
-#include "scene/scene.h"
+#include "kel/scene/scene.h"
 
 #include <GL/gl.h>
 

@@ -9,8 +9,8 @@
 // their local -Y axis. It draws nothing itself.
 #pragma once
 
-#include "kel_vocabulary.h"
-#include "objects/scene_object.h"
+#include "kel/kel_vocabulary.h"
+#include "kel/objects/scene_object.h"
 
 class Light : public SceneObject {
 public:

@@ -1,8 +1,8 @@
 // Per-object light selection: the four strongest lights of each lit object,
 // ranked by their attenuation at the object's bounding sphere.
-#include "objects/light.h"
-#include "objects/scene_object.h"
-#include "scene/scene.h"
+#include "kel/objects/light.h"
+#include "kel/objects/scene_object.h"
+#include "kel/scene/scene.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // The mesh object's mesh use and drawing; see mesh_object.h.
-#include "objects/mesh_object.h"
+#include "kel/objects/mesh_object.h"
 
-#include "geometry/flat_mirror_mesh.h"
-#include "geometry/mesh.h"
-#include "geometry/mesh_table.h"
+#include "kel/geometry/flat_mirror_mesh.h"
+#include "kel/geometry/mesh.h"
+#include "kel/geometry/mesh_table.h"
 
 MeshObject::MeshObject() : SceneObject(nullptr)
 {

@@ -17,8 +17,8 @@
 // Threads: built by the thread that runs the scripts, drawn by the frame loop.
 #pragma once
 
-#include "kel_vocabulary.h"
-#include "objects/scene_object.h"
+#include "kel/kel_vocabulary.h"
+#include "kel/objects/scene_object.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 // Drawing of one object: its render pass and the GL state it is drawn with.
-#include "materials/material_table.h"
-#include "objects/camera.h"
-#include "objects/light.h"
-#include "objects/scene_object.h"
-#include "scene/scene.h"
-#include "scene/scene_globals.h"
+#include "kel/materials/material_table.h"
+#include "kel/objects/camera.h"
+#include "kel/objects/light.h"
+#include "kel/objects/scene_object.h"
+#include "kel/scene/scene.h"
+#include "kel/scene/scene_globals.h"
 
 #include <GL/gl.h>
 

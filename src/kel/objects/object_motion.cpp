@@ -1,5 +1,5 @@
 // Velocity and spin of a scene object, and its velocity in world terms.
-#include "objects/scene_object.h"
+#include "kel/objects/scene_object.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // The particle emitter's parameters, slots and emission; see particle_emitter.h.
-#include "objects/particle_emitter.h"
+#include "kel/objects/particle_emitter.h"
 
-#include "geometry/indexed_mesh.h"
-#include "geometry/mesh_table.h"
-#include "kel_base.h"
-#include "math/standard_random.h"
-#include "objects/hex_name.h"
-#include "scene/scene.h"
+#include "kel/geometry/indexed_mesh.h"
+#include "kel/geometry/mesh_table.h"
+#include "kel/kel_base.h"
+#include "kel/math/standard_random.h"
+#include "kel/objects/hex_name.h"
+#include "kel/scene/scene.h"
 
 #include <cmath>
 #include <limits>

@@ -43,8 +43,8 @@
 // emitting, on the frame loop's thread.
 #pragma once
 
-#include "kel_vocabulary.h"
-#include "objects/mesh_object.h"
+#include "kel/kel_vocabulary.h"
+#include "kel/objects/mesh_object.h"
 
 #include <cstdint>
 #include <memory>

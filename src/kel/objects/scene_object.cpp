@@ -1,10 +1,10 @@
-#include "objects/scene_object.h"
+#include "kel/objects/scene_object.h"
 
-#include "animation/controller_factory.h"
-#include "engine_shell.h"
-#include "materials/material_table.h"
-#include "objects/hex_name.h"
-#include "scene/scene.h"
+#include "kel/animation/controller_factory.h"
+#include "kel/engine_shell.h"
+#include "kel/materials/material_table.h"
+#include "kel/objects/hex_name.h"
+#include "kel/scene/scene.h"
 
 #include <cmath>
 #include <cstdint>

@@ -21,15 +21,15 @@
 // afterwards updated and drawn by the frame loop.
 #pragma once
 
-#include "animation/controller.h"
-#include "kel_vocabulary.h"
-#include "objects/controller_slot.h"
-#include "lists/value_list.h"
-#include "math/bounds.h"
-#include "math/color4.h"
-#include "materials/texture_binding.h"
-#include "math/kel_math.h"
-#include "objects/message_args.h"
+#include "kel/animation/controller.h"
+#include "kel/kel_vocabulary.h"
+#include "kel/objects/controller_slot.h"
+#include "kel/lists/value_list.h"
+#include "kel/math/bounds.h"
+#include "kel/math/color4.h"
+#include "kel/materials/texture_binding.h"
+#include "kel/math/kel_math.h"
+#include "kel/objects/message_args.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,11 +3,11 @@
 //
 // Cameras here look along their local -Y axis with -Z up (camera.h), so the
 // cube faces are aimed through that convention.
-#include "materials/material_table.h"
-#include "materials/texture.h"
-#include "objects/camera.h"
-#include "scene/rendered_textures.h"
-#include "scene/scene.h"
+#include "kel/materials/material_table.h"
+#include "kel/materials/texture.h"
+#include "kel/objects/camera.h"
+#include "kel/scene/rendered_textures.h"
+#include "kel/scene/scene.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 // The mirror's layout in its texture; see mirror_layout.h.
-#include "scene/mirror_layout.h"
+#include "kel/scene/mirror_layout.h"
 
-#include "math/power_of_two.h"
+#include "kel/math/power_of_two.h"
 
 bool LayOutMirror(float xmin, float xmax, float ymin, float ymax, MirrorLayout* layout)
 {

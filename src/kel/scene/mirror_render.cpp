@@ -5,14 +5,14 @@
 //
 // Cameras look along their local -Y axis with -Z up (camera.h), so the
 // mirror camera backs away along its own +Y.
-#include "geometry/flat_mirror_mesh.h"
-#include "geometry/mesh_table.h"
-#include "materials/texture.h"
-#include "objects/camera.h"
-#include "objects/mesh_object.h"
-#include "scene/mirror_layout.h"
-#include "scene/rendered_textures.h"
-#include "scene/scene.h"
+#include "kel/geometry/flat_mirror_mesh.h"
+#include "kel/geometry/mesh_table.h"
+#include "kel/materials/texture.h"
+#include "kel/objects/camera.h"
+#include "kel/objects/mesh_object.h"
+#include "kel/scene/mirror_layout.h"
+#include "kel/scene/rendered_textures.h"
+#include "kel/scene/scene.h"
 
 #include <GL/gl.h>
 

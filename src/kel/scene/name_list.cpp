@@ -1,6 +1,6 @@
-#include "scene/name_list.h"
+#include "kel/scene/name_list.h"
 
-#include "objects/scene_object.h"
+#include "kel/objects/scene_object.h"
 
 #include <cstring>
 

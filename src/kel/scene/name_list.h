@@ -3,7 +3,7 @@
 // starts with it. Elements are SceneObject pointers, keys C strings.
 #pragma once
 
-#include "lists/ptr_list.h"
+#include "kel/lists/ptr_list.h"
 
 class NameList final : public SortedList {
 public:

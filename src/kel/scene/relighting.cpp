@@ -1,7 +1,7 @@
 // Relighting: a light that moved ranks itself again on every object of the
 // scene (each object keeps its own strongest lights, light_selection.cpp).
-#include "objects/light.h"
-#include "scene/scene.h"
+#include "kel/objects/light.h"
+#include "kel/scene/scene.h"
 
 void Scene::RelightObjects(Light* light)
 {

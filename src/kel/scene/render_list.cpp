@@ -1,8 +1,8 @@
-#include "scene/render_list.h"
+#include "kel/scene/render_list.h"
 
-#include "materials/material_table.h"
-#include "math/int_truncation.h"
-#include "objects/camera.h"
+#include "kel/materials/material_table.h"
+#include "kel/math/int_truncation.h"
+#include "kel/objects/camera.h"
 
 namespace {
 

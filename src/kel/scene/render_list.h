@@ -9,7 +9,7 @@
 // SceneObject pointers.
 #pragma once
 
-#include "lists/ptr_list.h"
+#include "kel/lists/ptr_list.h"
 
 #include <cstdint>
 

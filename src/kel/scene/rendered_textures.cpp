@@ -1,12 +1,12 @@
 // The rendered textures' renders, in table order (rendered_textures.h); the
 // cube map's render is in cube_map_render.cpp, the mirror's in
 // mirror_render.cpp.
-#include "scene/rendered_textures.h"
+#include "kel/scene/rendered_textures.h"
 
-#include "materials/texture.h"
-#include "materials/texture_table.h"
-#include "objects/message_args.h"
-#include "objects/scene_object.h"
+#include "kel/materials/texture.h"
+#include "kel/materials/texture_table.h"
+#include "kel/objects/message_args.h"
+#include "kel/objects/scene_object.h"
 
 // Placed as the script's commands place an object: dirty, and the children
 // told to recompute.

@@ -1,15 +1,15 @@
-#include "scene/scene.h"
+#include "kel/scene/scene.h"
 
-#include "engine_shell.h"
-#include "materials/material_table.h"
-#include "materials/texture_binding.h"
-#include "materials/texture_table.h"
-#include "objects/camera.h"
-#include "objects/light.h"
-#include "objects/mesh_object.h"
-#include "objects/particle_emitter.h"
-#include "scene/rendered_textures.h"
-#include "scene/scene_globals.h"
+#include "kel/engine_shell.h"
+#include "kel/materials/material_table.h"
+#include "kel/materials/texture_binding.h"
+#include "kel/materials/texture_table.h"
+#include "kel/objects/camera.h"
+#include "kel/objects/light.h"
+#include "kel/objects/mesh_object.h"
+#include "kel/objects/particle_emitter.h"
+#include "kel/scene/rendered_textures.h"
+#include "kel/scene/scene_globals.h"
 
 #include <GL/gl.h>
 

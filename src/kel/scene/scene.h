@@ -14,10 +14,10 @@
 // locked.
 #pragma once
 
-#include "scene/name_list.h"
-#include "lists/ptr_list.h"
-#include "scene/render_list.h"
-#include "objects/scene_object.h"
+#include "kel/scene/name_list.h"
+#include "kel/lists/ptr_list.h"
+#include "kel/scene/render_list.h"
+#include "kel/objects/scene_object.h"
 
 #include <cstdint>
 #include <string>

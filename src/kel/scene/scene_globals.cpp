@@ -1,6 +1,6 @@
-#include "scene/scene_globals.h"
+#include "kel/scene/scene_globals.h"
 
-#include "scene/scene.h"
+#include "kel/scene/scene.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // camera (UpdateVisibility), and the objects that moved in a tick tested
 // against the cameras that did not (RetestMovedObjects). The frame's passes
 // draw an object for a camera only when the camera is in its `cameras`.
-#include "objects/camera.h"
-#include "scene/scene.h"
+#include "kel/objects/camera.h"
+#include "kel/scene/scene.h"
 
 void Scene::RetestMovedObjects()
 {

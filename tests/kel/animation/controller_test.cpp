@@ -1,6 +1,6 @@
 // The controller interface: the factory's type codes, the key operations
 // that every controller shares, and what a controller without keys does.
-#include "animation/animation.h"
+#include "kel/animation/animation.h"
 
 #include <gtest/gtest.h>
 

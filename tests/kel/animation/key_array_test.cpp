@@ -1,7 +1,7 @@
 // KeyArray: insertion order and its tie-breaks, the evaluation search, and
 // growth in steps of 256 with identity-filled rotation records.
-#include "animation/key_array.h"
-#include "animation/key_records.h"
+#include "kel/animation/key_array.h"
+#include "kel/animation/key_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // LoadKeys: script key blocks of every record layout, sorting by time,
 // replacing earlier keys, and the blocks it refuses because the bytes
 // available do not hold them.
-#include "animation/animation.h"
-#include "animation/step_controllers.h"
+#include "kel/animation/animation.h"
+#include "kel/animation/step_controllers.h"
 
 #include <gtest/gtest.h>
 

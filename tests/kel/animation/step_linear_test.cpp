@@ -1,6 +1,6 @@
 // Step and linear controllers (types 3 to 6 and 8 to 11) at, between,
 // before and after their keys, and with keys that share a time.
-#include "animation/animation.h"
+#include "kel/animation/animation.h"
 
 #include <gtest/gtest.h>
 

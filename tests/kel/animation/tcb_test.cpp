@@ -1,8 +1,8 @@
 // TCB controllers (types 0, 1, 2, 7): Ease, the tangents and control
 // rotations that Prepare derives, and evaluation inside intervals, checked
 // against values worked out by hand.
-#include "animation/animation.h"
-#include "animation/tcb_ease.h"
+#include "kel/animation/animation.h"
+#include "kel/animation/tcb_ease.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine_test_support.h"
-#include "geometry/mesh_file.h"
-#include "materials/material_file.h"
-#include "kel_base.h"
+#include "kel/geometry/mesh_file.h"
+#include "kel/materials/material_file.h"
+#include "kel/kel_base.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The fast weld against the pairwise one, and the weld's own rules.
-#include "geometry/weld.h"
+#include "kel/geometry/weld.h"
 
 #include <gtest/gtest.h>
 

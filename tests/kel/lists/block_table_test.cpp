@@ -1,6 +1,6 @@
 // BlockTable: entries that never move, a count published only with a whole
 // entry, and a full table that says so instead of writing past its blocks.
-#include "lists/block_table.h"
+#include "kel/lists/block_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "lists/ptr_list.h"
-#include "lists/value_list.h"
+#include "kel/lists/ptr_list.h"
+#include "kel/lists/value_list.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine_test_support.h"
-#include "materials/material_file.h"
+#include "kel/materials/material_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

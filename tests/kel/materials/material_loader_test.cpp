@@ -4,7 +4,7 @@
 #include "hex_bytes.h"
 #include "material_fixture.h"
 
-#include "materials/material_table.h"
+#include "kel/materials/material_table.h"
 
 #include <gtest/gtest.h>
 

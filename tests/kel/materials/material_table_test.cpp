@@ -1,7 +1,7 @@
 // The material table: creation and reuse of records, the default material and
 // the current-material cache.
 #include "engine_test_support.h"
-#include "materials/texture_binding.h"
+#include "kel/materials/texture_binding.h"
 
 #include <gtest/gtest.h>
 

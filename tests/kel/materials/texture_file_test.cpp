@@ -1,7 +1,7 @@
 // The texture file format: its layout pinned by bytes written by hand, a
 // table of broken files each refused by the check it names, the edges that
 // must still be accepted, and what the writer refuses to store.
-#include "materials/texture_file.h"
+#include "kel/materials/texture_file.h"
 
 #include <gtest/gtest.h>
 

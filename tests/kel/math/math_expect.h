@@ -2,7 +2,7 @@
 // worked out by hand, within a stated absolute tolerance.
 #pragma once
 
-#include "math/kel_math.h"
+#include "kel/math/kel_math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // ParticleEmitter: the generator, emission counts and times, where particles
 // start and how they move, their life and fade, names, and the controller
 // slots. Everything runs without GL: the emitting surface stays hidden.
-#include "animation/controller_factory.h"
+#include "kel/animation/controller_factory.h"
 #include "engine_test_support.h"
-#include "geometry/indexed_mesh.h"
+#include "kel/geometry/indexed_mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SceneObject: parameters, messages, controllers, the tree and its walks,
 // the per-tick update and destruction.
-#include "animation/controller_factory.h"
+#include "kel/animation/controller_factory.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

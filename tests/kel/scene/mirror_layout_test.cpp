@@ -1,5 +1,5 @@
 // The mirror's rectangle on the screen laid out in its texture.
-#include "scene/mirror_layout.h"
+#include "kel/scene/mirror_layout.h"
 
 #include <gtest/gtest.h>
 
