@@ -25,7 +25,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         context_ = window_ != nullptr ? SDL_GL_CreateContext(window_) : nullptr;
         if (context_ == nullptr || SDL_GL_MakeCurrent(window_, context_) != 0) {
             error_ = std::string("no GL context: ") + SDL_GetError();
@@ -58,7 +58,8 @@ public:
 
     // Runs `build` with the folder as the working directory (so that the
     // loaders find the files written there), then goes back.
-    template <typename Build> void InFolder(Build build) const
+    template <typename Build>
+    void InFolder(Build build) const
     {
         const std::filesystem::path back = std::filesystem::current_path();
         std::filesystem::current_path(folder_);

@@ -15,9 +15,9 @@
 //
 // Needs a display (Xvfb is enough) and the built archive.
 #include "app/app.h"
-#include "platform/audio_library.h"
 #include "image/image.h"
 #include "kel/kel_base.h"
+#include "platform/audio_library.h"
 #include "rpk/rpk.h"
 #include "shell_window.h"
 

@@ -13,9 +13,9 @@
 // Needs a display (Xvfb is enough); without one both benchmarks report an
 // error and measure nothing.
 #include "bench_gl_window.h"
-#include "kel/kel_base.h"
 #include "kel/geometry/indexed_mesh.h"
 #include "kel/geometry/mesh_file.h"
+#include "kel/kel_base.h"
 #include "kel/materials/material_file.h"
 #include "kel/objects/mesh_object.h"
 
@@ -51,7 +51,7 @@ MeshFileData Sphere(float radius, uint32_t segments, uint32_t rings, const std::
         for (uint32_t s = 0; s <= segments; ++s) {
             const double theta = 2 * pi * s / segments;
             const Float3 n{static_cast<float>(std::cos(phi) * std::cos(theta)), static_cast<float>(std::sin(phi)),
-                static_cast<float>(-std::cos(phi) * std::sin(theta))};
+                           static_cast<float>(-std::cos(phi) * std::sin(theta))};
             d.normals.push_back(n);
             d.vertices.push_back(Float3{radius * n.x, radius * n.y, radius * n.z});
         }
@@ -287,7 +287,7 @@ private:
             const std::string mesh = "s" + std::to_string((i * 7) % kMeshes) + ".mesh";
             o->SetString(kMeshObjectMeshName, mesh.c_str());
             o->position = Float3{-20.0f + 0.8f * static_cast<float>(i % 50), 0,
-                -15.6f + 0.8f * static_cast<float>(i / 50)};
+                                 -15.6f + 0.8f * static_cast<float>(i / 50)};
         }
         scene_->UpdateTick();
         scene_->Activate();
@@ -318,7 +318,7 @@ private:
         }
         // The engine's order: by texture, then by material.
         std::stable_sort(drawn.begin(), drawn.end(),
-            [](const MeshObject* a, const MeshObject* b) { return a->material < b->material; });
+                         [](const MeshObject* a, const MeshObject* b) { return a->material < b->material; });
         for (const MeshObject* o : drawn) {
             ObjectCalls calls;
             calls.world = o->world;
@@ -380,7 +380,7 @@ private:
         }
         if (differing != 0 || lit < engine.size() / 4) {
             error_ = "the replayed frame differs from the engine's in " + std::to_string(differing) + " bytes (" +
-                std::to_string(lit) + " of " + std::to_string(engine.size()) + " bytes lit)";
+                     std::to_string(lit) + " of " + std::to_string(engine.size()) + " bytes lit)";
         }
     }
 

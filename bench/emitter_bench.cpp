@@ -14,8 +14,8 @@
 //
 // Needs a display (Xvfb is enough); without one both report an error.
 #include "bench_gl_window.h"
-#include "kel/kel_base.h"
 #include "kel/geometry/mesh_file.h"
+#include "kel/kel_base.h"
 #include "kel/materials/material_file.h"
 
 #include <SDL_opengl.h>
@@ -44,7 +44,7 @@ MeshFileData Box(float h, const std::string& material)
         d.vertices.push_back(Float3{(i & 1) != 0 ? h : -h, (i & 2) != 0 ? h : -h, (i & 4) != 0 ? h : -h});
     }
     const uint32_t faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-        {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+                                   {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
     for (const auto& f : faces) {
         for (uint32_t v : f) {
             d.corners.push_back({v, v});

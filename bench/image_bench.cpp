@@ -36,8 +36,7 @@ void CheckSamePixels()
     static const bool checked = [] {
         std::vector<uint8_t> ours;
         uint8_t* theirs = DecodeWithLibjpeg(SampleJpeg());
-        const bool same =
-            DecodeWithImageIO(SampleJpeg(), &ours) && std::memcmp(ours.data(), theirs, ours.size()) == 0;
+        const bool same = DecodeWithImageIO(SampleJpeg(), &ours) && std::memcmp(ours.data(), theirs, ours.size()) == 0;
         std::free(theirs);
         if (!same || ours.size() != size_t{kSide} * kSide * 3) {
             std::fprintf(stderr, "the two decodes differ\n");
@@ -57,7 +56,7 @@ void BM_JpegDecodeImageIO(benchmark::State& state)
         }
     }
     state.counters["MB"] = benchmark::Counter(static_cast<double>(kSide) * kSide * 3 / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+                                              benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_JpegDecodeImageIO)->Unit(benchmark::kMillisecond);
 
@@ -70,7 +69,7 @@ void BM_JpegDecodeLibjpegAlone(benchmark::State& state)
         std::free(pixels);
     }
     state.counters["MB"] = benchmark::Counter(static_cast<double>(kSide) * kSide * 3 / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+                                              benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_JpegDecodeLibjpegAlone)->Unit(benchmark::kMillisecond);
 

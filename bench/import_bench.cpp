@@ -65,7 +65,9 @@ size_t WriteModel(const std::string& dir)
             for (int y = 0; y < side; ++y) {
                 for (int x = 0; x < side; ++x) {
                     const float u = static_cast<float>(x) / kGrid, v = static_cast<float>(y) / kGrid;
-                    positions.insert(positions.end(), {u, 0.1f * std::sin(6.28f * u) * std::cos(6.28f * v) + static_cast<float>(layer), v});
+                    positions.insert(positions.end(),
+                                     {u, 0.1f * std::sin(6.28f * u) * std::cos(6.28f * v) + static_cast<float>(layer),
+                                      v});
                     normals.insert(normals.end(), {0, 1, 0});
                     uvs.insert(uvs.end(), {u, v});
                 }
@@ -85,29 +87,32 @@ size_t WriteModel(const std::string& dir)
         const size_t i = put(indices.data(), indices.size() * 4);
         auto viewOf = [&](size_t offset, size_t size) {
             views += std::string(views.empty() ? "" : ",") + "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
-                ",\"byteLength\":" + std::to_string(size) + "}";
+                     ",\"byteLength\":" + std::to_string(size) + "}";
             return view++;
         };
-        const int pv = viewOf(p, positions.size() * 4), nv = viewOf(n, normals.size() * 4), tv = viewOf(t, uvs.size() * 4),
-                  iv = viewOf(i, indices.size() * 4);
+        const int pv = viewOf(p, positions.size() * 4), nv = viewOf(n, normals.size() * 4),
+                  tv = viewOf(t, uvs.size() * 4), iv = viewOf(i, indices.size() * 4);
         const int a0 = 4 * m;
         accessors += std::string(accessors.empty() ? "" : ",") + "{\"bufferView\":" + std::to_string(pv) +
-            ",\"componentType\":5126,\"count\":" + std::to_string(vertices) +
-            ",\"type\":\"VEC3\",\"min\":[0,-0.1,0],\"max\":[1," + std::to_string(kLayers) + ",1]}," +
-            "{\"bufferView\":" + std::to_string(nv) + ",\"componentType\":5126,\"count\":" + std::to_string(vertices) +
-            ",\"type\":\"VEC3\"},{\"bufferView\":" + std::to_string(tv) + ",\"componentType\":5126,\"count\":" +
-            std::to_string(vertices) + ",\"type\":\"VEC2\"},{\"bufferView\":" + std::to_string(iv) +
-            ",\"componentType\":5125,\"count\":" + std::to_string(indices.size()) + ",\"type\":\"SCALAR\"}";
+                     ",\"componentType\":5126,\"count\":" + std::to_string(vertices) +
+                     ",\"type\":\"VEC3\",\"min\":[0,-0.1,0],\"max\":[1," + std::to_string(kLayers) + ",1]}," +
+                     "{\"bufferView\":" + std::to_string(nv) +
+                     ",\"componentType\":5126,\"count\":" + std::to_string(vertices) +
+                     ",\"type\":\"VEC3\"},{\"bufferView\":" + std::to_string(tv) +
+                     ",\"componentType\":5126,\"count\":" + std::to_string(vertices) +
+                     ",\"type\":\"VEC2\"},{\"bufferView\":" + std::to_string(iv) +
+                     ",\"componentType\":5125,\"count\":" + std::to_string(indices.size()) + ",\"type\":\"SCALAR\"}";
         meshes += std::string(meshes.empty() ? "" : ",") + "{\"name\":\"sheet" + std::to_string(m) +
-            "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(a0) + ",\"NORMAL\":" +
-            std::to_string(a0 + 1) + ",\"TEXCOORD_0\":" + std::to_string(a0 + 2) + "},\"indices\":" +
-            std::to_string(a0 + 3) + "}]}";
-        nodes += std::string(nodes.empty() ? "" : ",") + "{\"name\":\"sheet" + std::to_string(m) + "\",\"mesh\":" +
-            std::to_string(m) + ",\"translation\":[" + std::to_string(m % 4) + ",0," + std::to_string(m / 4) + "]}";
+                  "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(a0) +
+                  ",\"NORMAL\":" + std::to_string(a0 + 1) + ",\"TEXCOORD_0\":" + std::to_string(a0 + 2) +
+                  "},\"indices\":" + std::to_string(a0 + 3) + "}]}";
+        nodes += std::string(nodes.empty() ? "" : ",") + "{\"name\":\"sheet" + std::to_string(m) +
+                 "\",\"mesh\":" + std::to_string(m) + ",\"translation\":[" + std::to_string(m % 4) + ",0," +
+                 std::to_string(m / 4) + "]}";
         top += std::string(top.empty() ? "" : ",") + std::to_string(m);
     }
-    std::ofstream(dir + "/big.bin", std::ios::binary).write(reinterpret_cast<const char*>(bin.data()),
-        static_cast<std::streamsize>(bin.size()));
+    std::ofstream(dir + "/big.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bin.data()), static_cast<std::streamsize>(bin.size()));
     std::ofstream(dir + "/big.gltf") << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[" << top
                                      << "]}],\"nodes\":[" << nodes << "],\"meshes\":[" << meshes << "],\"accessors\":["
                                      << accessors << "],\"bufferViews\":[" << views
@@ -116,7 +121,8 @@ size_t WriteModel(const std::string& dir)
 }
 
 // Runs `work` in a child process; its time and peak memory.
-template <typename Work> Sample InChild(Work work)
+template <typename Work>
+Sample InChild(Work work)
 {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -180,9 +186,7 @@ int main(int argc, char** argv)
     std::printf("%-12s %9.3f %12.1f\n", "assimp", a.seconds, a.peakKb / 1024.0);
     std::printf("%-12s %9.3f %12.1f\n", "assimp+pp", p.seconds, p.peakKb / 1024.0);
     std::printf("%-12s %9.3f %12.1f\n", "kelc import", k.seconds, k.peakKb / 1024.0);
-    std::printf("kelc import / assimp: time %.2fx, peak memory %.2fx\n", k.seconds / a.seconds,
-        k.peakKb / a.peakKb);
-    std::printf("kelc import / assimp+pp: time %.2fx, peak memory %.2fx\n", k.seconds / p.seconds,
-        k.peakKb / p.peakKb);
+    std::printf("kelc import / assimp: time %.2fx, peak memory %.2fx\n", k.seconds / a.seconds, k.peakKb / a.peakKb);
+    std::printf("kelc import / assimp+pp: time %.2fx, peak memory %.2fx\n", k.seconds / p.seconds, k.peakKb / p.peakKb);
     return 0;
 }

@@ -117,8 +117,13 @@ std::vector<uint8_t> MixedContent(const std::vector<uint8_t>& text)
         for (int step = 0; step < 256; ++step) {
             float a = static_cast<float>(ring) * 0.0123f;
             float b = static_cast<float>(step) * 0.0245f;
-            float vertex[8] = {std::cos(a) * std::cos(b) + jitter(random), std::sin(b), std::sin(a) * std::cos(b),
-                               std::cos(a), 0.0f, std::sin(a), static_cast<float>(step) / 255.0f,
+            float vertex[8] = {std::cos(a) * std::cos(b) + jitter(random),
+                               std::sin(b),
+                               std::sin(a) * std::cos(b),
+                               std::cos(a),
+                               0.0f,
+                               std::sin(a),
+                               static_cast<float>(step) / 255.0f,
                                static_cast<float>(ring) / 255.0f};
             const auto* bytes = reinterpret_cast<const uint8_t*>(vertex);
             mixed.insert(mixed.end(), bytes, bytes + sizeof vertex);
@@ -200,7 +205,10 @@ void RunDecoder(benchmark::State& state, const DataSet* set, Decoder decode)
 // Writes to a file descriptor: the original standard output.
 class DescriptorBuffer : public std::streambuf {
 public:
-    explicit DescriptorBuffer(int fd) : fd_(fd) {}
+    explicit DescriptorBuffer(int fd)
+        : fd_(fd)
+    {
+    }
 
 protected:
     int overflow(int c) override
@@ -231,7 +239,10 @@ private:
 // The console table, then the ratios between decoders on each data set.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(bool colour) : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular) {}
+    explicit RatioReporter(bool colour)
+        : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular)
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -306,8 +317,7 @@ int main(int argc, char** argv)
     CheckDecoders(sets);
     for (const DataSet& set : sets) {
         benchmark::RegisterBenchmark(("decode/" + set.name + "/lzhuf").c_str(), RunDecoder, &set, DecodeLzhuf);
-        benchmark::RegisterBenchmark(("decode/" + set.name + "/reference").c_str(), RunDecoder, &set,
-                                     DecodeReference);
+        benchmark::RegisterBenchmark(("decode/" + set.name + "/reference").c_str(), RunDecoder, &set, DecodeReference);
         benchmark::RegisterBenchmark(("decode/" + set.name + "/zlib").c_str(), RunDecoder, &set, Inflate);
     }
 

@@ -10,14 +10,13 @@
 #include <cstdint>
 
 struct ReferenceDecodeResult {
-    bool headerRead = false;  // five or more bytes: the header and some code
-    uint32_t length = 0;      // L from the header
-    uint64_t produced = 0;    // bytes decoded (a last match may pass L)
-    size_t bytesTaken = 0;    // bytes of `packed` fetched, header included
-    int deepestCode = 0;      // bits of the longest symbol code met
+    bool headerRead = false; // five or more bytes: the header and some code
+    uint32_t length = 0;     // L from the header
+    uint64_t produced = 0;   // bytes decoded (a last match may pass L)
+    size_t bytesTaken = 0;   // bytes of `packed` fetched, header included
+    int deepestCode = 0;     // bits of the longest symbol code met
 };
 
 // Decodes `packed` (header included). The first `outSize` decoded bytes go to
 // `out`, the rest are dropped. Not reentrant.
-ReferenceDecodeResult ReferenceLzhufDecode(const uint8_t* packed, size_t packedSize, uint8_t* out,
-                                           size_t outSize);
+ReferenceDecodeResult ReferenceLzhufDecode(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t outSize);

@@ -114,14 +114,15 @@ double Score(const float* d, const float* r, double stretch)
 // within `reach` frames of `expected`, read at each of `stretches`; searched
 // again within kSearch when the best lies at the edge (the music jumped).
 int64_t Match(const std::vector<float>& device, int64_t at, const std::vector<float>& reference, int64_t expected,
-    int64_t reach, const std::vector<double>& stretches)
+              int64_t reach, const std::vector<double>& stretches)
 {
     const float* d = device.data() + at;
     auto best = [&](int64_t from, int64_t to) {
         int64_t found = -1;
         double top = -1e300;
         for (double stretch : stretches) {
-            const int64_t highest = static_cast<int64_t>(reference.size()) - 2 - static_cast<int64_t>(kWindow * stretch);
+            const int64_t highest = static_cast<int64_t>(reference.size()) - 2 -
+                                    static_cast<int64_t>(kWindow * stretch);
             for (int64_t x = std::max<int64_t>(from, 0); x <= std::min(to, highest); ++x) {
                 const double score = Score(d, reference.data() + x, stretch);
                 if (score > top) {
@@ -151,7 +152,7 @@ struct WriteLog {
             const double begin = writes[k].first;
             const double next = k + 1 < writes.size() ? writes[k + 1].first : begin + (begin - writes[k - 1].first);
             const double part = static_cast<double>(byte - writes[k - 1].second) /
-                static_cast<double>(writes[k].second - writes[k - 1].second);
+                                static_cast<double>(writes[k].second - writes[k - 1].second);
             return begin + part * (next - begin);
         }
         return -1;
@@ -183,7 +184,8 @@ int Measure(const char* file, const char* log, const char* archive)
     std::vector<char> rawBytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
     std::vector<int16_t> written(rawBytes.size() / 2);
     for (size_t i = 0; i < written.size(); ++i) {
-        written[i] = static_cast<int16_t>(static_cast<uint8_t>(rawBytes[2 * i]) | static_cast<uint8_t>(rawBytes[2 * i + 1]) << 8);
+        written[i] = static_cast<int16_t>(static_cast<uint8_t>(rawBytes[2 * i]) |
+                                          static_cast<uint8_t>(rawBytes[2 * i + 1]) << 8);
     }
     const std::vector<float> device = Mono(written);
 
@@ -201,11 +203,11 @@ int Measure(const char* file, const char* log, const char* archive)
     }
     const double span = writes.writes.back().first - writes.writes.front().first;
     std::printf("device: %.2f s of sound written in %.2f s of wall time: %.4f s a second\n",
-        static_cast<double>(writes.writes.back().second - writes.writes.front().second) / 4 / kRate, span,
-        static_cast<double>(writes.writes.back().second - writes.writes.front().second) / 4 / kRate / span);
+                static_cast<double>(writes.writes.back().second - writes.writes.front().second) / 4 / kRate, span,
+                static_cast<double>(writes.writes.back().second - writes.writes.front().second) / 4 / kRate / span);
     std::printf("music: first sound at frame %lld of the file (frame %lld of the music), last at %lld (%lld)\n",
-        static_cast<long long>(first), static_cast<long long>(refFirst), static_cast<long long>(last),
-        static_cast<long long>(refLast));
+                static_cast<long long>(first), static_cast<long long>(refFirst), static_cast<long long>(last),
+                static_cast<long long>(refLast));
 
     // Buffers that went out late: the driver does not make up for them, so
     // each leaves the music behind until it is corrected.
@@ -220,7 +222,7 @@ int Measure(const char* file, const char* log, const char* archive)
         }
     }
     std::printf("writes: %zu, %d of them more than 60 ms after the one before (the widest %.0f ms, at %.1f s)\n",
-        writes.writes.size(), gaps, widest * 1e3, widestAt);
+                writes.writes.size(), gaps, widest * 1e3, widestAt);
 
     // The anchors: the first sound, found in the reference by matching (the
     // music may have been lined up with the clock past its first frames; it
@@ -230,7 +232,7 @@ int Measure(const char* file, const char* log, const char* archive)
         std::fprintf(stderr, "music_drift: the music had not ended when %s stopped\n", file);
         return 1;
     }
-    const int64_t music0 = Match(device, first, reference, refFirst, kSearch, { 1.0 });
+    const int64_t music0 = Match(device, first, reference, refFirst, kSearch, {1.0});
     const double wall0 = writes.WallAt(first);
     const double wallEnd = writes.WallAt(last) - wall0;
     const double musicEnd = static_cast<double>(refLast - music0) / kRate;
@@ -239,15 +241,16 @@ int Measure(const char* file, const char* log, const char* archive)
     // either side of it (where the speed stands while it corrects).
     const double stretch = static_cast<double>(refLast - music0) / static_cast<double>(last - first);
     std::vector<double> stretches;
-    for (double off : { -0.008, -0.004, 0.0, 0.004, 0.008 }) stretches.push_back(stretch * (1 + off));
+    for (double off : {-0.008, -0.004, 0.0, 0.004, 0.008}) stretches.push_back(stretch * (1 + off));
     std::printf("music from frame %lld of the reference, at %.5f frames of music a frame of the file\n",
-        static_cast<long long>(music0), stretch);
+                static_cast<long long>(music0), stretch);
     std::printf("%10s %12s %12s\n", "wall s", "music s", "drift ms");
     double drift = 0, worst = 0, worstAt = 0;
     int beyond = 0, points = 0;
     for (int64_t p = first + kRate, i = 1; p + 2 * kWindow < last; p += kRate, ++i) {
         const double wall = writes.WallAt(p) - wall0;
-        const int64_t music = Match(device, p, reference, music0 + std::llround((wall - drift) * kRate), kTrack, stretches);
+        const int64_t music = Match(device, p, reference, music0 + std::llround((wall - drift) * kRate), kTrack,
+                                    stretches);
         const double musical = static_cast<double>(music - music0) / kRate;
         drift = wall - musical;
         ++points;
@@ -260,9 +263,9 @@ int Measure(const char* file, const char* log, const char* archive)
     }
     std::printf("%10.3f %12.3f %12.2f   (the last sound)\n", wallEnd, musicEnd, (wallEnd - musicEnd) * 1e3);
     std::printf("drift, sampled every second: largest %.1f ms (at %.0f s), beyond 10 ms at %d of %d points\n",
-        worst * 1e3, worstAt, beyond, points);
+                worst * 1e3, worstAt, beyond, points);
     std::printf("drift at the end of the music: %.1f ms (wall time %.3f s for %.3f s of music)\n",
-        (wallEnd - musicEnd) * 1e3, wallEnd, musicEnd);
+                (wallEnd - musicEnd) * 1e3, wallEnd, musicEnd);
     ReleaseRes(kMusicName);
     return 0;
 }

@@ -26,7 +26,8 @@ inline const std::vector<uint8_t>& SampleJpeg()
                 const int n = static_cast<int>((noise >> 16) & 15);
                 uint8_t* p = rgb.data() + (size_t{y} * kSide + x) * 3;
                 p[0] = static_cast<uint8_t>(std::min(255, static_cast<int>(x / 4) + n));
-                p[1] = static_cast<uint8_t>(std::min(255, static_cast<int>(128 + 100 * std::sin(x * 0.02 + y * 0.03)) + n));
+                p[1] = static_cast<uint8_t>(
+                    std::min(255, static_cast<int>(128 + 100 * std::sin(x * 0.02 + y * 0.03)) + n));
                 p[2] = static_cast<uint8_t>(std::min(255, static_cast<int>(y / 4) + n));
             }
         }

@@ -16,8 +16,8 @@
 
 #include <bit>
 #include <cmath>
-#include <deque>
 #include <cstdio>
+#include <deque>
 #include <random>
 #include <string>
 #include <utility>
@@ -108,7 +108,8 @@ void BM_UpdateTick(benchmark::State& state)
     state.counters["objects"] = static_cast<double>(scene->objects.Count());
     state.counters["recomputed"] = dirty;
     state.counters["ns/object"] = benchmark::Counter(static_cast<double>(scene->objects.Count()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
     ResetScenes();
 }
 BENCHMARK(BM_UpdateTick)->Unit(benchmark::kMicrosecond);
@@ -134,8 +135,8 @@ void BM_ComposeTRSBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(worlds.data());
     }
-    state.counters["ns/object"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns/object"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ComposeTRSBaseline)->Unit(benchmark::kMicrosecond);
 
@@ -274,8 +275,8 @@ void BM_AddTopLevelInNameOrder(benchmark::State& state)
     for (auto _ : state) {
         round();
     }
-    state.counters["ns/object"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns/object"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AddTopLevelInNameOrder)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -303,8 +304,8 @@ void BM_MakeNamedObjectsBaseline(benchmark::State& state)
     for (auto _ : state) {
         round();
     }
-    state.counters["ns/object"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns/object"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MakeNamedObjectsBaseline)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

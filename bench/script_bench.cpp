@@ -13,8 +13,8 @@
 // last child. Instructions per second are reported as items per second.
 #include "kel/kel_base.h"
 #include "kelscript/kelscript.h"
-#include "rpk/rpk.h"
 #include "kelscript/script_commands.h"
+#include "rpk/rpk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,8 +51,8 @@ public:
     std::vector<uint8_t> File() const
     {
         std::vector<uint8_t> file;
-        for (uint32_t w : {0u, 0u, static_cast<uint32_t>(code.size()), static_cast<uint32_t>(data.size()), 0u, 0u,
-                           0u, static_cast<uint32_t>(code.size()), 0u}) {
+        for (uint32_t w : {0u, 0u, static_cast<uint32_t>(code.size()), static_cast<uint32_t>(data.size()), 0u, 0u, 0u,
+                           static_cast<uint32_t>(code.size()), 0u}) {
             Put(file, w);
         }
         file.insert(file.end(), code.begin(), code.end());
@@ -111,16 +111,16 @@ const std::string& MixScript()
         Builder mix;
         const uint32_t none = mix.DataEnd(); // messages 0 and 3 take no words
         for (int i = 0; i < kRounds; ++i) {
-            mix.Op(21, {F(1.0f)});                      // SetObjectX
-            mix.Op(25, {F(0.5f), F(0.0f), F(-0.5f)});   // MoveObject
-            mix.Op(15, {kIntAnimated, 1});              // SetObjectInt
-            mix.Op(12, {kMsgMarkDirty, none});          // SendObjectMessage
-            mix.Op(11, {});                             // AscendObject: the root
-            mix.Op(21, {F(2.0f)});                      // SetObjectX, children marked
-            mix.Op(25, {F(0.25f), F(0.25f), F(0.0f)});  // MoveObject
-            mix.Op(14, {kMsgShow, none});               // BroadcastMessage
-            mix.Op(10, {});                             // DescendObject: the last child
-            mix.Op(15, {kIntLit, 0});                   // SetObjectInt
+            mix.Op(21, {F(1.0f)});                     // SetObjectX
+            mix.Op(25, {F(0.5f), F(0.0f), F(-0.5f)});  // MoveObject
+            mix.Op(15, {kIntAnimated, 1});             // SetObjectInt
+            mix.Op(12, {kMsgMarkDirty, none});         // SendObjectMessage
+            mix.Op(11, {});                            // AscendObject: the root
+            mix.Op(21, {F(2.0f)});                     // SetObjectX, children marked
+            mix.Op(25, {F(0.25f), F(0.25f), F(0.0f)}); // MoveObject
+            mix.Op(14, {kMsgShow, none});              // BroadcastMessage
+            mix.Op(10, {});                            // DescendObject: the last child
+            mix.Op(15, {kIntLit, 0});                  // SetObjectInt
         }
         mix.Op(27, {});
         const std::string file = Scratch("mix.TSB");

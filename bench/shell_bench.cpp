@@ -50,7 +50,10 @@ std::string MakeFolder(const char* name)
     return folder.string();
 }
 
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool Run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A scene as a demo's: a sky drawn as background, 120 spheres of 32 x 16
 // segments in four materials, two lights, a camera that moves every tick.
@@ -149,8 +152,14 @@ void FinalPass(benchmark::State& state, bool fullscreenContrast)
     DestroyRenderWindow();
 }
 
-void BM_FinalPassBlit(benchmark::State& state) { FinalPass(state, false); }
-void BM_FinalPassFullscreenContrast(benchmark::State& state) { FinalPass(state, true); }
+void BM_FinalPassBlit(benchmark::State& state)
+{
+    FinalPass(state, false);
+}
+void BM_FinalPassFullscreenContrast(benchmark::State& state)
+{
+    FinalPass(state, true);
+}
 
 BENCHMARK(BM_FinalPassBlit)->Name("FinalPass/blit")->Arg(640)->Arg(1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FinalPassFullscreenContrast)
@@ -160,9 +169,18 @@ BENCHMARK(BM_FinalPassFullscreenContrast)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-void BM_FrameDirect(benchmark::State& state) { Frame(state, false, false); }
-void BM_FrameTarget(benchmark::State& state) { Frame(state, true, false); }
-void BM_FrameFullscreenContrast(benchmark::State& state) { Frame(state, true, true); }
+void BM_FrameDirect(benchmark::State& state)
+{
+    Frame(state, false, false);
+}
+void BM_FrameTarget(benchmark::State& state)
+{
+    Frame(state, true, false);
+}
+void BM_FrameFullscreenContrast(benchmark::State& state)
+{
+    Frame(state, true, true);
+}
 
 BENCHMARK(BM_FrameDirect)->Name("Frame/direct")->Arg(640)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameTarget)->Name("Frame/target")->Arg(640)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -217,9 +235,18 @@ void Loading(benchmark::State& state, int mode)
     }
 }
 
-void BM_LoadingInline(benchmark::State& state) { Loading(state, 0); }
-void BM_LoadingThreaded(benchmark::State& state) { Loading(state, 1); }
-void BM_LoadingQuit(benchmark::State& state) { Loading(state, 2); }
+void BM_LoadingInline(benchmark::State& state)
+{
+    Loading(state, 0);
+}
+void BM_LoadingThreaded(benchmark::State& state)
+{
+    Loading(state, 1);
+}
+void BM_LoadingQuit(benchmark::State& state)
+{
+    Loading(state, 2);
+}
 
 BENCHMARK(BM_LoadingInline)->Name("Loading/inline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadingThreaded)->Name("Loading/threaded")->Unit(benchmark::kMillisecond)->UseRealTime();

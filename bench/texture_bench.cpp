@@ -10,10 +10,10 @@
 // built tools, faces of 256 x 256 here) rendered frame after frame at
 // 640 x 480, each frame a new clock value, so the ball renders its six faces
 // every frame; beside the same scene with the ball's texture taken away.
-#include "sample_jpeg.h"
 #include "kel/kel_base.h"
-#include "kelscript/kelscript.h"
 #include "kel/materials/texture_file.h"
+#include "kelscript/kelscript.h"
+#include "sample_jpeg.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -47,7 +47,8 @@ bool Prepare()
             return false;
         }
         std::ofstream(std::string(folder) + "/photo.jpg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(SampleJpeg().data()), static_cast<std::streamsize>(SampleJpeg().size()));
+            .write(reinterpret_cast<const char*>(SampleJpeg().data()),
+                   static_cast<std::streamsize>(SampleJpeg().size()));
         TextureFileData d;
         d.hasImageName = true;
         d.imageName = "photo.jpg";
@@ -139,9 +140,9 @@ Scene* CubeMapScene()
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         SDL_SetWindowSize(window, 640, 480);
         const std::string folder = std::filesystem::current_path().string() + "/cube";
-        const std::string run = std::string("TOLVEX_BIN=") + TOLVEX_BIN_DIR + " " + TOLVEX_EXAMPLES_DIR +
-                                "/run.sh " + TOLVEX_EXAMPLES_DIR + "/dynamic_cube_map " + folder + " >/dev/null" +
-                                " && cd " + folder + " && " + TOLVEX_BIN_DIR +
+        const std::string run = std::string("TOLVEX_BIN=") + TOLVEX_BIN_DIR + " " + TOLVEX_EXAMPLES_DIR + "/run.sh " +
+                                TOLVEX_EXAMPLES_DIR + "/dynamic_cube_map " + folder + " >/dev/null" + " && cd " +
+                                folder + " && " + TOLVEX_BIN_DIR +
                                 "/kelc texture --dynamic --near 0.5 --far 100 --size 256 -o live.tex";
         if (std::system(run.c_str()) != 0 || chdir(folder.c_str()) != 0) {
             return nullptr;

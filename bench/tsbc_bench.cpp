@@ -38,7 +38,7 @@ std::vector<uint8_t> StringsWithoutNul(int count)
     code.insert(code.end(), {27, 0, 0});
     std::vector<uint8_t> file;
     for (uint32_t word : {tsbc::kSignature, tsbc::kFormatVersion, static_cast<uint32_t>(code.size()), dataSize, 0u, 0u,
-             0u, static_cast<uint32_t>(code.size()), 0u}) {
+                          0u, static_cast<uint32_t>(code.size()), 0u}) {
         PutWord(file, word);
     }
     file.insert(file.end(), code.begin(), code.end());
@@ -64,7 +64,8 @@ void Decompile(benchmark::State& state, const std::vector<uint8_t>& file)
         benchmark::DoNotOptimize(tsbc::Decompile(file).text.size());
     }
     state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(file.size()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
     state.counters["bytes"] = static_cast<double>(file.size());
 }
 
@@ -87,7 +88,8 @@ void Compile(benchmark::State& state, const std::string& text, bool fails)
         benchmark::DoNotOptimize(tsbc::Compile(text, "t.tss").errors.size());
     }
     state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(text.size()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 
 void BM_CompileUnknownWord(benchmark::State& state)

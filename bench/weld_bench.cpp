@@ -66,9 +66,18 @@ void BM_Weld(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 
-void BM_WeldFast(benchmark::State& state) { BM_Weld<WeldMap>(state); }
-void BM_WeldHashed(benchmark::State& state) { BM_Weld<WeldMapHashed>(state); }
-void BM_WeldGrouped(benchmark::State& state) { BM_Weld<WeldMapGrouped>(state); }
+void BM_WeldFast(benchmark::State& state)
+{
+    BM_Weld<WeldMap>(state);
+}
+void BM_WeldHashed(benchmark::State& state)
+{
+    BM_Weld<WeldMapHashed>(state);
+}
+void BM_WeldGrouped(benchmark::State& state)
+{
+    BM_Weld<WeldMapGrouped>(state);
+}
 
 void BM_WeldPairwise(benchmark::State& state)
 {
@@ -82,8 +91,28 @@ void BM_WeldPairwise(benchmark::State& state)
 }
 
 BENCHMARK(BM_WeldFast)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeldHashed)->Arg(10000)->Arg(20000)->Arg(30000)->Arg(50000)->Arg(100000)->Arg(150000)->Arg(200000)->Arg(400000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeldGrouped)->Arg(10000)->Arg(20000)->Arg(30000)->Arg(50000)->Arg(100000)->Arg(150000)->Arg(200000)->Arg(400000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldHashed)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(30000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(150000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldGrouped)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(30000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(150000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeldPairwise)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

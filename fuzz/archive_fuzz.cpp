@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool headerRead = stream.Open(path.c_str(), "rb", 0) != 0 && ReadArchiveHeader(stream, header);
     if (headerRead) {
         ArchiveListener listener;
-        listener.entry = [&](const EntryRecord& record, const char* name) { listed.push_back({name, record.size, record.Packed()}); };
+        listener.entry = [&](const EntryRecord& record, const char* name) {
+            listed.push_back({name, record.size, record.Packed()});
+        };
         ReadArchiveDirectory(stream, header, listener);
     }
     stream.Close();
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // another, packed one.
             bool anyPacked = false;
             for (const Listed& other : listed) {
-                anyPacked = anyPacked || (other.packed && CompareResourceNames(other.name.c_str(), entry.name.c_str()) == 0);
+                anyPacked = anyPacked ||
+                            (other.packed && CompareResourceNames(other.name.c_str(), entry.name.c_str()) == 0);
             }
             Check(bytes != nullptr || (anyPacked && errno == EBADMSG),
                   "a listed entry is served, or refused as damaged when its packed data does not decode whole");

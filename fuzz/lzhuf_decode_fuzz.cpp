@@ -53,7 +53,7 @@ struct Decoded {
     uint32_t length;
     LzBuffer in;
     LzBuffer out;
-    std::vector<uint8_t> block;  // `end` bytes, then the guard
+    std::vector<uint8_t> block; // `end` bytes, then the guard
 };
 
 Decoded Decode(std::vector<uint8_t>& packed, uint32_t end)

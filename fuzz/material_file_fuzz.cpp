@@ -98,12 +98,12 @@ bool Holds(const Material& m, const MaterialFileData& d)
 {
     auto color = [](const MaterialColor& c, const MaterialFileData::Rgb& rgb) {
         return SameBits(c.r, rgb.r / 255.0f) && SameBits(c.g, rgb.g / 255.0f) && SameBits(c.b, rgb.b / 255.0f) &&
-            c.a == 1.0f;
+               c.a == 1.0f;
     };
     return color(m.ambient, d.ambient) && color(m.diffuse, d.diffuse) && color(m.specular, d.specular) &&
-        color(m.emission, d.emission) && SameBits(m.shininess, d.shininess * 128.0f) &&
-        SameBits(m.opacity, d.opacity) && m.twoSided == static_cast<int32_t>(d.twoSided) &&
-        m.shading == static_cast<int32_t>(d.shading) && m.transparent == static_cast<int32_t>(d.transparent);
+           color(m.emission, d.emission) && SameBits(m.shininess, d.shininess * 128.0f) &&
+           SameBits(m.opacity, d.opacity) && m.twoSided == static_cast<int32_t>(d.twoSided) &&
+           m.shading == static_cast<int32_t>(d.shading) && m.transparent == static_cast<int32_t>(d.transparent);
 }
 
 MaterialFileData Sound()
@@ -158,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(m.textureName == (expected.hasTexture ? expected.textureName : std::string("sound.tex")),
               "the texture name is the file's, or the old one when the file names none");
     } else {
-        Check(shell.message == "Bad material file \"" + path + "\": " + fault, "the fault names the file and the fault");
+        Check(shell.message == "Bad material file \"" + path + "\": " + fault,
+              "the fault names the file and the fault");
         Check(Holds(m, Sound()) && m.textureName == "sound.tex", "a refused file leaves the record as it was");
     }
     return 0;

@@ -68,12 +68,12 @@ void CheckLoaded(const Mesh& mesh)
         for (const MeshCorner& corner : g.faces[f].corners) {
             Check(static_cast<uint32_t>(corner.vertex) < g.vertices.Count(), "a corner names a vertex inside");
             Check(g.normals.Count() == 0 || static_cast<uint32_t>(corner.normal) < g.normals.Count(),
-                "a corner names a normal inside");
+                  "a corner names a normal inside");
         }
     }
     Check(g.faceNormals.Count() == 0 || g.faceNormals.Count() == g.faces.Count(), "one face normal per face");
     Check(g.channels[0].dimension == 0 || g.channels[0].coords2.Count() == 3 * g.faces.Count(),
-        "one texture coordinate per corner");
+          "one texture coordinate per corner");
 }
 
 } // namespace
@@ -92,9 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MeshFileLayout layout;
     char fault[mesh_file::kFaultSize];
     const bool sound = CheckMeshFile(data, size, &layout, fault, sizeof fault);
-    const bool indexed = size > mesh_file::kTypeOffset &&
-        (data[mesh_file::kTypeOffset] == mesh_file::kTypeIndexed ||
-            data[mesh_file::kTypeOffset] == mesh_file::kTypeFlatMirror);
+    const bool indexed = size > mesh_file::kTypeOffset && (data[mesh_file::kTypeOffset] == mesh_file::kTypeIndexed ||
+                                                           data[mesh_file::kTypeOffset] == mesh_file::kTypeFlatMirror);
 
     // A reference of our own across the load: giving it back must then
     // free the block, which it does only if the loader kept none.
@@ -118,11 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto count = static_cast<uint32_t>(whole.vertices.size());
         const std::vector<uint32_t> pairwise = WeldMapPairwise(whole.vertices.data(), count, layout.weldTolerance);
         Check(WeldMap(whole.vertices.data(), count, layout.weldTolerance) == pairwise,
-            "the fast weld merges as the pairwise weld");
+              "the fast weld merges as the pairwise weld");
         // Fuzzed meshes are small, so WeldMap takes the hash table; the
         // grouped weld of large meshes is held to the same result here.
         Check(WeldMapGrouped(whole.vertices.data(), count, layout.weldTolerance) == pairwise,
-            "the grouped weld merges as the pairwise weld");
+              "the grouped weld merges as the pairwise weld");
     }
     SetEngineShell(nullptr);
     return 0;

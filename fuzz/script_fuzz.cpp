@@ -69,7 +69,7 @@ uint32_t Word(const uint8_t* bytes)
 
 // What the model expects of one file.
 struct Expectation {
-    bool fileBroken = false;       // refused while loading
+    bool fileBroken = false;        // refused while loading
     bool instructionBroken = false; // refused at instruction `instructions`
     uint32_t instructions = 0;      // instructions before the end or the broken one
     uint32_t brokenOffset = 0;      // code offset of the broken instruction
@@ -95,8 +95,7 @@ Expectation Model(const uint8_t* file, size_t size)
     const uint64_t dataBlock = static_cast<uint64_t>(dataSize) + Word(file + kHeaderDataExtra);
     const uint32_t codeOffset = Word(file + kHeaderCodeOffset);
     const uint32_t dataOffset = Word(file + kHeaderDataOffset);
-    if (uint64_t{codeOffset} + codeSize > body || uint64_t{dataOffset} + dataSize > body ||
-        dataBlock > 0xFFFFFFFFu) {
+    if (uint64_t{codeOffset} + codeSize > body || uint64_t{dataOffset} + dataSize > body || dataBlock > 0xFFFFFFFFu) {
         e.fileBroken = true;
         return e;
     }
@@ -248,12 +247,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // instruction was reached; unless the script's own message says
             // so, the place of that instruction follows the text.
             Check(!expected.instructionBroken || finished < expected.instructions,
-                "content is refused only at an instruction that passed its checks");
+                  "content is refused only at an instruction that passed its checks");
             if (!StartsWith(text, bad) && finished < expected.offsets.size()) {
                 const std::string place = " (script \"" + name + "\", instruction at offset " +
                                           std::to_string(expected.offsets[finished]) + ")";
                 Check(text.size() >= place.size() && text.compare(text.size() - place.size(), place.size(), place) == 0,
-                    "a content error names the script and the instruction");
+                      "a content error names the script and the instruction");
             }
         }
     }

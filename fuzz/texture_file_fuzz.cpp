@@ -28,10 +28,10 @@ void Check(bool promise, const char* what)
 bool Same(const TextureFileData& a, const TextureFileData& b)
 {
     return a.kind == b.kind && a.width == b.width && a.height == b.height && a.stored == b.stored &&
-        a.mipmap == b.mipmap && a.pixelFormat == b.pixelFormat && a.internalFormat == b.internalFormat &&
-        a.blocks == b.blocks && a.hasImageName == b.hasImageName && a.imageName == b.imageName && a.rate == b.rate &&
-        a.loopMode == b.loopMode && a.updateInterval == b.updateInterval &&
-        std::memcmp(&a.nearDistance, &b.nearDistance, 4) == 0 && std::memcmp(&a.farDistance, &b.farDistance, 4) == 0;
+           a.mipmap == b.mipmap && a.pixelFormat == b.pixelFormat && a.internalFormat == b.internalFormat &&
+           a.blocks == b.blocks && a.hasImageName == b.hasImageName && a.imageName == b.imageName && a.rate == b.rate &&
+           a.loopMode == b.loopMode && a.updateInterval == b.updateInterval &&
+           std::memcmp(&a.nearDistance, &b.nearDistance, 4) == 0 && std::memcmp(&a.farDistance, &b.farDistance, 4) == 0;
 }
 
 } // namespace

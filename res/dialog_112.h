@@ -8,8 +8,8 @@
 namespace dialog112 {
 
 // Control ids the setup dialog's procedure addresses.
-inline constexpr int32_t kStart = 1;        // default button: start the demo
-inline constexpr int32_t kQuit = 2;         // quit (also Escape and the close box)
+inline constexpr int32_t kStart = 1; // default button: start the demo
+inline constexpr int32_t kQuit = 2;  // quit (also Escape and the close box)
 inline constexpr int32_t kFullscreen = 1003;
 inline constexpr int32_t kModeList = 1011;
 inline constexpr int32_t kRateScroll = 1013;

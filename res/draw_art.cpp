@@ -26,7 +26,7 @@ struct Rgb {
 Rgb Mix(Rgb a, Rgb b, float t)
 {
     t = std::clamp(t, 0.0f, 1.0f);
-    return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
 struct Picture {
@@ -56,14 +56,14 @@ uint32_t Hash(uint32_t x, uint32_t y)
     return h ^ (h >> 16);
 }
 
-const Rgb kNight { 0.04f, 0.03f, 0.16f };
-const Rgb kViolet { 0.36f, 0.10f, 0.45f };
-const Rgb kEmber { 1.00f, 0.45f, 0.25f };
-const Rgb kSunTop { 1.00f, 0.88f, 0.35f };
-const Rgb kSunBottom { 1.00f, 0.25f, 0.55f };
-const Rgb kHill { 0.10f, 0.03f, 0.18f };
-const Rgb kGround { 0.05f, 0.01f, 0.10f };
-const Rgb kGrid { 0.20f, 0.95f, 1.00f };
+const Rgb kNight{0.04f, 0.03f, 0.16f};
+const Rgb kViolet{0.36f, 0.10f, 0.45f};
+const Rgb kEmber{1.00f, 0.45f, 0.25f};
+const Rgb kSunTop{1.00f, 0.88f, 0.35f};
+const Rgb kSunBottom{1.00f, 0.25f, 0.55f};
+const Rgb kHill{0.10f, 0.03f, 0.18f};
+const Rgb kGround{0.05f, 0.01f, 0.10f};
+const Rgb kGrid{0.20f, 0.95f, 1.00f};
 
 // The striped sun: its colour at (dx, dy) from its centre, radius r; the
 // alpha is 0 outside the disc and in the gaps of its lower half.
@@ -95,13 +95,14 @@ Picture DrawBanner(int width, int height)
                 float t = fy / horizon;
                 c = t < 0.6f ? Mix(kNight, kViolet, t / 0.6f) : Mix(kViolet, kEmber, (t - 0.6f) / 0.4f);
                 if (t < 0.7f && Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) % 211 == 0) {
-                    c = Mix(c, Rgb { 1, 1, 1 }, 0.9f - t);
+                    c = Mix(c, Rgb{1, 1, 1}, 0.9f - t);
                 }
                 float a = 0;
                 Rgb sun = Sun(fx - sunX, fy - sunY, sunR, &a);
                 c = Mix(c, sun, a);
                 // Two rows of hills in front of the sun.
-                float far = horizon - fh * (0.07f + 0.04f * std::sin(fx * 0.021f) + 0.025f * std::sin(fx * 0.057f + 1.3f));
+                float far = horizon -
+                            fh * (0.07f + 0.04f * std::sin(fx * 0.021f) + 0.025f * std::sin(fx * 0.057f + 1.3f));
                 float nearHill = horizon - fh * (0.025f + 0.03f * std::sin(fx * 0.013f + 2.0f) * std::sin(fx * 0.031f));
                 if (fy > far) c = Mix(c, Mix(kHill, kViolet, 0.35f), 0.9f);
                 if (fy > nearHill) c = kHill;
@@ -206,16 +207,16 @@ int main(int argc, char** argv)
     WriteArray(out, "kBannerPixels", banner);
     WriteArray(out, "kIconPixels", icon);
     std::fprintf(out,
-        "const EmbeddedImage kImages[] = {\n"
-        "    { kBitmapInvitation, %d, %d, kBannerPixels },\n"
-        "    { kIconProgram, %d, %d, kIconPixels },\n"
-        "};\n} // namespace\n\n"
-        "const EmbeddedImage* FindEmbeddedImage(int32_t id)\n{\n"
-        "    for (const EmbeddedImage& image : kImages) {\n"
-        "        if (image.id == id) return &image;\n"
-        "    }\n"
-        "    return nullptr;\n}\n",
-        banner.width, banner.height, icon.width, icon.height);
+                 "const EmbeddedImage kImages[] = {\n"
+                 "    { kBitmapInvitation, %d, %d, kBannerPixels },\n"
+                 "    { kIconProgram, %d, %d, kIconPixels },\n"
+                 "};\n} // namespace\n\n"
+                 "const EmbeddedImage* FindEmbeddedImage(int32_t id)\n{\n"
+                 "    for (const EmbeddedImage& image : kImages) {\n"
+                 "        if (image.id == id) return &image;\n"
+                 "    }\n"
+                 "    return nullptr;\n}\n",
+                 banner.width, banner.height, icon.width, icon.height);
     if (std::fclose(out) != 0 || std::rename(temp.c_str(), argv[1]) != 0) {
         std::perror(argv[1]);
         std::remove(temp.c_str());

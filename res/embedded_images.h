@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-inline constexpr int32_t kIconProgram = 127;   // the window icon
+inline constexpr int32_t kIconProgram = 127;      // the window icon
 inline constexpr int32_t kBitmapInvitation = 131; // the setup dialog's picture
 
 struct EmbeddedImage {

@@ -1,9 +1,9 @@
 // The clock operations and the 5 ms timer.
 #include "app/clock.h"
 
-#include "platform/periodic_timer.h"
 #include "kel/scene/scene.h"
 #include "kel/scene/scene_globals.h"
+#include "platform/periodic_timer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -80,7 +80,10 @@ void StopTimer()
     timerId = 0;
 }
 
-bool IsTimerRunning() { return timer != nullptr && timer->Running(); }
+bool IsTimerRunning()
+{
+    return timer != nullptr && timer->Running();
+}
 
 void ClockTick()
 {
@@ -103,7 +106,10 @@ void PauseClock()
     }
 }
 
-int32_t GetClock() { return clockTicks.load(); }
+int32_t GetClock()
+{
+    return clockTicks.load();
+}
 
 int64_t ClockMicroseconds()
 {
@@ -115,7 +121,10 @@ int64_t ClockMicroseconds()
     return int64_t{clock} * kTickMicroseconds + within;
 }
 
-int32_t IsClockRunning() { return clockRunning.load(); }
+int32_t IsClockRunning()
+{
+    return clockRunning.load();
+}
 
 void SetClock(int32_t value, bool relative)
 {

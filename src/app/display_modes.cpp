@@ -26,7 +26,7 @@ const DisplayMode* FindIndex(const DisplayModeList& modes, int32_t modeIndex)
 
 DisplayMode FromPlatform(const PlatformDisplayMode& p, int32_t index)
 {
-    return DisplayMode { index, p.width, p.height, p.bits, p.refreshRate };
+    return DisplayMode{index, p.width, p.height, p.bits, p.refreshRate};
 }
 
 } // namespace
@@ -44,7 +44,7 @@ DisplayModeList ListDisplayModes(const DisplayModeList& modes, int32_t bits, int
 
 std::vector<int32_t> ListRefreshRates(const DisplayModeList& modes, int32_t modeIndex)
 {
-    std::vector<int32_t> rates { 0 };
+    std::vector<int32_t> rates{0};
     const DisplayMode* given = FindIndex(modes, modeIndex);
     if (given == nullptr) return rates;
     for (const DisplayMode& mode : modes) {

@@ -36,7 +36,10 @@ void SelectWithCamera(int32_t t, Scene* head)
     }
 }
 
-bool Holds(const Scene& scene, int32_t t) { return scene.start <= t && t <= scene.end; }
+bool Holds(const Scene& scene, int32_t t)
+{
+    return scene.start <= t && t <= scene.end;
+}
 
 // n updates of currentScene, read anew before each (an update may end it),
 // then its render.
@@ -50,7 +53,10 @@ void AdvanceCurrent(int32_t n, FrameDraw draw)
 
 } // namespace
 
-void RequestRedraw() { redrawWanted = true; }
+void RequestRedraw()
+{
+    redrawWanted = true;
+}
 
 void ResetTimeline()
 {
@@ -63,7 +69,10 @@ void ResetTimeline()
     StartClock();
 }
 
-void SetTimelineActive(int32_t flag) { appSettings.timelineActive = flag; }
+void SetTimelineActive(int32_t flag)
+{
+    appSettings.timelineActive = flag;
+}
 
 int32_t PumpOneMessage()
 {

@@ -6,13 +6,13 @@
 #include "app/clock.h"
 #include "app/demo_scripts.h"
 #include "app/frame_step.h"
-#include "kel/kel_base.h"
-#include "kelscript/kelscript.h"
-#include "platform/platform_window.h"
 #include "app/prime_scene.h"
 #include "app/render_window.h"
-#include "kelscript/script_commands.h"
 #include "app/shell_engine.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
+#include "kelscript/script_commands.h"
+#include "platform/platform_window.h"
 #include "platform/window_messages.h"
 
 #include <GL/gl.h>
@@ -50,9 +50,15 @@ thread_local bool onLoaderThread = false;
 Scene* loadingScene = nullptr;
 SceneObject* loadingMaker = nullptr;
 
-bool Threaded() { return loader != nullptr && loader->state.load(std::memory_order_acquire) == kRunning; }
+bool Threaded()
+{
+    return loader != nullptr && loader->state.load(std::memory_order_acquire) == kRunning;
+}
 
-bool OnLoaderThread() { return onLoaderThread; }
+bool OnLoaderThread()
+{
+    return onLoaderThread;
+}
 
 // The loader thread's end on a fatal error: the text goes to the main
 // thread, which reports it (the loading loop); this thread waits for the
@@ -140,8 +146,7 @@ void LoaderThread()
         HandToMainThread("The loader thread has no GL context: it could not be created");
     }
     if (!MakeCurrent(appSettings.dc, appSettings.loaderContext) && !MakeCurrent(nullptr, appSettings.loaderContext)) {
-        HandToMainThread(std::string("The loader thread's GL context cannot be made current: ") +
-                                   LastPlatformError());
+        HandToMainThread(std::string("The loader thread's GL context cannot be made current: ") + LastPlatformError());
     }
     LoadContent();
     // What this context made is complete before the main context uses it.

@@ -1,7 +1,7 @@
 #include "app/music.h"
 
-#include "platform/audio_library.h"
 #include "app/clock.h"
+#include "platform/audio_library.h"
 #include "rpk/rpk.h"
 
 #include <cstring>
@@ -11,23 +11,35 @@ namespace {
 MusicState music;
 
 // The handle the pause, resume and state calls go to (0 when nothing is loaded).
-uint32_t ActiveHandle() { return music.musicIsStream ? music.streamHandle : music.musicHandle; }
+uint32_t ActiveHandle()
+{
+    return music.musicIsStream ? music.streamHandle : music.musicHandle;
+}
 
 } // namespace
 
-const MusicState& MusicStatus() { return music; }
+const MusicState& MusicStatus()
+{
+    return music;
+}
 
-void ForgetMusicState() { music = MusicState{}; }
+void ForgetMusicState()
+{
+    music = MusicState{};
+}
 
 bool IsStreamName(const char* name)
 {
-    for (const char* kind : { "mp3", "mp2", "mp1", "ogg", "wav" }) {
+    for (const char* kind : {"mp3", "mp2", "mp1", "ogg", "wav"}) {
         if (std::strstr(name, kind) != nullptr) return true;
     }
     return false;
 }
 
-void SetAudioWindow(PlatformWindow* window) { music.audioWindow = window; }
+void SetAudioWindow(PlatformWindow* window)
+{
+    music.audioWindow = window;
+}
 
 void StartAudio(int32_t rate)
 {
@@ -105,12 +117,27 @@ int64_t SeekMusic(int32_t tick)
     return AudioChannelSeek(ActiveHandle(), int64_t{tick} * music.audioRate / kTicksPerSecond);
 }
 
-int64_t MusicPosition() { return AudioChannelPosition(ActiveHandle()); }
+int64_t MusicPosition()
+{
+    return AudioChannelPosition(ActiveHandle());
+}
 
-void PauseMusic() { AudioChannelPause(ActiveHandle()); }
+void PauseMusic()
+{
+    AudioChannelPause(ActiveHandle());
+}
 
-void ResumeMusic() { AudioChannelResume(ActiveHandle()); }
+void ResumeMusic()
+{
+    AudioChannelResume(ActiveHandle());
+}
 
-bool IsMusicPlaying() { return AudioChannelState(ActiveHandle()) == kChannelPlaying; }
+bool IsMusicPlaying()
+{
+    return AudioChannelState(ActiveHandle()) == kChannelPlaying;
+}
 
-int64_t RenderMusic(int16_t* out, int64_t frames) { return AudioChannelRender(ActiveHandle(), out, frames); }
+int64_t RenderMusic(int16_t* out, int64_t frames)
+{
+    return AudioChannelRender(ActiveHandle(), out, frames);
+}

@@ -11,9 +11,12 @@ int32_t SeekTarget(int32_t key, bool shift, int32_t clock, int32_t from, int32_t
     const int32_t step = (shift ? 10 : 1) * kTicksPerSecond;
     const int32_t here = currentStart >= 0 ? currentStart : clock;
     switch (key) {
-    case kKeyLeft: return std::max(clock - step, 0);
-    case kKeyRight: return clock + step;
-    case kKeyHome: return from;
+    case kKeyLeft:
+        return std::max(clock - step, 0);
+    case kKeyRight:
+        return clock + step;
+    case kKeyHome:
+        return from;
     case kKeyPageUp: {
         int32_t best = kNoSeek;
         for (int32_t s : starts) {
@@ -28,6 +31,7 @@ int32_t SeekTarget(int32_t key, bool shift, int32_t clock, int32_t from, int32_t
         }
         return best;
     }
-    default: return kNoSeek;
+    default:
+        return kNoSeek;
     }
 }

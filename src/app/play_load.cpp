@@ -3,10 +3,10 @@
 #include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/demo_scripts.h"
-#include "kel/kel_base.h"
-#include "kelscript/kelscript.h"
 #include "app/play_options.h"
 #include "app/prime_scene.h"
+#include "kel/kel_base.h"
+#include "kelscript/kelscript.h"
 #include "tsbc.h"
 
 #include <cerrno>
@@ -54,7 +54,10 @@ void RunAll(const std::vector<CompiledScript>& scripts)
 
 } // namespace
 
-void InstallPlayShell() { SetEngineShell(&playShell); }
+void InstallPlayShell()
+{
+    SetEngineShell(&playShell);
+}
 
 void ResetEngineTables()
 {
@@ -94,7 +97,8 @@ bool ReadPlayScript(const std::string& path, const std::string& name, CompiledSc
 }
 
 PlayLoader::PlayLoader(std::vector<std::string> paths, std::vector<std::string> names)
-    : paths_(std::move(paths)), names_(std::move(names))
+    : paths_(std::move(paths))
+    , names_(std::move(names))
 {
 }
 

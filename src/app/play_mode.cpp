@@ -3,19 +3,19 @@
 #include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/frame_step.h"
-#include "kel/kel_base.h"
 #include "app/music.h"
-#include "platform/platform_window.h"
 #include "app/play_keys.h"
 #include "app/play_load.h"
 #include "app/play_options.h"
 #include "app/play_overlay.h"
 #include "app/play_watch.h"
-#include "platform/quit_signals.h"
 #include "app/render_target.h"
 #include "app/render_window.h"
-#include "rpk/rpk.h"
+#include "kel/kel_base.h"
+#include "platform/platform_window.h"
+#include "platform/quit_signals.h"
 #include "platform/window_messages.h"
+#include "rpk/rpk.h"
 
 #include <GL/gl.h>
 
@@ -92,8 +92,8 @@ int32_t PlayKeyProc(PlatformWindow* window, const WindowMessage& message)
     }
     if (message.key == kKeyEscape || message.key == kKeySpace) return ShellKeyProc(window, message);
     const int32_t start = currentScene != nullptr ? currentScene->start : -1;
-    const int32_t target =
-        SeekTarget(message.key, message.shift, GetClock(), play.options.from, start, MainSceneStarts());
+    const int32_t target = SeekTarget(message.key, message.shift, GetClock(), play.options.from, start,
+                                      MainSceneStarts());
     if (target != kNoSeek) {
         const int32_t before = GetClock();
         SeekTo(target);
@@ -239,8 +239,7 @@ void DrawFrame(FrameRate& rate)
     if (reloadReport.waiting) {
         reloadReport.waiting = false;
         std::fprintf(stderr, "tolvex: reloaded in %.1f ms, on screen %.1f ms after the save was seen\n",
-                     reloadReport.loadMs,
-                     std::chrono::duration<double, std::milli>(now - reloadReport.seen).count());
+                     reloadReport.loadMs, std::chrono::duration<double, std::milli>(now - reloadReport.seen).count());
         std::fflush(stderr);
     }
 }
@@ -288,8 +287,8 @@ int RunPlayMode(int argc, const char* const* argv)
         folders.insert(absolute.parent_path().lexically_normal().string());
     }
     const std::filesystem::path dir = std::filesystem::absolute(options.dir, fsError);
-    const std::string archive =
-        options.archive.empty() ? std::string() : std::filesystem::absolute(options.archive, fsError).string();
+    const std::string archive = options.archive.empty() ? std::string()
+                                                        : std::filesystem::absolute(options.archive, fsError).string();
     std::filesystem::current_path(dir, fsError);
     if (fsError) return Fail("cannot enter \"" + options.dir + "\": " + fsError.message(), 1);
     folders.insert(std::filesystem::current_path().lexically_normal().string());
@@ -324,9 +323,8 @@ int RunPlayMode(int argc, const char* const* argv)
         // The folders as a set: a tree is watched once even when named twice.
         std::vector<std::string> trees;
         for (const std::string& folder : folders) {
-            const bool inside = std::any_of(trees.begin(), trees.end(), [&](const std::string& tree) {
-                return folder.rfind(tree + "/", 0) == 0;
-            });
+            const bool inside = std::any_of(trees.begin(), trees.end(),
+                                            [&](const std::string& tree) { return folder.rfind(tree + "/", 0) == 0; });
             if (!inside) trees.push_back(folder);
         }
         if (!watch.Start(trees, &error)) Report("tolvex: --watch: " + error);

@@ -33,8 +33,8 @@ bool ParseSize(const std::string& text, int32_t* width, int32_t* height)
 {
     const size_t x = text.find('x');
     if (x == std::string::npos) return false;
-    return ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) && *width > 0 &&
-           *height > 0 && *width <= 16384 && *height <= 16384;
+    return ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) && *width > 0 && *height > 0 &&
+           *width <= 16384 && *height <= 16384;
 }
 
 std::string Lower(std::string text)

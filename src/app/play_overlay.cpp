@@ -6,8 +6,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -124,8 +124,9 @@ void DrawPlayOverlay(const OverlayState& state, int32_t width, int32_t height)
     glPushMatrix();
     glLoadIdentity();
     glViewport(0, 0, width, height);
-    for (const GLenum off : std::initializer_list<GLenum>{GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_2D, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST,
-                       GLenum{0x8513} /* GL_TEXTURE_CUBE_MAP */, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}) {
+    for (const GLenum off :
+         std::initializer_list<GLenum>{GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_2D, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST,
+                                       GLenum{0x8513} /* GL_TEXTURE_CUBE_MAP */, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}) {
         glDisable(off);
     }
     glEnable(GL_BLEND);
@@ -136,7 +137,8 @@ void DrawPlayOverlay(const OverlayState& state, int32_t width, int32_t height)
     const float errorBack[4] = {0.45f, 0.0f, 0.0f, 0.85f};
     const float errorInk[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const int32_t gap = 4 * scale;
-    const size_t columns = static_cast<size_t>(std::max(8, (width - 2 * gap) / (kCellWidth * scale) - 2 * kMargin / kCellWidth - 1));
+    const size_t columns = static_cast<size_t>(
+        std::max(8, (width - 2 * gap) / (kCellWidth * scale) - 2 * kMargin / kCellWidth - 1));
     if (!info.empty()) {
         // A narrow picture breaks the lines rather than cutting them off.
         std::vector<std::string> lines;

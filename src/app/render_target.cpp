@@ -337,7 +337,10 @@ void DestroyRenderTarget()
     target = nullptr;
 }
 
-bool HasRenderTarget() { return target != nullptr; }
+bool HasRenderTarget()
+{
+    return target != nullptr;
+}
 
 void BindRenderTarget()
 {
@@ -355,7 +358,10 @@ bool SetPictureContrast(bool on)
     return true;
 }
 
-bool PictureContrast() { return target != nullptr && target->contrast; }
+bool PictureContrast()
+{
+    return target != nullptr && target->contrast;
+}
 
 void DrawFinalPass(int32_t drawableWidth, int32_t drawableHeight)
 {

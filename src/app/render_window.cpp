@@ -4,12 +4,12 @@
 #include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/frame_step.h"
+#include "app/render_target.h"
 #include "kel/geometry/mesh.h"
 #include "kel/geometry/mesh_table.h"
 #include "kel/kel_base.h"
 #include "kel/materials/gl_entry_points.h"
 #include "platform/platform_window.h"
-#include "app/render_target.h"
 #include "platform/window_icon.h"
 
 #include <GL/gl.h>
@@ -108,9 +108,15 @@ void RequireRenderWindow()
     FatalError(std::string("Cannot open the render window with an OpenGL context: ") + LastPlatformError());
 }
 
-void MakeMainContextCurrent() { MakeCurrent(appSettings.dc, appSettings.glContext); }
+void MakeMainContextCurrent()
+{
+    MakeCurrent(appSettings.dc, appSettings.glContext);
+}
 
-void ReleaseCurrentContext() { MakeCurrent(appSettings.dc, nullptr); }
+void ReleaseCurrentContext()
+{
+    MakeCurrent(appSettings.dc, nullptr);
+}
 
 bool CreateLoaderContext()
 {

@@ -14,7 +14,10 @@ constexpr int32_t kAudioRate = 44100;
 // What the setup dialog offers: at least 32 bits, any size.
 constexpr int32_t kRequiredBits = -32;
 
-bool IsFourByThree(const DisplayMode& mode) { return mode.width * 3 == mode.height * 4; }
+bool IsFourByThree(const DisplayMode& mode)
+{
+    return mode.width * 3 == mode.height * 4;
+}
 
 // The picture is drawn into a render target of its own and the display's
 // mode is never changed, so these sizes are offered wherever the desktop
@@ -171,7 +174,7 @@ void SetupDialog::Finish(DialogView& view, int32_t button)
         choices.modeRefresh = rate;
     } else {
         // Nothing to choose from: the demo renders at the desktop's own size.
-        DisplayMode current { -1, 640, 480, 32, 0 };
+        DisplayMode current{-1, 640, 480, 32, 0};
         if (desktop) desktop(&current);
         choices.modeWidth = current.width;
         choices.modeHeight = current.height;
@@ -190,13 +193,17 @@ namespace {
 
 SetupDialog* runningDialog = nullptr;
 
-void SetupDialogProc(DialogView& view, const DialogMessage& message) { runningDialog->Handle(view, message); }
+void SetupDialogProc(DialogView& view, const DialogMessage& message)
+{
+    runningDialog->Handle(view, message);
+}
 
 } // namespace
 
 int32_t RunSetupDialog(SetupChoices* choices)
 {
-    SetupDialog dialog([] { return EnumerateDisplayModes(); }, [](DisplayMode* mode) { return DesktopDisplayMode(mode); });
+    SetupDialog dialog([] { return EnumerateDisplayModes(); },
+                       [](DisplayMode* mode) { return DesktopDisplayMode(mode); });
     runningDialog = &dialog;
     const int32_t shown = RunModalDialog(kDialog112, SetupDialogProc);
     runningDialog = nullptr;

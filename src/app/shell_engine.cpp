@@ -35,7 +35,10 @@ void InstallShellEngine(const ShellOptions& options)
     SetEngineShell(&shellEngine);
 }
 
-void RestoreDisplay() { LeaveFullscreen(appSettings.window); }
+void RestoreDisplay()
+{
+    LeaveFullscreen(appSettings.window);
+}
 
 void ShellFatalError(const std::string& text)
 {

@@ -6,17 +6,17 @@
 #include "app/clock.h"
 #include "app/demo_scripts.h"
 #include "app/frame_step.h"
-#include "kel/kel_base.h"
 #include "app/loading.h"
 #include "app/music.h"
-#include "platform/platform_window.h"
-#include "platform/quit_signals.h"
 #include "app/render_target.h"
 #include "app/render_window.h"
-#include "rpk/rpk.h"
 #include "app/setup_dialog.h"
 #include "app/shell_engine.h"
+#include "kel/kel_base.h"
+#include "platform/platform_window.h"
+#include "platform/quit_signals.h"
 #include "platform/window_messages.h"
+#include "rpk/rpk.h"
 
 #include <cstdio>
 #include <string>
@@ -42,8 +42,8 @@ void OpenArchive()
 void OpenRenderWindow()
 {
     if (!InitVideo()) FatalError(std::string("Cannot start the video driver: ") + LastPlatformError());
-    CreateRenderWindow(appSettings.modeWidth, appSettings.modeHeight, appSettings.modeBits,
-                       appSettings.wantFullscreen, kWindowTitle, ShellKeyProc, kShellIconId, appSettings.modeRefresh);
+    CreateRenderWindow(appSettings.modeWidth, appSettings.modeHeight, appSettings.modeBits, appSettings.wantFullscreen,
+                       kWindowTitle, ShellKeyProc, kShellIconId, appSettings.modeRefresh);
     RequireRenderWindow();
 }
 

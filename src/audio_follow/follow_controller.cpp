@@ -26,8 +26,8 @@ FollowController::FollowController(int32_t rate)
 FollowStep FollowController::Next(int64_t sourceMicroseconds, int64_t position, int64_t frames)
 {
     const double seconds = static_cast<double>(std::max<int64_t>(frames, 0)) / rate_;
-    const double error = static_cast<double>(position) / static_cast<double>(kUnitStep) / rate_
-        - static_cast<double>(sourceMicroseconds) * 1e-6;
+    const double error = static_cast<double>(position) / static_cast<double>(kUnitStep) / rate_ -
+                         static_cast<double>(sourceMicroseconds) * 1e-6;
     if (holding_) return Hold(error, frames);
     if (restart_) {
         restart_ = false;
@@ -44,7 +44,7 @@ FollowStep FollowController::Next(int64_t sourceMicroseconds, int64_t position, 
         }
         if (beyondFor_ >= (sign < 0 ? kSkipConfirm : kHoldConfirm)) return Jump(error, frames);
         beyondFor_ += seconds;
-        return { 0, 0, Step() };
+        return {0, 0, Step()};
     }
     beyondSign_ = 0;
     beyondFor_ = 0;
@@ -56,7 +56,7 @@ FollowStep FollowController::Next(int64_t sourceMicroseconds, int64_t position, 
     // The integral learns only while the speed can follow it: a speed held
     // at its bound by a large error must not wind it up.
     if (wanted == speed_ || std::abs(learnt) < std::abs(integral_)) integral_ = learnt;
-    return { 0, 0, Step() };
+    return {0, 0, Step()};
 }
 
 uint64_t FollowController::Step() const
@@ -69,7 +69,7 @@ FollowStep FollowController::Jump(double error, int64_t frames)
     filtered_ = 0;
     beyondSign_ = 0;
     beyondFor_ = 0;
-    if (error < 0) return { 0, std::llround(-error * rate_), Step() };
+    if (error < 0) return {0, std::llround(-error * rate_), Step()};
     return Hold(error, frames);
 }
 
@@ -79,5 +79,5 @@ FollowStep FollowController::Hold(double error, int64_t frames)
 {
     const int64_t held = std::clamp<int64_t>(std::llround(error * rate_), 0, std::max<int64_t>(frames, 0));
     holding_ = held == frames && held > 0;
-    return { held, 0, Step() };
+    return {held, 0, Step()};
 }

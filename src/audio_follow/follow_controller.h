@@ -44,7 +44,7 @@ struct FollowStep {
 };
 
 inline constexpr int kPositionFractionBits = 32;
-inline constexpr uint64_t kUnitStep = uint64_t { 1 } << kPositionFractionBits;
+inline constexpr uint64_t kUnitStep = uint64_t{1} << kPositionFractionBits;
 
 class FollowController {
 public:
@@ -77,11 +77,11 @@ private:
     uint64_t Step() const;
 
     double rate_;
-    double filtered_ = 0;   // low-pass of the error, seconds
-    double integral_ = 0;   // the speed offset learnt, within +- kMaxSpeedOffset
+    double filtered_ = 0; // low-pass of the error, seconds
+    double integral_ = 0; // the speed offset learnt, within +- kMaxSpeedOffset
     double speed_ = 1;
-    double beyondFor_ = 0;  // seconds of output for which the error has stayed beyond kJumpError
+    double beyondFor_ = 0; // seconds of output for which the error has stayed beyond kJumpError
     int beyondSign_ = 0;
-    bool holding_ = false;  // silence until the source has caught up
+    bool holding_ = false; // silence until the source has caught up
     bool restart_ = true;
 };

@@ -30,7 +30,7 @@ void Varispeed::Skip(int64_t frames)
 {
     // Never past what the position can hold (13 hours at 44.1 kHz).
     const int64_t room = (std::numeric_limits<int64_t>::max() >> kPositionFractionBits) - 1 -
-        (position_ >> kPositionFractionBits);
+                         (position_ >> kPositionFractionBits);
     if (frames > 0) position_ += std::min(frames, room) << kPositionFractionBits;
 }
 

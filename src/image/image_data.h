@@ -19,7 +19,7 @@ struct PixelFormat {
     uint32_t masks[4] = {0, 0, 0, 0};
     uint8_t shifts[4] = {0, 0, 0, 0};
     uint8_t bits[4] = {0, 0, 0, 0};
-    uint16_t indexed = 0;      // non-zero for a palette image
+    uint16_t indexed = 0; // non-zero for a palette image
     uint16_t paletteCount = 0;
     uint16_t bitsPerPixel = 0;
     uint16_t bytesPerPixel = 0;

@@ -16,7 +16,10 @@ class CodecFormat final : public ImageFormat {
 public:
     constexpr CodecFormat(const uint8_t* signatureBytes, uint32_t signatureLength, const char* formatName,
                           int32_t info0, int32_t info1, int32_t info2)
-        : signature(signatureBytes), signatureSize(signatureLength), name(formatName), info{info0, info1, info2}
+        : signature(signatureBytes)
+        , signatureSize(signatureLength)
+        , name(formatName)
+        , info{info0, info1, info2}
     {
     }
 

@@ -22,5 +22,5 @@ void SetImagePixelBudget(int64_t pixels)
 bool ImageSizeAllowed(int64_t width, int64_t height)
 {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-        width * height <= ImagePixelBudget();
+           width * height <= ImagePixelBudget();
 }

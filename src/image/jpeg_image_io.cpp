@@ -204,7 +204,8 @@ void SetRgbFormat(PixelFormat* format)
 
 } // namespace
 
-JPEGImageIO::JPEGImageIO() : lib(std::make_unique<Library>())
+JPEGImageIO::JPEGImageIO()
+    : lib(std::make_unique<Library>())
 {
     lib->codec = this;
 }

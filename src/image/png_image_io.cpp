@@ -100,7 +100,7 @@ int ColorTypeFor(const ImageData& image)
     const PixelFormat& f = image.format;
     if (f.indexed) {
         const bool storable = f.bytesPerPixel == 1 && image.palette != nullptr && f.paletteCount > 0 &&
-            f.paletteCount <= 256;
+                              f.paletteCount <= 256;
         return storable ? PNG_COLOR_TYPE_PALETTE : -1;
     }
     return f.bytesPerPixel == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : f.bytesPerPixel == 3 ? PNG_COLOR_TYPE_RGB : -1;
@@ -122,8 +122,8 @@ bool Guarded(png_structp png, Body&& body)
 void WriteImage(png_structp png, png_infop info, const ImageData& image, int type)
 {
     const PixelFormat& f = image.format;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8, type,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (type == PNG_COLOR_TYPE_PALETTE) {
         png_color entries[256];
         const auto* bytes = reinterpret_cast<const uint8_t*>(image.palette);
@@ -157,7 +157,8 @@ void WriteImage(png_structp png, png_infop info, const ImageData& image, int typ
 
 } // namespace
 
-PNGImageIO::PNGImageIO() : lib(std::make_unique<Library>())
+PNGImageIO::PNGImageIO()
+    : lib(std::make_unique<Library>())
 {
     lib->codec = this;
 }

@@ -17,7 +17,7 @@ inline uint32_t ReadFileU32(const uint8_t* bytes, size_t offset)
 {
     const uint8_t* p = bytes + offset;
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-        static_cast<uint32_t>(p[3]) << 24;
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 inline uint16_t ReadFileU16(const uint8_t* bytes, size_t offset)

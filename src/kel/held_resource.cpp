@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-HeldResource::HeldResource(const char* name) : name_(name)
+HeldResource::HeldResource(const char* name)
+    : name_(name)
 {
     errno = 0;
     bytes_ = static_cast<const uint8_t*>(GetRes(name, &size_));
@@ -12,9 +13,9 @@ HeldResource::HeldResource(const char* name) : name_(name)
         return;
     }
     size_ = 0;
-    fault_ = errno == EBADMSG ? ResourceFault::Damaged
-           : errno == ENOMEM  ? ResourceFault::NoMemory
-                              : ResourceFault::NotFound;
+    fault_ = errno == EBADMSG  ? ResourceFault::Damaged
+             : errno == ENOMEM ? ResourceFault::NoMemory
+                               : ResourceFault::NotFound;
 }
 
 void HeldResource::Release()

@@ -15,10 +15,10 @@
 #include <cstdint>
 
 enum class ResourceFault {
-    None,       // held
-    NotFound,   // no archive entry and no file of that name
-    Damaged,    // an archive entry whose stored bytes do not give its size
-    NoMemory,   // the library could not allocate its block
+    None,     // held
+    NotFound, // no archive entry and no file of that name
+    Damaged,  // an archive entry whose stored bytes do not give its size
+    NoMemory, // the library could not allocate its block
 };
 
 class HeldResource {

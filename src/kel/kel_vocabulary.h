@@ -153,10 +153,15 @@ enum EmitterSlot : uint32_t {
 constexpr uint32_t ControllerSlotSize(uint32_t slot)
 {
     switch (slot) {
-    case kSlotPosition: case kSlotScale: return 12;
-    case kSlotRotation: return 16;
-    case kSlotOpacity: return 4;
-    default: return slot >= kSlotEmitting && slot <= kSlotSpare1013 ? 4 : 0;
+    case kSlotPosition:
+    case kSlotScale:
+        return 12;
+    case kSlotRotation:
+        return 16;
+    case kSlotOpacity:
+        return 4;
+    default:
+        return slot >= kSlotEmitting && slot <= kSlotSpare1013 ? 4 : 0;
     }
 }
 
@@ -182,12 +187,20 @@ enum ControllerType : int32_t {
 constexpr uint32_t ControllerValueSize(int32_t type)
 {
     switch (type) {
-    case kControllerTcbFloat: case kControllerLinearFloat: case kControllerLinearInt: case kControllerTcbInt:
-    case kControllerStepInt: case kControllerStepFloat:
+    case kControllerTcbFloat:
+    case kControllerLinearFloat:
+    case kControllerLinearInt:
+    case kControllerTcbInt:
+    case kControllerStepInt:
+    case kControllerStepFloat:
         return 4;
-    case kControllerTcbVector: case kControllerLinearVector: case kControllerStepVector:
+    case kControllerTcbVector:
+    case kControllerLinearVector:
+    case kControllerStepVector:
         return 12;
-    case kControllerTcbRotation: case kControllerLinearRotation: case kControllerStepRotation:
+    case kControllerTcbRotation:
+    case kControllerLinearRotation:
+    case kControllerStepRotation:
         return 16;
     default:
         return 0;
@@ -209,14 +222,26 @@ inline constexpr uint32_t kScriptKeyTcbRotationSize = 40;
 constexpr uint32_t ScriptKeyRecordSize(int32_t type)
 {
     switch (type) {
-    case kControllerLinearFloat: case kControllerLinearInt: case kControllerStepInt: case kControllerStepFloat:
+    case kControllerLinearFloat:
+    case kControllerLinearInt:
+    case kControllerStepInt:
+    case kControllerStepFloat:
         return kScriptKeyScalarSize;
-    case kControllerLinearVector: case kControllerStepVector: return kScriptKeyVectorSize;
-    case kControllerLinearRotation: case kControllerStepRotation: return kScriptKeyRotationSize;
-    case kControllerTcbFloat: case kControllerTcbInt: return kScriptKeyTcbScalarSize;
-    case kControllerTcbVector: return kScriptKeyTcbVectorSize;
-    case kControllerTcbRotation: return kScriptKeyTcbRotationSize;
-    default: return 0;
+    case kControllerLinearVector:
+    case kControllerStepVector:
+        return kScriptKeyVectorSize;
+    case kControllerLinearRotation:
+    case kControllerStepRotation:
+        return kScriptKeyRotationSize;
+    case kControllerTcbFloat:
+    case kControllerTcbInt:
+        return kScriptKeyTcbScalarSize;
+    case kControllerTcbVector:
+        return kScriptKeyTcbVectorSize;
+    case kControllerTcbRotation:
+        return kScriptKeyTcbRotationSize;
+    default:
+        return 0;
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 struct KindTexts {
     const char* missingBefore; // the missing message is missingBefore NAME missingAfter
     const char* missingAfter;
-    const char* bad;           // the bad message is bad "NAME": FAULT
+    const char* bad; // the bad message is bad "NAME": FAULT
 };
 
 const KindTexts& TextsOf(ResourceKind kind)
@@ -28,10 +28,14 @@ const KindTexts& TextsOf(ResourceKind kind)
 const char* ResourceFaultText(ResourceFault fault)
 {
     switch (fault) {
-    case ResourceFault::None: return "held";
-    case ResourceFault::NotFound: return "not found";
-    case ResourceFault::Damaged: return "its archive entry is damaged (its stored bytes do not decode to its size)";
-    case ResourceFault::NoMemory: return "out of memory for its bytes";
+    case ResourceFault::None:
+        return "held";
+    case ResourceFault::NotFound:
+        return "not found";
+    case ResourceFault::Damaged:
+        return "its archive entry is damaged (its stored bytes do not decode to its size)";
+    case ResourceFault::NoMemory:
+        return "out of memory for its bytes";
     }
     return "not readable";
 }

@@ -90,13 +90,15 @@ constexpr HandlerEntry kHandlers[] = {
     {kOpSetObjectRotation, "SetObjectRotation",
      [](const Args& a, const Script&) { SetObjectRotation(a.Float(0), a.Float(1), a.Float(2), a.Float(3)); }},
     {kOpMoveObject, "MoveObject", [](const Args& a, const Script&) { MoveObject(a.Float(0), a.Float(1), a.Float(2)); }},
-    {kOpSetObjectScale, "SetObjectScale", [](const Args& a, const Script&) { SetObjectScale(a.Float(0), a.Float(1), a.Float(2)); }},
+    {kOpSetObjectScale, "SetObjectScale",
+     [](const Args& a, const Script&) { SetObjectScale(a.Float(0), a.Float(1), a.Float(2)); }},
     {kOpFindMaterial, "FindMaterial", [](const Args& a, const Script&) { FindMaterial(a.Text(0)); }},
     {kOpLoadMaterial, "LoadMaterial", [](const Args& a, const Script&) { LoadMaterial(a.Text(0)); }},
     {kOpCreateMesh, "CreateMesh", [](const Args& a, const Script&) { CreateMesh(a.Int(0), a.Text(1)); }},
     {kOpSelectMesh, "SelectMesh", [](const Args& a, const Script&) { SelectMesh(a.Text(0)); }},
     {kOpSetMeshData, "SetMeshData", [](const Args& a, const Script&) { SetMeshData(a.Int(0), a.Record(1)); }},
-    {kOpSetObjectFloatAlias, "SetObjectFloat", [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
+    {kOpSetObjectFloatAlias, "SetObjectFloat",
+     [](const Args& a, const Script&) { SetObjectFloat(a.Int(0), a.Float(1)); }},
     {kOpSetMeshValue, "SetMeshValue", [](const Args& a, const Script&) { SetMeshValue(a.Int(0), a.word[1]); }},
     {kOpSendMeshMessage, "SendMeshMessage",
      [](const Args& a, const Script& s) {
@@ -147,17 +149,26 @@ Args Decode(const Script& script, const OpcodeInfo& info, uint32_t wordsAt)
     for (int i = 0; i < info.wordCount; ++i) {
         args.word[i] = script.CodeWord(wordsAt + 4 * static_cast<uint32_t>(i));
         switch (info.args[i]) {
-        case ArgKind::kString: args.at[i] = reinterpret_cast<const uint8_t*>(script.String(args.word[i])); break;
+        case ArgKind::kString:
+            args.at[i] = reinterpret_cast<const uint8_t*>(script.String(args.word[i]));
+            break;
         case ArgKind::kRecord: {
             const MessageArgs record = script.Record(args.word[i]);
             args.at[i] = record.data;
             args.left[i] = record.size;
             break;
         }
-        case ArgKind::kCount: count = i; break;
-        case ArgKind::kArray: array = i; break;
-        case ArgKind::kStride: stride = i; break;
-        default: break;
+        case ArgKind::kCount:
+            count = i;
+            break;
+        case ArgKind::kArray:
+            array = i;
+            break;
+        case ArgKind::kStride:
+            stride = i;
+            break;
+        default:
+            break;
         }
     }
     if (count >= 0 && array >= 0 && stride >= 0) {

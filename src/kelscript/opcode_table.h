@@ -15,15 +15,15 @@
 #include <string_view>
 
 enum class ArgKind : uint8_t {
-    kInt,       // signed 32-bit (times in 5 ms ticks)
-    kShort,     // only the low 16 bits are used (message codes, types)
-    kFloat,     // the bits of a single-precision value
-    kColor,     // 0x00BBGGRR
-    kString,    // data reference to a NUL-terminated string
-    kRecord,    // data reference to argument words (a message's, a mesh's)
-    kCount,     // opcode 0: number of records
-    kArray,     // opcode 0: data offset of the first record
-    kStride,    // opcode 0: bytes from one record to the next
+    kInt,    // signed 32-bit (times in 5 ms ticks)
+    kShort,  // only the low 16 bits are used (message codes, types)
+    kFloat,  // the bits of a single-precision value
+    kColor,  // 0x00BBGGRR
+    kString, // data reference to a NUL-terminated string
+    kRecord, // data reference to argument words (a message's, a mesh's)
+    kCount,  // opcode 0: number of records
+    kArray,  // opcode 0: data offset of the first record
+    kStride, // opcode 0: bytes from one record to the next
 };
 
 struct OpcodeInfo {
@@ -72,7 +72,10 @@ enum Opcode : uint16_t {
 };
 
 inline constexpr std::array<OpcodeInfo, 35> kOpcodeTable{{
-    {kOpSendObjectMessages, "SendObjectMessages", 4, {ArgKind::kCount, ArgKind::kArray, ArgKind::kStride, ArgKind::kShort}},
+    {kOpSendObjectMessages,
+     "SendObjectMessages",
+     4,
+     {ArgKind::kCount, ArgKind::kArray, ArgKind::kStride, ArgKind::kShort}},
     {kOpCreateScene, "CreateScene", 1, {ArgKind::kString}},
     {kOpSetSceneStart, "SetSceneStart", 1, {ArgKind::kInt}},
     {kOpSetSceneEnd, "SetSceneEnd", 1, {ArgKind::kInt}},
@@ -89,7 +92,10 @@ inline constexpr std::array<OpcodeInfo, 35> kOpcodeTable{{
     {kOpSetObjectX, "SetObjectX", 1, {ArgKind::kFloat}},
     {kOpSetObjectY, "SetObjectY", 1, {ArgKind::kFloat}},
     {kOpSetObjectZ, "SetObjectZ", 1, {ArgKind::kFloat}},
-    {kOpSetObjectRotation, "SetObjectRotation", 4, {ArgKind::kFloat, ArgKind::kFloat, ArgKind::kFloat, ArgKind::kFloat}},
+    {kOpSetObjectRotation,
+     "SetObjectRotation",
+     4,
+     {ArgKind::kFloat, ArgKind::kFloat, ArgKind::kFloat, ArgKind::kFloat}},
     {kOpMoveObject, "MoveObject", 3, {ArgKind::kFloat, ArgKind::kFloat, ArgKind::kFloat}},
     {kOpSetObjectScale, "SetObjectScale", 3, {ArgKind::kFloat, ArgKind::kFloat, ArgKind::kFloat}},
     {kOpEnd, "End", 0, {}},

@@ -58,8 +58,8 @@ std::unique_ptr<Script> Script::FromBytes(const char* path, const uint8_t* file,
         ReportBadResource(ResourceKind::Script, name.c_str(), what.c_str());
     };
     if (fileSize < kScriptHeaderSize) {
-        fail("file of " + std::to_string(fileSize) + " bytes is shorter than its " +
-             std::to_string(kScriptHeaderSize) + "-byte header");
+        fail("file of " + std::to_string(fileSize) + " bytes is shorter than its " + std::to_string(kScriptHeaderSize) +
+             "-byte header");
     }
     std::memcpy(script->header_.data(), file, kScriptHeaderSize);
     const uint32_t codeSize = ReadWord(file + kHeaderCodeSize);
@@ -91,8 +91,8 @@ std::unique_ptr<Script> Script::FromBytes(const char* path, const uint8_t* file,
     script->data_ = Reserve(dataBlock);
     script->work_ = Reserve(workSize);
     if (!script->code_ || !script->data_ || !script->work_) {
-        fail("cannot reserve its blocks of " + std::to_string(codeSize) + ", " + std::to_string(dataBlock) +
-             " and " + std::to_string(workSize) + " bytes");
+        fail("cannot reserve its blocks of " + std::to_string(codeSize) + ", " + std::to_string(dataBlock) + " and " +
+             std::to_string(workSize) + " bytes");
     }
     std::memcpy(script->code_.get(), file + kScriptHeaderSize + codeOffset, codeSize);
     std::memcpy(script->data_.get(), file + kScriptHeaderSize + dataOffset, dataSize);
@@ -101,8 +101,8 @@ std::unique_ptr<Script> Script::FromBytes(const char* path, const uint8_t* file,
 
 void Script::Fail(const std::string& what) const
 {
-    FatalErrorWithoutPlace(Quoted(path_) + "instruction at offset " + std::to_string(instructionOffset_) +
-                           " (opcode " + std::to_string(instructionOpcode_) + ") " + what);
+    FatalErrorWithoutPlace(Quoted(path_) + "instruction at offset " + std::to_string(instructionOffset_) + " (opcode " +
+                           std::to_string(instructionOpcode_) + ") " + what);
 }
 
 void Script::FailFile(const std::string& what) const
@@ -118,8 +118,8 @@ uint32_t Script::CodeWord(uint32_t at) const
 const char* Script::String(uint32_t offset) const
 {
     if (offset >= dataSize_) {
-        Fail("names data offset " + std::to_string(offset) + " outside the data block of " +
-             std::to_string(dataSize_) + " bytes");
+        Fail("names data offset " + std::to_string(offset) + " outside the data block of " + std::to_string(dataSize_) +
+             " bytes");
     }
     const char* text = reinterpret_cast<const char*>(data_.get() + offset);
     if (std::memchr(text, 0, dataSize_ - offset) == nullptr) {
@@ -132,8 +132,8 @@ const char* Script::String(uint32_t offset) const
 MessageArgs Script::Record(uint32_t offset) const
 {
     if (offset > dataSize_) {
-        Fail("names data offset " + std::to_string(offset) + " outside the data block of " +
-             std::to_string(dataSize_) + " bytes");
+        Fail("names data offset " + std::to_string(offset) + " outside the data block of " + std::to_string(dataSize_) +
+             " bytes");
     }
     return MessageArgs{data_.get() + offset, dataSize_ - offset};
 }
@@ -155,8 +155,7 @@ void Script::CheckRecords(int32_t count, int32_t offset, int32_t stride) const
     }
     if (bad < 0) return;
     Fail("names record " + std::to_string(bad) + " of " + std::to_string(count) + " at data offset " +
-         std::to_string(first + bad * stride) + " outside the data block of " + std::to_string(dataSize_) +
-         " bytes");
+         std::to_string(first + bad * stride) + " outside the data block of " + std::to_string(dataSize_) + " bytes");
 }
 
 MessageArgs Script::RecordAt(int32_t offset, int32_t stride, int32_t i) const

@@ -19,8 +19,8 @@
 #pragma once
 
 #include "kel/objects/message_args.h"
-#include "kelscript/opcode_table.h"
 #include "kel/script_place.h"
+#include "kelscript/opcode_table.h"
 
 #include <array>
 #include <cstdint>

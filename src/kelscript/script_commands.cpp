@@ -244,8 +244,7 @@ bool SendMeshMessage(int16_t code, MessageArgs args)
     if (code == kMeshCommandAttachMirror) {
         return true;
     }
-    if (code == kMeshCommandLoad &&
-        (args.data == nullptr || std::memchr(args.data, '\0', args.size) == nullptr)) {
+    if (code == kMeshCommandLoad && (args.data == nullptr || std::memchr(args.data, '\0', args.size) == nullptr)) {
         return false;
     }
     ::SendMeshMessage(code, args.data);

@@ -2,8 +2,8 @@
 #include "platform/audio_library.h"
 
 #include "audio_follow/follow_controller.h"
-#include "platform/music_decoder.h"
 #include "audio_follow/varispeed.h"
+#include "platform/music_decoder.h"
 
 #include <SDL.h>
 
@@ -50,8 +50,8 @@ struct Channel {
     std::vector<int16_t> ahead; // frames decoded in advance, played first
     size_t aheadUsed = 0;       // values of `ahead` already played
     int32_t state = kChannelStopped;
-    bool ended = false;          // the decoder has nothing more
-    int64_t handedOut = 0;       // frames played, when not following
+    bool ended = false;    // the decoder has nothing more
+    int64_t handedOut = 0; // frames played, when not following
     std::unique_ptr<Follower> follower;
 };
 
@@ -108,7 +108,10 @@ int64_t Render(Channel& channel, int16_t* out, int64_t frames)
     return written;
 }
 
-int64_t ChannelFrames::Pull(int16_t* out, int64_t frames) { return Render(channel, out, frames); }
+int64_t ChannelFrames::Pull(int16_t* out, int64_t frames)
+{
+    return Render(channel, out, frames);
+}
 
 // The channel's output: its frames as they are, or through its varispeed
 // stage, at the speed and with the jumps its controller asks for.
@@ -122,7 +125,7 @@ int64_t Play(Channel& channel, int16_t* out, int64_t frames)
     }
     if (f->source == nullptr) return f->stage.Render(out, frames, kUnitStep);
     const FollowStep step = f->controller.Next(f->source(), f->stage.Position(), frames);
-    std::fill_n(out, 2 * step.holdFrames, int16_t { 0 });
+    std::fill_n(out, 2 * step.holdFrames, int16_t{0});
     f->stage.Skip(step.skipFrames);
     return step.holdFrames + f->stage.Render(out + 2 * step.holdFrames, frames - step.holdFrames, step.step);
 }
@@ -139,7 +142,7 @@ void MixCallback(void*, Uint8* stream, int length)
 {
     auto* out = reinterpret_cast<int16_t*>(stream);
     const size_t values = static_cast<size_t>(length) / sizeof(int16_t);
-    std::fill_n(out, values, int16_t { 0 });
+    std::fill_n(out, values, int16_t{0});
     if (mixScratch.size() < values) return; // sized when the device opened
     for (auto& [handle, channel] : channels) {
         if (channel->state != kChannelPlaying) continue;
@@ -189,13 +192,13 @@ bool AudioInit(int32_t rate)
     outputRate = rate;
     if (rate <= 0) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want {};
+    SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 2048;
     want.callback = MixCallback;
-    SDL_AudioSpec have {};
+    SDL_AudioSpec have{};
     // SDL converts to whatever the device takes; the mix stays at `rate`.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
@@ -226,9 +229,15 @@ void AudioStop()
     if (device != 0) SDL_PauseAudioDevice(device, 1);
 }
 
-void AudioSetRate(int32_t rate) { outputRate = rate; }
+void AudioSetRate(int32_t rate)
+{
+    outputRate = rate;
+}
 
-int32_t AudioRate() { return outputRate; }
+int32_t AudioRate()
+{
+    return outputRate;
+}
 
 const char* AudioDriverName()
 {
@@ -270,9 +279,15 @@ bool AudioChannelPlay(uint32_t handle)
     return true;
 }
 
-bool AudioChannelPause(uint32_t handle) { return ChangeState(handle, kChannelPlaying, kChannelPaused); }
+bool AudioChannelPause(uint32_t handle)
+{
+    return ChangeState(handle, kChannelPlaying, kChannelPaused);
+}
 
-bool AudioChannelResume(uint32_t handle) { return ChangeState(handle, kChannelPaused, kChannelPlaying); }
+bool AudioChannelResume(uint32_t handle)
+{
+    return ChangeState(handle, kChannelPaused, kChannelPlaying);
+}
 
 bool AudioChannelFollow(uint32_t handle, AudioTimeSource source)
 {

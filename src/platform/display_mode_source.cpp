@@ -24,7 +24,7 @@ std::vector<PlatformDisplayMode> EnumeratePlatformDisplayModes()
     if (!InitVideo()) return modes;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = count - 1; i >= 0; --i) {
-        SDL_DisplayMode mode {};
+        SDL_DisplayMode mode{};
         if (SDL_GetDisplayMode(0, i, &mode) == 0) modes.push_back(FromSdl(mode));
     }
     return modes;
@@ -33,7 +33,7 @@ std::vector<PlatformDisplayMode> EnumeratePlatformDisplayModes()
 bool PlatformDesktopDisplayMode(PlatformDisplayMode* mode)
 {
     if (!InitVideo()) return false;
-    SDL_DisplayMode desktop {};
+    SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
     *mode = FromSdl(desktop);
     return true;

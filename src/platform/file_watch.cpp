@@ -27,7 +27,10 @@ FileChangeKind KindOf(uint32_t mask)
 
 } // namespace
 
-FileWatch::FileWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+FileWatch::FileWatch()
+    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+}
 
 FileWatch::~FileWatch()
 {

@@ -33,7 +33,10 @@ namespace {
 constexpr Fl_Font kDialogFont = FL_HELVETICA;
 constexpr int kTextShrink = 1;
 
-int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
+int PointsToPixels(int points)
+{
+    return (points * 96 + 36) / 72;
+}
 
 // Dialog units to pixels, from the font's average character width and its
 // height, as the system's dialog manager measures them.
@@ -184,7 +187,7 @@ private:
     void Build();
     Binding* Bind(int32_t id)
     {
-        bindings.push_back(std::make_unique<Binding>(Binding { this, id }));
+        bindings.push_back(std::make_unique<Binding>(Binding{this, id}));
         return bindings.back().get();
     }
     void Deliver(const DialogMessage& message)
@@ -262,7 +265,7 @@ void FltkDialogView::Build()
     fl_font(kDialogFont, fontSize);
     const int width = du.X(dialog.width), height = du.Y(dialog.height);
     window = std::make_unique<Fl_Double_Window>((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height,
-        dialog.caption);
+                                                dialog.caption);
     window->set_modal();
     // The close box and Escape: the cancel button.
     window->callback([](Fl_Widget*, void* data) { static_cast<FltkDialogView*>(data)->Command(2); }, this);
@@ -276,13 +279,15 @@ void FltkDialogView::Build()
             // The template's height is that of the open list; closed, the
             // box is one line of text high.
             auto* choice = new Fl_Choice(x, y, w, fl_height() + 8);
-            choice->callback([](Fl_Widget*, void* data) {
-                auto* binding = static_cast<Binding*>(data);
-                DialogMessage message;
-                message.kind = DialogMessageKind::kSelectionChange;
-                message.control = binding->id;
-                binding->view->Deliver(message);
-            }, Bind(c.id));
+            choice->callback(
+                [](Fl_Widget*, void* data) {
+                    auto* binding = static_cast<Binding*>(data);
+                    DialogMessage message;
+                    message.kind = DialogMessageKind::kSelectionChange;
+                    message.control = binding->id;
+                    binding->view->Deliver(message);
+                },
+                Bind(c.id));
             choice->when(FL_WHEN_RELEASE);
             widget = choice;
             break;
@@ -313,13 +318,15 @@ void FltkDialogView::Build()
             }
             const int inset = (c.style & kStyleStaticEdge) ? 1 : 0;
             Fl_Button* button = c.kind == DialogControlKind::kDefaultButton
-                ? new Fl_Return_Button(x + inset, y + inset, w - 2 * inset, h - 2 * inset, nullptr)
-                : new Fl_Button(x + inset, y + inset, w - 2 * inset, h - 2 * inset, nullptr);
+                                    ? new Fl_Return_Button(x + inset, y + inset, w - 2 * inset, h - 2 * inset, nullptr)
+                                    : new Fl_Button(x + inset, y + inset, w - 2 * inset, h - 2 * inset, nullptr);
             if (c.style & kStyleMultiLine) button->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-            button->callback([](Fl_Widget*, void* data) {
-                auto* binding = static_cast<Binding*>(data);
-                binding->view->Command(binding->id);
-            }, Bind(c.id));
+            button->callback(
+                [](Fl_Widget*, void* data) {
+                    auto* binding = static_cast<Binding*>(data);
+                    binding->view->Command(binding->id);
+                },
+                Bind(c.id));
             widget = button;
             break;
         }
@@ -328,7 +335,8 @@ void FltkDialogView::Build()
             box->box((c.style & kStyleStaticEdge) ? FL_THIN_DOWN_BOX : FL_NO_BOX);
             Fl_Align align = FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_WRAP;
             if (c.style & kStyleCentre) {
-                align = FL_ALIGN_INSIDE | FL_ALIGN_WRAP | ((c.style & kStyleStaticEdge) ? FL_ALIGN_CENTER : FL_ALIGN_TOP);
+                align = FL_ALIGN_INSIDE | FL_ALIGN_WRAP |
+                        ((c.style & kStyleStaticEdge) ? FL_ALIGN_CENTER : FL_ALIGN_TOP);
             } else if (c.style & kStyleRight) {
                 align |= FL_ALIGN_RIGHT;
             } else {
@@ -408,8 +416,10 @@ int32_t RunModalDialog(const DialogTemplate& dialog, DialogProc proc)
                 std::fprintf(stderr, "tolvex: no display to show the setup dialog on (DISPLAY is not set; the "
                                      "dialog needs an X display)\n");
             } else {
-                std::fprintf(stderr, "tolvex: no display to show the setup dialog on (cannot open the X display "
-                                     "\"%s\")\n", name);
+                std::fprintf(stderr,
+                             "tolvex: no display to show the setup dialog on (cannot open the X display "
+                             "\"%s\")\n",
+                             name);
             }
             return -1;
         }

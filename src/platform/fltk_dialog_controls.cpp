@@ -28,11 +28,20 @@ int ArrowScrollBar::handle(int event)
         return 1;
     case FL_KEYBOARD:
         switch (Fl::event_key()) {
-        case FL_Up: Send(kScrollLineUp); return 1;
-        case FL_Down: Send(kScrollLineDown); return 1;
-        case FL_Page_Up: Send(kScrollPageUp); return 1;
-        case FL_Page_Down: Send(kScrollPageDown); return 1;
-        default: return 0;
+        case FL_Up:
+            Send(kScrollLineUp);
+            return 1;
+        case FL_Down:
+            Send(kScrollLineDown);
+            return 1;
+        case FL_Page_Up:
+            Send(kScrollPageUp);
+            return 1;
+        case FL_Page_Down:
+            Send(kScrollPageDown);
+            return 1;
+        default:
+            return 0;
         }
     default:
         return Fl_Widget::handle(event);

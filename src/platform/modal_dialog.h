@@ -20,9 +20,9 @@
 #include <string>
 
 enum class DialogControlKind : int32_t {
-    kComboBox,      // drop-down list; each item carries a 32-bit value
-    kCheckBox,      // auto check box
-    kScrollBar,     // vertical scroll bar: two arrows, a position in a range
+    kComboBox,  // drop-down list; each item carries a 32-bit value
+    kCheckBox,  // auto check box
+    kScrollBar, // vertical scroll bar: two arrows, a position in a range
     kPushButton,
     kDefaultButton, // the push button that Return presses
     kStatic,        // a line or lines of text

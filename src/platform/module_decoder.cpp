@@ -65,7 +65,8 @@ std::unique_ptr<MusicDecoder> OpenModuleDecoder(const void* bytes, size_t size, 
     if (bytes == nullptr || size == 0 || rate <= 0) return nullptr;
     int error = 0;
     openmpt_module* module = openmpt_module_create_from_memory2(bytes, size, openmpt_log_func_silent, nullptr,
-        openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+                                                                openmpt_error_func_ignore, nullptr, &error, nullptr,
+                                                                nullptr);
     if (module == nullptr) return nullptr;
     // libopenmpt dithers its 16-bit output from a randomly seeded generator:
     // without it, the same module renders to the same samples on every run

@@ -1,7 +1,10 @@
 // The periodic timer's thread.
 #include "platform/periodic_timer.h"
 
-PeriodicTimer::~PeriodicTimer() { Stop(); }
+PeriodicTimer::~PeriodicTimer()
+{
+    Stop();
+}
 
 bool PeriodicTimer::Start(std::chrono::microseconds period, Callback callback)
 {

@@ -7,7 +7,10 @@
 
 namespace {
 
-SDL_Window* Sdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
+SDL_Window* Sdl(PlatformWindow* window)
+{
+    return reinterpret_cast<SDL_Window*>(window);
+}
 
 // The visual every context of the window gets: double-buffered RGBA without
 // alpha or stencil, 24-bit depth.
@@ -52,7 +55,10 @@ void QuitVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-const char* LastPlatformError() { return SDL_GetError(); }
+const char* LastPlatformError()
+{
+    return SDL_GetError();
+}
 
 const char* VideoDriverName()
 {
@@ -93,7 +99,10 @@ void DestroyPlatformWindow(PlatformWindow* window)
     SDL_DestroyWindow(Sdl(window));
 }
 
-void ShowPlatformWindow(PlatformWindow* window) { SDL_ShowWindow(Sdl(window)); }
+void ShowPlatformWindow(PlatformWindow* window)
+{
+    SDL_ShowWindow(Sdl(window));
+}
 
 bool IsPlatformWindowShown(PlatformWindow* window)
 {
@@ -106,9 +115,15 @@ void LeaveFullscreen(PlatformWindow* window)
     if (IsFullscreen(window)) SDL_SetWindowFullscreen(Sdl(window), 0);
 }
 
-uint32_t PlatformWindowId(PlatformWindow* window) { return SDL_GetWindowID(Sdl(window)); }
+uint32_t PlatformWindowId(PlatformWindow* window)
+{
+    return SDL_GetWindowID(Sdl(window));
+}
 
-bool PlatformWindowExists(uint32_t id) { return id != 0 && SDL_GetWindowFromID(id) != nullptr; }
+bool PlatformWindowExists(uint32_t id)
+{
+    return id != 0 && SDL_GetWindowFromID(id) != nullptr;
+}
 
 void GetWindowPosition(PlatformWindow* window, int32_t* x, int32_t* y)
 {
@@ -160,9 +175,15 @@ bool MakeCurrent(PlatformWindow* window, GlContext* context)
     return SDL_GL_MakeCurrent(Sdl(window), context) == 0;
 }
 
-GlContext* CurrentGlContext() { return static_cast<GlContext*>(SDL_GL_GetCurrentContext()); }
+GlContext* CurrentGlContext()
+{
+    return static_cast<GlContext*>(SDL_GL_GetCurrentContext());
+}
 
-void SwapWindow(PlatformWindow* window) { SDL_GL_SwapWindow(Sdl(window)); }
+void SwapWindow(PlatformWindow* window)
+{
+    SDL_GL_SwapWindow(Sdl(window));
+}
 
 bool SetVerticalSync(bool on)
 {
@@ -172,6 +193,12 @@ bool SetVerticalSync(bool on)
     return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
 }
 
-void* GlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* GlProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
 
-void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SetCursorVisible(bool visible)
+{
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}

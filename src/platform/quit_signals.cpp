@@ -10,7 +10,10 @@ namespace {
 std::atomic<int> quitSignalled{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnQuitSignal(int) { quitSignalled.store(1); }
+extern "C" void OnQuitSignal(int)
+{
+    quitSignalled.store(1);
+}
 
 } // namespace
 
@@ -25,6 +28,12 @@ void InstallQuitSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool TakeQuitSignal() { return quitSignalled.exchange(0) != 0; }
+bool TakeQuitSignal()
+{
+    return quitSignalled.exchange(0) != 0;
+}
 
-bool QuitSignalPending() { return quitSignalled.load() != 0; }
+bool QuitSignalPending()
+{
+    return quitSignalled.load() != 0;
+}

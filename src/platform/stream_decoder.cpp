@@ -17,7 +17,10 @@ struct MemoryFile {
     sf_count_t position = 0;
 };
 
-sf_count_t FileLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+sf_count_t FileLength(void* user)
+{
+    return static_cast<MemoryFile*>(user)->size;
+}
 
 sf_count_t FileSeek(sf_count_t offset, int whence, void* user)
 {
@@ -38,11 +41,17 @@ sf_count_t FileRead(void* out, sf_count_t count, void* user)
     return n;
 }
 
-sf_count_t FileWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t FileWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
 
-sf_count_t FileTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t FileTell(void* user)
+{
+    return static_cast<MemoryFile*>(user)->position;
+}
 
-SF_VIRTUAL_IO memoryIo = { FileLength, FileSeek, FileRead, FileWrite, FileTell };
+SF_VIRTUAL_IO memoryIo = {FileLength, FileSeek, FileRead, FileWrite, FileTell};
 
 // Frames read from the file per step.
 constexpr sf_count_t kChunkFrames = 4096;
@@ -92,7 +101,7 @@ public:
     {
         // The file's frame that the output frame comes from, within the file.
         sf_count_t fileFrame = static_cast<sf_count_t>((frame * fileRate + outputRate / 2) / outputRate);
-        SF_INFO info {};
+        SF_INFO info{};
         sf_command(sound, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
         if (info.frames > 0) fileFrame = std::min<sf_count_t>(fileFrame, info.frames);
         const sf_count_t reached = sf_seek(sound, std::max<sf_count_t>(fileFrame, 0), SEEK_SET);
@@ -160,7 +169,7 @@ std::unique_ptr<MusicDecoder> OpenStreamDecoder(const void* bytes, size_t size, 
     auto file = std::make_unique<MemoryFile>();
     file->bytes = static_cast<const uint8_t*>(bytes);
     file->size = static_cast<sf_count_t>(size);
-    SF_INFO info {};
+    SF_INFO info{};
     SNDFILE* sound = sf_open_virtual(&memoryIo, SFM_READ, &info, file.get());
     if (sound == nullptr) return nullptr;
     if (info.channels < 1 || info.samplerate <= 0) {

@@ -13,13 +13,20 @@ bool navigationKeys = false;
 int32_t NavigationKey(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_PAGEUP: return kKeyPageUp;
-    case SDLK_PAGEDOWN: return kKeyPageDown;
-    case SDLK_HOME: return kKeyHome;
-    case SDLK_LEFT: return kKeyLeft;
-    case SDLK_RIGHT: return kKeyRight;
-    case SDLK_F1: return kKeyF1;
-    default: return 0;
+    case SDLK_PAGEUP:
+        return kKeyPageUp;
+    case SDLK_PAGEDOWN:
+        return kKeyPageDown;
+    case SDLK_HOME:
+        return kKeyHome;
+    case SDLK_LEFT:
+        return kKeyLeft;
+    case SDLK_RIGHT:
+        return kKeyRight;
+    case SDLK_F1:
+        return kKeyF1;
+    default:
+        return 0;
     }
 }
 
@@ -77,7 +84,10 @@ bool InitMessageQueue()
     return SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
-void QuitMessageQueue() { SDL_Quit(); }
+void QuitMessageQueue()
+{
+    SDL_Quit();
+}
 
 bool PeekWindowMessage(WindowMessage* message)
 {
@@ -114,4 +124,7 @@ void PostQuitMessage()
     SDL_PushEvent(&event);
 }
 
-void SetNavigationKeys(bool on) { navigationKeys = on; }
+void SetNavigationKeys(bool on)
+{
+    navigationKeys = on;
+}

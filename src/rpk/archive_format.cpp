@@ -47,13 +47,20 @@ int CompareResourceNames(const char* a, const char* b)
 const char* ArchiveFaultText(ArchiveFault fault)
 {
     switch (fault) {
-    case ArchiveFault::NameLength: return "name length is 0 or above 1024";
-    case ArchiveFault::NameOutside: return "name lies outside the file";
-    case ArchiveFault::NameUnterminated: return "name has no terminating NUL";
-    case ArchiveFault::DataOutside: return "data lies outside the file";
-    case ArchiveFault::SizeUnreachable: return "packed size larger than its stored bytes can hold";
-    case ArchiveFault::RecordOutside: return "record lies outside the file";
-    case ArchiveFault::ChainLoop: return "record chain loops";
+    case ArchiveFault::NameLength:
+        return "name length is 0 or above 1024";
+    case ArchiveFault::NameOutside:
+        return "name lies outside the file";
+    case ArchiveFault::NameUnterminated:
+        return "name has no terminating NUL";
+    case ArchiveFault::DataOutside:
+        return "data lies outside the file";
+    case ArchiveFault::SizeUnreachable:
+        return "packed size larger than its stored bytes can hold";
+    case ArchiveFault::RecordOutside:
+        return "record lies outside the file";
+    case ArchiveFault::ChainLoop:
+        return "record chain loops";
     }
     return "corrupt";
 }
@@ -144,8 +151,8 @@ void ReadArchiveDirectory(Stream& stream, const ArchiveHeader& header, const Arc
             return;
         }
         uint8_t bytes[kEntryRecordSize];
-        if (!Inside(offset, kEntryRecordSize, fileSize)
-            || stream.ReadBytesAt(bytes, kEntryRecordSize, offset, 1) != kEntryRecordSize) {
+        if (!Inside(offset, kEntryRecordSize, fileSize) ||
+            stream.ReadBytesAt(bytes, kEntryRecordSize, offset, 1) != kEntryRecordSize) {
             report(offset, ArchiveFault::RecordOutside);
             return;
         }

@@ -33,5 +33,4 @@ int FreeSearchPath(const char* path)
 {
     return TheResManager().FreeSearchPath(path);
 }
-
 }

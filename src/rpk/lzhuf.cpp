@@ -10,8 +10,7 @@ namespace lzhuf {
 
 void PrintElapsed(const char* direction, uint32_t started)
 {
-    std::printf("%s took %lu miliseconds\n", direction,
-                static_cast<unsigned long>(MillisecondTick() - started));
+    std::printf("%s took %lu miliseconds\n", direction, static_cast<unsigned long>(MillisecondTick() - started));
 }
 
 } // namespace lzhuf

@@ -21,11 +21,11 @@ struct BitReader {
     const uint8_t* next = nullptr;
     const uint8_t* limit = nullptr;
     const uint8_t* blockStart = nullptr;
-    uint64_t earlierBlocks = 0;  // bytes of the blocks before this one
-    uint64_t zeroBytes = 0;      // bytes made up past the input
-    Stream* stream = nullptr;    // null in memory mode
-    uint32_t streamLeft = 0;     // bytes the stream may still give
-    uint32_t streamRead = 0;     // bytes it gave
+    uint64_t earlierBlocks = 0; // bytes of the blocks before this one
+    uint64_t zeroBytes = 0;     // bytes made up past the input
+    Stream* stream = nullptr;   // null in memory mode
+    uint32_t streamLeft = 0;    // bytes the stream may still give
+    uint32_t streamRead = 0;    // bytes it gave
 
     // Byte by byte at the end of a block: another block, or zeros. Leaves
     // more than 56 bits pending.
@@ -90,11 +90,16 @@ struct MemorySink {
 
 struct StreamSink {
     Stream* stream;
-    uint32_t room;          // bytes that may still be written before `end`
+    uint32_t room; // bytes that may still be written before `end`
     uint32_t written = 0;
     Window window{outBlock, outBlock};
 
-    StreamSink(Stream* s, uint32_t r) : stream(s), room(r) { window = MoreRoom(outBlock); }
+    StreamSink(Stream* s, uint32_t r)
+        : stream(s)
+        , room(r)
+    {
+        window = MoreRoom(outBlock);
+    }
 
     Window MoreRoom(uint8_t* cur)
     {
@@ -112,7 +117,7 @@ struct StreamSink {
         }
         uint32_t done = stream->WriteBytes(outBlock, pending, 1);
         if (done < pending) {
-            errorFlag = 1;  // the stream lost bytes
+            errorFlag = 1; // the stream lost bytes
         }
         written += done;
     }
@@ -335,8 +340,7 @@ uint32_t Decode(LzBuffer& in, LzBuffer& out)
         taken = std::min<uint64_t>(taken, reader.streamRead);
         // A stream that cannot move back keeps what was read ahead, and
         // `position` says so.
-        if (taken < reader.streamRead &&
-            reader.stream->Skip(-static_cast<int32_t>(reader.streamRead - taken)) == 0) {
+        if (taken < reader.streamRead && reader.stream->Skip(-static_cast<int32_t>(reader.streamRead - taken)) == 0) {
             taken = reader.streamRead;
         }
     } else {
@@ -353,11 +357,16 @@ using namespace lzhuf;
 const char* PackedFaultText(PackedFault fault)
 {
     switch (fault) {
-    case PackedFault::None: return "decodes whole";
-    case PackedFault::HeaderUnreadable: return "its packed data is too short to hold a header";
-    case PackedFault::InputEndedEarly: return "its packed data ends before the code does";
-    case PackedFault::OutputShort: return "its packed data decodes to fewer bytes than the entry's size";
-    case PackedFault::OutputLong: return "its packed data decodes to more bytes than the entry's size";
+    case PackedFault::None:
+        return "decodes whole";
+    case PackedFault::HeaderUnreadable:
+        return "its packed data is too short to hold a header";
+    case PackedFault::InputEndedEarly:
+        return "its packed data ends before the code does";
+    case PackedFault::OutputShort:
+        return "its packed data decodes to fewer bytes than the entry's size";
+    case PackedFault::OutputLong:
+        return "its packed data decodes to more bytes than the entry's size";
     }
     return "its packed data does not decode";
 }

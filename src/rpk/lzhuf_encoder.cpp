@@ -163,8 +163,8 @@ struct BitWriter {
     bool toStream;
     uint64_t pendingBits = 0;
     uint32_t pendingCount = 0;
-    uint64_t produced = 0;   // code bytes, fitted or not
-    uint32_t blockUsed = 0;  // stream mode: bytes that fitted, not yet written
+    uint64_t produced = 0;  // code bytes, fitted or not
+    uint32_t blockUsed = 0; // stream mode: bytes that fitted, not yet written
 
     // The low `count` bits of `value`, count <= 32.
     void Put(uint32_t count, uint32_t value)
@@ -180,8 +180,7 @@ struct BitWriter {
     void Emit(uint8_t byte)
     {
         ++produced;
-        if (static_cast<uint64_t>(buffer.position) + blockUsed >= buffer.end ||
-            (!toStream && buffer.data == nullptr)) {
+        if (static_cast<uint64_t>(buffer.position) + blockUsed >= buffer.end || (!toStream && buffer.data == nullptr)) {
             errorFlag = 1;
             return;
         }
@@ -202,7 +201,7 @@ struct BitWriter {
         }
         uint32_t done = buffer.stream->WriteBytes(outBlock, blockUsed, 1);
         if (done < blockUsed) {
-            errorFlag = 1;  // the stream lost bytes
+            errorFlag = 1; // the stream lost bytes
         }
         buffer.position += done;
         blockUsed = 0;

@@ -65,7 +65,6 @@ void Reconstruct()
 }
 
 
-
 void ResetRing()
 {
     std::memset(ring, kRingFill, kFirstRingWrite);

@@ -34,14 +34,14 @@
 
 namespace lzhuf {
 
-constexpr uint32_t N = 4096;              // window size
-constexpr uint32_t F = 60;                // longest match, lookahead size
-constexpr uint32_t THRESHOLD = 2;         // matches must be longer than this
-constexpr uint32_t NIL = N;               // empty link of the search trees
-constexpr uint32_t N_CHAR = 256 - THRESHOLD + F;  // literals and lengths 3..60
-constexpr uint32_t T = N_CHAR * 2 - 1;    // nodes of the Huffman tree
-constexpr uint32_t R = T - 1;             // its root
-constexpr uint32_t MAX_FREQ = 0x8000;     // root frequency that forces a rebuild
+constexpr uint32_t N = 4096;                     // window size
+constexpr uint32_t F = 60;                       // longest match, lookahead size
+constexpr uint32_t THRESHOLD = 2;                // matches must be longer than this
+constexpr uint32_t NIL = N;                      // empty link of the search trees
+constexpr uint32_t N_CHAR = 256 - THRESHOLD + F; // literals and lengths 3..60
+constexpr uint32_t T = N_CHAR * 2 - 1;           // nodes of the Huffman tree
+constexpr uint32_t R = T - 1;                    // its root
+constexpr uint32_t MAX_FREQ = 0x8000;            // root frequency that forces a rebuild
 constexpr uint32_t kFirstRingWrite = N - F;
 constexpr uint8_t kRingFill = 0x20;
 
@@ -54,7 +54,7 @@ static_assert(N_CHAR == 314 && T == 627 && R == 626 && kFirstRingWrite == 4036);
 // dLen how many of the eight belong to the code.
 struct PositionCode {
     uint8_t pLen[64];
-    uint8_t pCode[64];   // the code, left-aligned in eight bits
+    uint8_t pCode[64]; // the code, left-aligned in eight bits
     uint8_t dCode[256];
     uint8_t dLen[256];
 };
@@ -64,7 +64,7 @@ constexpr PositionCode MakePositionCode()
     constexpr uint8_t kCodesOfLength[9] = {0, 0, 0, 1, 3, 8, 12, 24, 16};
     PositionCode table{};
     uint32_t index = 0;
-    uint32_t code = 0;  // next code, left-aligned in eight bits
+    uint32_t code = 0; // next code, left-aligned in eight bits
     for (uint32_t length = 3; length <= 8; ++length) {
         for (uint32_t n = 0; n < kCodesOfLength[length]; ++n) {
             table.pLen[index] = static_cast<uint8_t>(length);
@@ -209,8 +209,8 @@ inline bool HeaderWritable(const LzBuffer& buffer)
 
 inline uint32_t LoadU32LE(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 inline uint64_t LoadU64BE(const uint8_t* p)

@@ -1,7 +1,7 @@
 #include "rpk/res_manager.h"
 
-#include "rpk/lzhuf.h"
 #include "common/sorted_search.h"
+#include "rpk/lzhuf.h"
 #include "rpk/tick.h"
 
 #include <algorithm>

@@ -24,17 +24,17 @@ struct ResFile {
 };
 
 struct ResEntry {
-    int32_t refs = 0;          // 0 = not loaded
+    int32_t refs = 0; // 0 = not loaded
     uint32_t dataOffset = 0;
     uint32_t storedSize = 0;
-    uint32_t size = 0;         // bytes in memory (unpacked)
-    uint32_t lastAccess = 0;   // millisecond tick of the last successful lookup
+    uint32_t size = 0;       // bytes in memory (unpacked)
+    uint32_t lastAccess = 0; // millisecond tick of the last successful lookup
     uint32_t created = 0;
     uint32_t accessCount = 0;
-    uint32_t flags = 0;        // kEntryFlagPacked
-    bool loose = false;        // loaded from a file of its own, not an archive
-    ResFile* file = nullptr;   // borrowed from the file table
-    std::string name;          // for a loose file: the path that opened it
+    uint32_t flags = 0;      // kEntryFlagPacked
+    bool loose = false;      // loaded from a file of its own, not an archive
+    ResFile* file = nullptr; // borrowed from the file table
+    std::string name;        // for a loose file: the path that opened it
     std::unique_ptr<uint8_t[]> data;
 };
 

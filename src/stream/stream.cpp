@@ -42,9 +42,7 @@ const char* Stream::FileName()
     return nullptr;
 }
 
-void Stream::Flush()
-{
-}
+void Stream::Flush() {}
 
 uint32_t Stream::SeekEdge(uint32_t)
 {

@@ -35,7 +35,7 @@ uint32_t StreamTransfer(StreamHandle* h, uint32_t elemSize, Move move)
     return n / elemSize;
 }
 
-}  // namespace
+} // namespace
 
 StreamHandle* StreamOpenFile(const char* name, const char* mode)
 {

@@ -37,7 +37,7 @@ void AdviseKernel(int file, uint32_t flags)
     }
 }
 
-}  // namespace
+} // namespace
 
 Win32Stream::~Win32Stream()
 {
@@ -279,8 +279,8 @@ uint32_t Win32Stream::ReadU32(uint32_t advance)
     return Keeping(advance, [this] {
         uint8_t bytes[4] = {0, 0, 0, 0};
         ReadRaw(bytes, 4);
-        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
-            | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     });
 }
 

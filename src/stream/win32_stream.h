@@ -106,6 +106,6 @@ private:
     Result At(uint32_t pos, uint32_t advance, Result failed, Transfer transfer);
 
     uint32_t lastCount = 0;
-    int file = -1;  // -1 while no file is open (0 is a valid descriptor)
+    int file = -1; // -1 while no file is open (0 is a valid descriptor)
     std::unique_ptr<char[]> fileName;
 };

@@ -67,7 +67,7 @@ std::string FindFolded(const std::string& folder, std::string_view component, bo
     return best;
 }
 
-}  // namespace
+} // namespace
 
 std::string ResolveWindowsPath(const char* name)
 {

@@ -2,8 +2,8 @@
 // serve.
 #include "app/archive_location.h"
 
-#include "rpk/archive_format.h"
 #include "archive_writer.h"
+#include "rpk/archive_format.h"
 #include "temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -22,10 +22,8 @@ using ::testing::ExitedWithCode;
 
 Bytes ThreeEntries()
 {
-    return *BuildArchive({{"one.txt", TextBytes("first")},
-                          {"two.txt", TextBytes("second")},
-                          {"three.txt", TextBytes("third")}},
-                         false);
+    return *BuildArchive(
+        {{"one.txt", TextBytes("first")}, {"two.txt", TextBytes("second")}, {"three.txt", TextBytes("third")}}, false);
 }
 
 TEST(ArchiveLocation, AFolderOfTheArchivesNameIsPassedOverForTheNextFolder)

@@ -41,12 +41,12 @@ TEST(FitPictureTest, KeepsTheAspectAndCentresWithBars)
         int pw, ph, dw, dh;
         PictureRect want;
     } cases[] = {
-        {640, 480, 640, 480, {0, 0, 640, 480}},      // 1:1
-        {640, 480, 1280, 1024, {0, 32, 1280, 960}},  // bars above and below
+        {640, 480, 640, 480, {0, 0, 640, 480}},       // 1:1
+        {640, 480, 1280, 1024, {0, 32, 1280, 960}},   // bars above and below
         {640, 480, 1920, 1080, {240, 0, 1440, 1080}}, // bars left and right
-        {1024, 768, 800, 600, {0, 0, 800, 600}},     // smaller, same aspect
-        {640, 480, 641, 480, {0, 0, 640, 480}},      // one column left over
-        {640, 480, 0, 480, {0, 0, 0, 0}},            // a minimised window
+        {1024, 768, 800, 600, {0, 0, 800, 600}},      // smaller, same aspect
+        {640, 480, 641, 480, {0, 0, 640, 480}},       // one column left over
+        {640, 480, 0, 480, {0, 0, 0, 0}},             // a minimised window
         {0, 480, 640, 480, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {

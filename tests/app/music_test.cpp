@@ -1,6 +1,6 @@
-#include "platform/audio_library.h"
 #include "app/clock.h"
 #include "app/music.h"
+#include "platform/audio_library.h"
 #include "rpk/rpk.h"
 
 #include "music_fixtures.h"
@@ -82,7 +82,10 @@ protected:
     }
 
     void Put(const std::string& name, const Bytes& bytes) { dir.Write(name, bytes); }
-    void PutTone(const std::string& name, const ToneFile& tone) { ASSERT_TRUE(WriteTone(dir.Path(name), tone)) << name; }
+    void PutTone(const std::string& name, const ToneFile& tone)
+    {
+        ASSERT_TRUE(WriteTone(dir.Path(name), tone)) << name;
+    }
 
     // How many holds the resource `name` has: one GetRes and ReleaseRes of our own around it.
     int HoldsOf(const std::string& name)
@@ -105,13 +108,13 @@ TEST_F(MusicTest, StreamsAndModulesComeOutAsSoundOfTheirLengthAndPitch)
         bool stream;
     };
     const Case cases[] = {
-        { "tone.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 0.5, 440 }, 0.5, 440, 0.002, true },
-        { "tone.ogg", { SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 0.5, 440 }, 0.5, 440, 0.002, true },
-        { "tone.mp3", { SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, 1.0, 440 }, 1.0, 440, 0.06, true },
+        {"tone.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 0.5, 440}, 0.5, 440, 0.002, true},
+        {"tone.ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 0.5, 440}, 0.5, 440, 0.002, true},
+        {"tone.mp3", {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, 1.0, 440}, 1.0, 440, 0.06, true},
         // 64 rows at speed 6, 125 BPM: 64 * 6 * 0.02 s, and libopenmpt adds a
         // tenth of a second past the song's end. A 64-byte square at period
         // 428: 3546895 / 428 / 64 = 129.5 Hz.
-        { "tune.mod", {}, 7.78, 129.5, 0.02, false },
+        {"tune.mod", {}, 7.78, 129.5, 0.02, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,18 +145,11 @@ TEST(MusicNameTest, ANameWithAStreamKindAnywhereIsAStream)
         bool stream;
     };
     const Case cases[] = {
-        { ".\\z_Velmar.it", false },
-        { "song.xm", false },
-        { "a.mp3", true },
-        { "a.mp2", true },
-        { "a.mp1", true },
-        { "a.ogg", true },
-        { "a.wav", true },
-        { "ogg\\tune.it", true },       // a directory part counts
-        { "wavetable.s3m", true },      // so does a word that contains one
-        { "A.OGG", false },             // letter case counts
-        { "a.mp4", false },
-        { "", false },
+        {".\\z_Velmar.it", false}, {"song.xm", false}, {"a.mp3", true},        {"a.mp2", true}, {"a.mp1", true},
+        {"a.ogg", true},           {"a.wav", true},    {"ogg\\tune.it", true}, // a directory part counts
+        {"wavetable.s3m", true},                                               // so does a word that contains one
+        {"A.OGG", false},                                                      // letter case counts
+        {"a.mp4", false},          {"", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsStreamName(c.name), c.stream) << c.name;
@@ -163,7 +159,7 @@ TEST(MusicNameTest, ANameWithAStreamKindAnywhereIsAStream)
 TEST_F(MusicTest, AModuleIsGivenBackAtOnceAStreamIsHeld)
 {
     Put("tune.mod", TinyModule());
-    PutTone("tone.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.2, 440 });
+    PutTone("tone.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.2, 440});
     StartOfflineAudio(kRate);
     LoadMusic("tune.mod");
     ASSERT_NE(MusicStatus().musicHandle, 0u);
@@ -233,7 +229,7 @@ std::vector<int16_t> Written(const std::string& path, size_t fromByte)
 {
     Bytes bytes = GetFile(path);
     std::vector<int16_t> pcm;
-    for (size_t i = fromByte & ~size_t { 3 }; i + 1 < bytes.size(); i += 2) {
+    for (size_t i = fromByte & ~size_t{3}; i + 1 < bytes.size(); i += 2) {
         pcm.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
     }
     return pcm;
@@ -252,7 +248,7 @@ TEST_F(MusicTest, TheDeviceplaysPausesAndResumes)
     const std::string out = dir.Path("device.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    PutTone("long.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 30.0, 440 });
+    PutTone("long.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 30.0, 440});
     StartAudio(kRate);
     ASSERT_EQ(MusicStatus().audioReady, 1);
     ASSERT_STREQ(AudioDriverName(), "disk");
@@ -290,7 +286,7 @@ TEST_F(MusicTest, TheDeviceplaysPausesAndResumes)
 TEST_F(MusicTest, MusicStopsPlayingAtItsEnd)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    PutTone("short.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 0.1, 440 });
+    PutTone("short.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 0.1, 440});
     StartAudio(kRate);
     ASSERT_EQ(MusicStatus().audioReady, 1);
     LoadMusic("short.wav");
@@ -305,7 +301,7 @@ TEST_F(MusicTest, MusicStopsPlayingAtItsEnd)
 
 TEST_F(MusicTest, PlayedMusicKeepsToTheClockRenderedMusicDoesNot)
 {
-    PutTone("long.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 3.0, 440 });
+    PutTone("long.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 3.0, 440});
     StartOfflineAudio(kRate);
     LoadMusic("long.wav");
     std::vector<int16_t> pcm(2 * 1000);

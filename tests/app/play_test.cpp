@@ -36,8 +36,8 @@ TEST(PlayOptionsTest, TheCommandLineGivesEveryOptionItsValueAndDefaults)
     EXPECT_EQ(o.from, 0);
     EXPECT_FALSE(o.watch || o.loop || o.fullscreen);
 
-    ASSERT_TRUE(Parse({"a.tss", "b_ovr.TSB", "--dir", "d", "--archive", "x.rpk", "--size", "320x200", "--from",
-                       "1200", "--fullscreen", "--music", ".\\m.it", "--watch", "--loop"},
+    ASSERT_TRUE(Parse({"a.tss", "b_ovr.TSB", "--dir", "d", "--archive", "x.rpk", "--size", "320x200", "--from", "1200",
+                       "--fullscreen", "--music", ".\\m.it", "--watch", "--loop"},
                       &o, &error))
         << error;
     EXPECT_EQ(o.scripts, (std::vector<std::string>{"a.tss", "b_ovr.TSB"}));
@@ -99,12 +99,18 @@ TEST(PlayKeysTest, EachKeyMovesTheClockWhereItSays)
         int32_t currentStart;
         int32_t want;
     } cases[] = {
-        {kKeyRight, false, 1400, 1000, 1600},   {kKeyLeft, false, 1400, 1000, 1200},
-        {kKeyRight, true, 1400, 1000, 3400},    {kKeyLeft, true, 1400, 1000, 0},
-        {kKeyLeft, false, 100, 0, 0},           {kKeyHome, false, 1400, 1000, 300},
-        {kKeyPageDown, false, 1400, 1000, 2500}, {kKeyPageUp, false, 1400, 1000, 0},
-        {kKeyPageUp, false, 3000, 2500, 1000},  {kKeyPageUp, false, 50, 0, 0},
-        {kKeyPageDown, false, 2600, 2500, kNoSeek}, {kKeySpace, false, 1400, 1000, kNoSeek},
+        {kKeyRight, false, 1400, 1000, 1600},
+        {kKeyLeft, false, 1400, 1000, 1200},
+        {kKeyRight, true, 1400, 1000, 3400},
+        {kKeyLeft, true, 1400, 1000, 0},
+        {kKeyLeft, false, 100, 0, 0},
+        {kKeyHome, false, 1400, 1000, 300},
+        {kKeyPageDown, false, 1400, 1000, 2500},
+        {kKeyPageUp, false, 1400, 1000, 0},
+        {kKeyPageUp, false, 3000, 2500, 1000},
+        {kKeyPageUp, false, 50, 0, 0},
+        {kKeyPageDown, false, 2600, 2500, kNoSeek},
+        {kKeySpace, false, 1400, 1000, kNoSeek},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SeekTarget(c.key, c.shift, c.clock, 300, c.currentStart, starts), c.want)
@@ -143,12 +149,12 @@ TEST(PlayOverlayTest, LongTextIsBrokenAtBlanksAndAtItsOwnLineBreaks)
 
 TEST(PlayWatchTest, OnlyScenesFilesCountAsSaves)
 {
-    for (const char* path : {"d/live.tss", "d/A.TSB", "d/m/ship.mesh", "d/clay.mat", "d/sky.tex", "d/i.PNG", "d/i.jpg",
-                             "d/i.jpeg"}) {
+    for (const char* path :
+         {"d/live.tss", "d/A.TSB", "d/m/ship.mesh", "d/clay.mat", "d/sky.tex", "d/i.PNG", "d/i.jpg", "d/i.jpeg"}) {
         EXPECT_TRUE(CountsAsSave(path)) << path;
     }
-    for (const char* path : {"d/.live.tss.swp", "d/live.tss~", "d/4913", "d/err.txt", "d/clay.txt", "d/ship.obj",
-                             "d/.hidden.mesh", "d"}) {
+    for (const char* path :
+         {"d/.live.tss.swp", "d/live.tss~", "d/4913", "d/err.txt", "d/clay.txt", "d/ship.obj", "d/.hidden.mesh", "d"}) {
         EXPECT_FALSE(CountsAsSave(path)) << path;
     }
 }
@@ -190,7 +196,8 @@ protected:
     {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | flags, 0644);
         ASSERT_GE(fd, 0);
-        for (const std::string& part : parts) ASSERT_EQ(write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+        for (const std::string& part : parts)
+            ASSERT_EQ(write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
         close(fd);
     }
 
@@ -203,14 +210,21 @@ TEST_F(WatchedFolder, EverySaveReloadsOnceAndWhatIsNoSaveReloadsNothing)
 {
     const std::string live = dir.Path("live.tss");
     int firstDue = -1;
-    EXPECT_EQ(ReloadsAfter([&] {
-                  WriteInParts(dir.Path(".live.tss.tmp"), {"new"}, O_TRUNC);
-                  std::filesystem::rename(dir.Path(".live.tss.tmp"), live);
-              }, &firstDue),
+    EXPECT_EQ(ReloadsAfter(
+                  [&] {
+                      WriteInParts(dir.Path(".live.tss.tmp"), {"new"}, O_TRUNC);
+                      std::filesystem::rename(dir.Path(".live.tss.tmp"), live);
+                  },
+                  &firstDue),
               1)
         << "a save by rename";
     EXPECT_LE(firstDue, 10) << "a save by rename is whole: it needs no settling";
-    EXPECT_EQ(ReloadsAfter([&] { WriteInParts(live, {"one ", "two ", "three"}, O_TRUNC); }, &firstDue), 1)
+    EXPECT_EQ(ReloadsAfter(
+                  [&] {
+                      WriteInParts(live, {"one ", "two ", "three"}, O_TRUNC);
+                  },
+                  &firstDue),
+              1)
         << "three writes";
     EXPECT_GE(firstDue, kSettle.count()) << "writes settle first";
     EXPECT_EQ(ReloadsAfter([&] {
@@ -245,20 +259,24 @@ TEST_F(WatchedFolder, EverySaveReloadsOnceAndWhatIsNoSaveReloadsNothing)
     // A save by rename of several files (as kelc import commits): the first
     // renamed while the second's temporary still waits makes no reload yet.
     WriteInParts(dir.Path("b.mesh.tmp-2"), {"b"}, O_TRUNC);
-    EXPECT_EQ(ReloadsAfter([&] {
-                  WriteInParts(dir.Path("a.mesh.tmp-1"), {"a"}, O_TRUNC);
-                  std::filesystem::rename(dir.Path("a.mesh.tmp-1"), dir.Path("a.mesh"));
-              }, &firstDue),
+    EXPECT_EQ(ReloadsAfter(
+                  [&] {
+                      WriteInParts(dir.Path("a.mesh.tmp-1"), {"a"}, O_TRUNC);
+                      std::filesystem::rename(dir.Path("a.mesh.tmp-1"), dir.Path("a.mesh"));
+                  },
+                  &firstDue),
               1);
     EXPECT_GE(firstDue, kStaleTemporary.count()) << "a temporary not renamed holds the save back";
     WriteInParts(dir.Path("d.mesh.tmp-4"), {"d"}, O_TRUNC);
-    EXPECT_EQ(ReloadsAfter([&] {
-                  WriteInParts(dir.Path("c.mesh.tmp-3"), {"c"}, O_TRUNC);
-                  std::filesystem::rename(dir.Path("c.mesh.tmp-3"), dir.Path("c.mesh"));
-                  // The watch asked in between, as a frame would.
-                  EXPECT_FALSE(watch.SaveDue(start));
-                  std::filesystem::rename(dir.Path("d.mesh.tmp-4"), dir.Path("d.mesh"));
-              }, &firstDue),
+    EXPECT_EQ(ReloadsAfter(
+                  [&] {
+                      WriteInParts(dir.Path("c.mesh.tmp-3"), {"c"}, O_TRUNC);
+                      std::filesystem::rename(dir.Path("c.mesh.tmp-3"), dir.Path("c.mesh"));
+                      // The watch asked in between, as a frame would.
+                      EXPECT_FALSE(watch.SaveDue(start));
+                      std::filesystem::rename(dir.Path("d.mesh.tmp-4"), dir.Path("d.mesh"));
+                  },
+                  &firstDue),
               1)
         << "the last rename ends the save";
     EXPECT_LE(firstDue, 10);

@@ -1,5 +1,5 @@
-#include "dialog_112.h"
 #include "app/setup_dialog.h"
+#include "dialog_112.h"
 
 #include "fake_dialog_view.h"
 
@@ -12,16 +12,9 @@ using namespace dialog112;
 // The display of the dialog's own examples: four sizes at 32 bits, of which
 // 1280 x 1024 is not 4:3, and 1024 x 768 at four rates; a 16-bit mode too.
 const DisplayModeList kDisplay = {
-    { 0, 640, 480, 32, 60 },
-    { 1, 640, 480, 16, 60 },
-    { 2, 800, 600, 32, 60 },
-    { 3, 800, 600, 32, 72 },
-    { 4, 1024, 768, 32, 60 },
-    { 5, 1024, 768, 32, 70 },
-    { 6, 1024, 768, 32, 75 },
-    { 7, 1024, 768, 32, 85 },
-    { 8, 1280, 1024, 32, 60 },
-    { 9, 1600, 1200, 16, 60 },
+    {0, 640, 480, 32, 60},   {1, 640, 480, 16, 60},   {2, 800, 600, 32, 60},  {3, 800, 600, 32, 72},
+    {4, 1024, 768, 32, 60},  {5, 1024, 768, 32, 70},  {6, 1024, 768, 32, 75}, {7, 1024, 768, 32, 85},
+    {8, 1280, 1024, 32, 60}, {9, 1600, 1200, 16, 60},
 };
 
 class SetupDialogTest : public testing::Test {
@@ -38,20 +31,20 @@ protected:
                 *mode = desktop;
                 return true;
             });
-        Send({ DialogMessageKind::kInit });
+        Send({DialogMessageKind::kInit});
     }
 
     void Send(DialogMessage message) { dialog->Handle(view, message); }
     void Scroll(int32_t code, int32_t position = 0)
     {
-        Send({ DialogMessageKind::kVerticalScroll, kRateScroll, code, position });
+        Send({DialogMessageKind::kVerticalScroll, kRateScroll, code, position});
     }
     void Select(int32_t entry)
     {
         view.SetComboSelection(kModeList, entry);
-        Send({ DialogMessageKind::kSelectionChange, kModeList });
+        Send({DialogMessageKind::kSelectionChange, kModeList});
     }
-    void Press(int32_t button) { Send({ DialogMessageKind::kCommand, button }); }
+    void Press(int32_t button) { Send({DialogMessageKind::kCommand, button}); }
 
     std::string RateShown() const { return view.ControlText(kRateText); }
     std::vector<std::string> Entries() const
@@ -66,7 +59,7 @@ protected:
 
     FakeDialogView view;
     DisplayModeList display;
-    DisplayMode desktop { -1, 1280, 1024, 32, 60 };
+    DisplayMode desktop{-1, 1280, 1024, 32, 60};
     std::unique_ptr<SetupDialog> dialog;
     int32_t modeQueries = 0;
 };
@@ -74,7 +67,7 @@ protected:
 TEST_F(SetupDialogTest, ListsTheFourByThreeModesOfAtLeast32BitsAndSelects1024)
 {
     Open(kDisplay);
-    EXPECT_EQ(Entries(), (std::vector<std::string> { "640 x 480 x 32bit", "800 x 600 x 32bit", "1024 x 768 x 32bit" }));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"640 x 480 x 32bit", "800 x 600 x 32bit", "1024 x 768 x 32bit"}));
     // Each entry carries the lowest enumeration index of its kind.
     const auto& items = view.combos[kModeList];
     EXPECT_EQ(items[0].second, 0);
@@ -96,17 +89,18 @@ TEST_F(SetupDialogTest, TheDefaultEntryIsTheLast1024By32BitsElseTheFirst)
         int32_t selected;
     };
     const Case cases[] = {
-        { "no 1024: the first entry", { { 0, 800, 600, 32, 60 }, { 1, 640, 480, 32, 60 } }, 0 },
-        { "1024 at 32 and at more bits: the one at 32",
-            { { 0, 1024, 768, 32, 60 }, { 1, 1024, 768, 64, 60 }, { 2, 640, 480, 32, 60 } }, 0 },
-        { "1024 at 32 bits last", { { 0, 640, 480, 32, 60 }, { 1, 1024, 768, 32, 60 } }, 1 },
+        {"no 1024: the first entry", {{0, 800, 600, 32, 60}, {1, 640, 480, 32, 60}}, 0},
+        {"1024 at 32 and at more bits: the one at 32",
+         {{0, 1024, 768, 32, 60}, {1, 1024, 768, 64, 60}, {2, 640, 480, 32, 60}},
+         0},
+        {"1024 at 32 bits last", {{0, 640, 480, 32, 60}, {1, 1024, 768, 32, 60}}, 1},
     };
     // A desktop that holds no standard size but those listed: the display's
     // modes alone.
-    desktop = { -1, 700, 500, 32, 60 };
+    desktop = {-1, 700, 500, 32, 60};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        view = FakeDialogView {};
+        view = FakeDialogView{};
         Open(c.modes);
         EXPECT_EQ(view.ComboSelection(kModeList), c.selected);
     }
@@ -125,19 +119,13 @@ TEST_F(SetupDialogTest, TheRateArrowsWalkTheListWithTheUpArrowTowardItsEnd)
         const char* shown;
     };
     const Step steps[] = {
-        { kScrollLineDown, 0, "75Hz" },
-        { kScrollLineDown, 0, "70Hz" },
-        { kScrollPageDown, 0, "60Hz" },
-        { kScrollLineDown, 0, "default" }, // four steps down from 85
-        { kScrollLineDown, 0, "default" }, // stays at the start
-        { kScrollPageDown, 0, "default" },
-        { kScrollLineUp, 0, "60Hz" },
-        { kScrollPageUp, 0, "70Hz" },
-        { kScrollThumbTrack, 4, "85Hz" },
-        { kScrollLineUp, 0, "85Hz" }, // stays at the end
-        { kScrollThumbPosition, 1, "60Hz" },
-        { kScrollEnd, 3, "60Hz" },         // other codes leave the position
-        { kScrollThumbPosition, 9, "85Hz" }, // a thumb past the list: its end
+        {kScrollLineDown, 0, "75Hz"},      {kScrollLineDown, 0, "70Hz"}, {kScrollPageDown, 0, "60Hz"},
+        {kScrollLineDown, 0, "default"}, // four steps down from 85
+        {kScrollLineDown, 0, "default"}, // stays at the start
+        {kScrollPageDown, 0, "default"},   {kScrollLineUp, 0, "60Hz"},   {kScrollPageUp, 0, "70Hz"},
+        {kScrollThumbTrack, 4, "85Hz"},    {kScrollLineUp, 0, "85Hz"}, // stays at the end
+        {kScrollThumbPosition, 1, "60Hz"}, {kScrollEnd, 3, "60Hz"},    // other codes leave the position
+        {kScrollThumbPosition, 9, "85Hz"},                             // a thumb past the list: its end
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "code " << s.code << " thumb " << s.thumb);
@@ -168,15 +156,15 @@ TEST_F(SetupDialogTest, TheButtonsWriteTheChoicesAndEndTheDialog)
         int32_t width, height, bits, refresh, sampleRate, result;
     };
     const Case cases[] = {
-        { "start at the preselected rate", kStart, 2, 0, true, true, false, false, 1024, 768, 32, 85, 44100, 0 },
-        { "start at 70 Hz, audio off", kStart, 2, 2, false, true, false, false, 1024, 768, 32, 70, 0, 0 },
-        { "start at the default rate: the mode's own", kStart, 2, 4, true, false, true, true, 1024, 768, 32, 0, 44100,
-            0 },
-        { "quit writes the settings too", kQuit, 1, 0, true, false, false, true, 800, 600, 32, 72, 44100, 1 },
+        {"start at the preselected rate", kStart, 2, 0, true, true, false, false, 1024, 768, 32, 85, 44100, 0},
+        {"start at 70 Hz, audio off", kStart, 2, 2, false, true, false, false, 1024, 768, 32, 70, 0, 0},
+        {"start at the default rate: the mode's own", kStart, 2, 4, true, false, true, true, 1024, 768, 32, 0, 44100,
+         0},
+        {"quit writes the settings too", kQuit, 1, 0, true, false, false, true, 800, 600, 32, 72, 44100, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        view = FakeDialogView {};
+        view = FakeDialogView{};
         Open(kDisplay);
         Select(c.entry);
         for (int32_t i = 0; i < c.stepsDown; ++i) Scroll(kScrollLineDown);
@@ -212,23 +200,57 @@ TEST_F(SetupDialogTest, EveryStandardSizeThatFitsTheDesktopIsOffered)
         const char* rate;
         int32_t width, height, refresh; // after Start
     };
-    const std::vector<std::string> all = { "640 x 480 x 32bit", "800 x 600 x 32bit", "1024 x 768 x 32bit" };
+    const std::vector<std::string> all = {"640 x 480 x 32bit", "800 x 600 x 32bit", "1024 x 768 x 32bit"};
     const Case cases[] = {
-        { "a 5:4 screen without 4:3 modes", { { 0, 1280, 1024, 32, 60 }, { 1, 640, 480, 16, 60 } },
-            { -1, 1280, 1024, 32, 60 }, all, 2, "default", 1024, 768, 0 },
-        { "a 16:9 screen", { { 0, 1280, 720, 32, 60 }, { 1, 1920, 1080, 32, 60 } }, { -1, 1920, 1080, 32, 60 }, all, 2,
-            "default", 1024, 768, 0 },
-        { "a display that lists 1024 x 768 only: its rates", { { 0, 1024, 768, 32, 60 }, { 1, 1024, 768, 32, 75 } },
-            { -1, 1280, 1024, 32, 60 }, all, 2, "75Hz", 1024, 768, 75 },
-        { "an 800 x 600 desktop: what fits", { { 0, 800, 600, 32, 60 } }, { -1, 800, 600, 32, 60 },
-            { "640 x 480 x 32bit", "800 x 600 x 32bit" }, 0, "default", 640, 480, 0 },
-        { "a 4:3 mode larger than the standard sizes stays", { { 0, 1600, 1200, 32, 60 } },
-            { -1, 1600, 1200, 32, 60 }, { "640 x 480 x 32bit", "800 x 600 x 32bit", "1024 x 768 x 32bit",
-                "1600 x 1200 x 32bit" }, 2, "default", 1024, 768, 0 },
+        {"a 5:4 screen without 4:3 modes",
+         {{0, 1280, 1024, 32, 60}, {1, 640, 480, 16, 60}},
+         {-1, 1280, 1024, 32, 60},
+         all,
+         2,
+         "default",
+         1024,
+         768,
+         0},
+        {"a 16:9 screen",
+         {{0, 1280, 720, 32, 60}, {1, 1920, 1080, 32, 60}},
+         {-1, 1920, 1080, 32, 60},
+         all,
+         2,
+         "default",
+         1024,
+         768,
+         0},
+        {"a display that lists 1024 x 768 only: its rates",
+         {{0, 1024, 768, 32, 60}, {1, 1024, 768, 32, 75}},
+         {-1, 1280, 1024, 32, 60},
+         all,
+         2,
+         "75Hz",
+         1024,
+         768,
+         75},
+        {"an 800 x 600 desktop: what fits",
+         {{0, 800, 600, 32, 60}},
+         {-1, 800, 600, 32, 60},
+         {"640 x 480 x 32bit", "800 x 600 x 32bit"},
+         0,
+         "default",
+         640,
+         480,
+         0},
+        {"a 4:3 mode larger than the standard sizes stays",
+         {{0, 1600, 1200, 32, 60}},
+         {-1, 1600, 1200, 32, 60},
+         {"640 x 480 x 32bit", "800 x 600 x 32bit", "1024 x 768 x 32bit", "1600 x 1200 x 32bit"},
+         2,
+         "default",
+         1024,
+         768,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        view = FakeDialogView {};
+        view = FakeDialogView{};
         desktop = c.desktop;
         Open(c.modes);
         EXPECT_EQ(Entries(), c.entries);
@@ -244,8 +266,8 @@ TEST_F(SetupDialogTest, EveryStandardSizeThatFitsTheDesktopIsOffered)
 
 TEST_F(SetupDialogTest, WithNoModeThatFitsTheDesktopModeIsKept)
 {
-    desktop = { -1, 600, 400, 32, 144 };
-    Open({ { 0, 600, 400, 32, 60 }, { 1, 640, 480, 16, 60 } });
+    desktop = {-1, 600, 400, 32, 144};
+    Open({{0, 600, 400, 32, 60}, {1, 640, 480, 16, 60}});
     EXPECT_TRUE(Entries().empty());
     EXPECT_EQ(RateShown(), "default");
     Scroll(kScrollLineUp);
@@ -262,12 +284,12 @@ TEST_F(SetupDialogTest, WithNoModeThatFitsTheDesktopModeIsKept)
 TEST_F(SetupDialogTest, TheTimerRepaintsAndTheListsAreAskedForAnew)
 {
     Open(kDisplay);
-    Send({ DialogMessageKind::kTimer, 0, 0, 0, kRedrawTimer });
-    Send({ DialogMessageKind::kTimer, 0, 0, 0, kRedrawTimer });
+    Send({DialogMessageKind::kTimer, 0, 0, 0, kRedrawTimer});
+    Send({DialogMessageKind::kTimer, 0, 0, 0, kRedrawTimer});
     EXPECT_EQ(view.invalidated, 2);
     // The display may change while the dialog is open: a new rate shows up.
     const int32_t before = modeQueries;
-    display.push_back({ 10, 1024, 768, 32, 100 });
+    display.push_back({10, 1024, 768, 32, 100});
     Scroll(kScrollLineUp);
     EXPECT_EQ(RateShown(), "100Hz");
     EXPECT_GT(modeQueries, before);

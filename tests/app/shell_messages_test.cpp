@@ -1,9 +1,9 @@
 // The frame step's message handling on SDL's event queue (no display).
 #include "app/clock.h"
-#include "kelscript/kelscript.h"
 #include "app/loading.h"
-#include "platform/quit_signals.h"
 #include "app/render_window.h"
+#include "kelscript/kelscript.h"
+#include "platform/quit_signals.h"
 #include "platform/window_messages.h"
 
 #include "../kelscript/script_builder.h"

@@ -43,23 +43,23 @@ private:
 
 struct DeviceCase {
     const char* name;
-    double pace = 1;          // seconds of sound the device takes per second of the source's clock
-    int64_t buffer = 2048;    // frames per callback
-    double jitterMs = 0;      // callbacks come up to half this early or late; the device's pace stays
-    double lateAt = -1;       // the callback for the buffer taken here comes lateMs late
+    double pace = 1;       // seconds of sound the device takes per second of the source's clock
+    int64_t buffer = 2048; // frames per callback
+    double jitterMs = 0;   // callbacks come up to half this early or late; the device's pace stays
+    double lateAt = -1;    // the callback for the buffer taken here comes lateMs late
     double lateMs = 0;
-    double stallAt = -1;      // the device takes nothing for stallSeconds from here (an underrun)
+    double stallAt = -1; // the device takes nothing for stallSeconds from here (an underrun)
     double stallSeconds = 0;
-    double stopAt = -1;       // the source stands still for stopSeconds from here ...
+    double stopAt = -1; // the source stands still for stopSeconds from here ...
     double stopSeconds = 0;
     bool catchesUp = false;   // ... and then jumps to where it would have been
     bool paused = false;      // ... with the channel paused too (Space)
     double musicSeconds = -1; // the source's length (-1: longer than the run)
     double runSeconds = 60;
     // What must come of it:
-    int skips = 0;            // skips ahead, of about skipSeconds each
+    int skips = 0; // skips ahead, of about skipSeconds each
     double skipSeconds = 0;
-    int holds = 0;            // stretches of silence, of about holdSeconds each
+    int holds = 0; // stretches of silence, of about holdSeconds each
     double holdSeconds = 0;
 };
 
@@ -69,7 +69,7 @@ struct Playback {
     std::vector<double> skips, holds; // seconds each; the line-up at a start or resume not counted
     double resumeJump = 0;            // seconds that the line-up at the resume skipped or held
     double worstSpeedChangeAfterResume = 0;
-    double endError = 1e9;            // source time at the music's last output frame minus its length
+    double endError = 1e9;                         // source time at the music's last output frame minus its length
     std::vector<std::pair<double, double>> errors; // (wall time, error) of every buffer played, seconds
 };
 
@@ -91,7 +91,7 @@ Playback Simulate(const DeviceCase& c)
     };
     auto settling = [&](double wall) {
         return wall < 3 || (c.stallAt >= 0 && wall >= c.stallAt && wall < c.stallAt + c.stallSeconds + 1) ||
-            (c.stopAt >= 0 && wall >= c.stopAt && wall < stopEnd + 1);
+               (c.stopAt >= 0 && wall >= c.stopAt && wall < stopEnd + 1);
     };
 
     Playback run;
@@ -121,8 +121,7 @@ Playback Simulate(const DeviceCase& c)
 
         double called = std::max(0.0, taken + jitter(random));
         if (c.lateAt >= 0 && taken >= c.lateAt && taken < c.lateAt + period) called += c.lateMs / 1000;
-        const FollowStep step =
-            controller.Next(std::llround(sourceTime(called) * 1e6), stage.Position(), c.buffer);
+        const FollowStep step = controller.Next(std::llround(sourceTime(called) * 1e6), stage.Position(), c.buffer);
         EXPECT_GE(step.holdFrames, 0);
         EXPECT_LE(step.holdFrames, c.buffer);
         EXPECT_GE(step.skipFrames, 0);
@@ -141,17 +140,18 @@ Playback Simulate(const DeviceCase& c)
         run.minSpeed = std::min(run.minSpeed, speed);
         run.maxSpeed = std::max(run.maxSpeed, speed);
         if (resumedAt >= 0 && taken < resumedAt + 2) {
-            run.worstSpeedChangeAfterResume = std::max(run.worstSpeedChangeAfterResume, std::abs(speed - speedBeforePause));
+            run.worstSpeedChangeAfterResume = std::max(run.worstSpeedChangeAfterResume,
+                                                       std::abs(speed - speedBeforePause));
         }
 
-        std::fill_n(out.begin(), 2 * step.holdFrames, int16_t { 0 });
+        std::fill_n(out.begin(), 2 * step.holdFrames, int16_t{0});
         stage.Skip(step.skipFrames);
         // The frame the device takes first after any hold, against the source then.
         const double playedFrom = taken + static_cast<double>(step.holdFrames) / kRate / c.pace;
-        const double error =
-            static_cast<double>(stage.Position()) / static_cast<double>(kUnitStep) / kRate - sourceTime(playedFrom);
+        const double error = static_cast<double>(stage.Position()) / static_cast<double>(kUnitStep) / kRate -
+                             sourceTime(playedFrom);
         const int64_t got = step.holdFrames +
-            stage.Render(out.data() + 2 * step.holdFrames, c.buffer - step.holdFrames, step.step);
+                            stage.Render(out.data() + 2 * step.holdFrames, c.buffer - step.holdFrames, step.step);
         for (int64_t i = 0; i < 2 * got; ++i) {
             const bool held = i < 2 * step.holdFrames;
             // (The first frame is interpolated from silence before the music.)
@@ -176,21 +176,39 @@ Playback Simulate(const DeviceCase& c)
 TEST(FollowControllerTest, KeepsTheMusicAtTheSourcesTimeOnASimulatedDevice)
 {
     const DeviceCase cases[] = {
-        { .name = "device at 0.99", .pace = 0.99 },
-        { .name = "device at 1.01", .pace = 1.01 },
-        { .name = "device at 0.9925, 6 ms of jitter", .pace = 0.9925, .jitterMs = 6 },
-        { .name = "small buffers at 1.005, 4 ms of jitter", .pace = 1.005, .buffer = 441, .jitterMs = 4 },
-        { .name = "one callback 80 ms late", .pace = 0.99, .jitterMs = 3, .lateAt = 20, .lateMs = 80 },
-        { .name = "an underrun: the device stalls 300 ms",
-            .pace = 0.99, .jitterMs = 3, .stallAt = 20, .stallSeconds = 0.3, .skips = 1, .skipSeconds = 0.3 },
-        { .name = "the source stands 300 ms and catches up",
-            .pace = 1.01, .jitterMs = 3, .stopAt = 20, .stopSeconds = 0.3, .catchesUp = true },
-        { .name = "the source stands 3 s",
-            .pace = 1.01, .jitterMs = 3, .stopAt = 20, .stopSeconds = 3, .holds = 1, .holdSeconds = 3.0 },
-        { .name = "paused 3 s with the source",
-            .pace = 1.01, .jitterMs = 3, .stopAt = 20.013, .stopSeconds = 3, .paused = true },
-        { .name = "music of 30 s ends, device at 0.99", .pace = 0.99, .jitterMs = 3, .musicSeconds = 30 },
-        { .name = "music of 30 s ends, device at 1.01", .pace = 1.01, .jitterMs = 3, .musicSeconds = 30 },
+        {.name = "device at 0.99", .pace = 0.99},
+        {.name = "device at 1.01", .pace = 1.01},
+        {.name = "device at 0.9925, 6 ms of jitter", .pace = 0.9925, .jitterMs = 6},
+        {.name = "small buffers at 1.005, 4 ms of jitter", .pace = 1.005, .buffer = 441, .jitterMs = 4},
+        {.name = "one callback 80 ms late", .pace = 0.99, .jitterMs = 3, .lateAt = 20, .lateMs = 80},
+        {.name = "an underrun: the device stalls 300 ms",
+         .pace = 0.99,
+         .jitterMs = 3,
+         .stallAt = 20,
+         .stallSeconds = 0.3,
+         .skips = 1,
+         .skipSeconds = 0.3},
+        {.name = "the source stands 300 ms and catches up",
+         .pace = 1.01,
+         .jitterMs = 3,
+         .stopAt = 20,
+         .stopSeconds = 0.3,
+         .catchesUp = true},
+        {.name = "the source stands 3 s",
+         .pace = 1.01,
+         .jitterMs = 3,
+         .stopAt = 20,
+         .stopSeconds = 3,
+         .holds = 1,
+         .holdSeconds = 3.0},
+        {.name = "paused 3 s with the source",
+         .pace = 1.01,
+         .jitterMs = 3,
+         .stopAt = 20.013,
+         .stopSeconds = 3,
+         .paused = true},
+        {.name = "music of 30 s ends, device at 0.99", .pace = 0.99, .jitterMs = 3, .musicSeconds = 30},
+        {.name = "music of 30 s ends, device at 1.01", .pace = 1.01, .jitterMs = 3, .musicSeconds = 30},
     };
     for (const DeviceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,9 +250,12 @@ TEST(FollowControllerTest, KeepsTheMusicAtTheSourcesTimeOnASimulatedDevice)
 TEST(FollowControllerTest, AnErrorJustUnderTheSkipThresholdSettlesWithoutOvershoot)
 {
     constexpr double kStallAt = 20, kStall = FollowController::kJumpError - 0.001;
-    const DeviceCase c = {
-        .name = "the device stalls 49 ms", .pace = 1, .jitterMs = 3, .stallAt = kStallAt, .stallSeconds = kStall,
-        .runSeconds = 30 };
+    const DeviceCase c = {.name = "the device stalls 49 ms",
+                          .pace = 1,
+                          .jitterMs = 3,
+                          .stallAt = kStallAt,
+                          .stallSeconds = kStall,
+                          .runSeconds = 30};
     const Playback run = Simulate(c);
     EXPECT_TRUE(run.skips.empty()) << "an error under the threshold is not jumped over";
     EXPECT_TRUE(run.holds.empty());

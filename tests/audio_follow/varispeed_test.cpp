@@ -52,7 +52,7 @@ TEST(VarispeedTest, AtSpeedOneItHandsOutTheSourceBitForBit)
     }
     EXPECT_EQ(out, pcm);
     EXPECT_TRUE(stage.Ended());
-    EXPECT_EQ(stage.Position(), int64_t { 20011 } << kPositionFractionBits);
+    EXPECT_EQ(stage.Position(), int64_t{20011} << kPositionFractionBits);
     EXPECT_EQ(stage.Render(chunk.data(), 10, kUnitStep), 0);
 }
 
@@ -69,8 +69,8 @@ TEST(VarispeedTest, EveryFrameIsReadAtThePositionItReportsWhateverTheSpeedsAndSk
     VectorSource source(pcm);
     Varispeed stage(source);
     std::mt19937 random(11);
-    std::uniform_int_distribution<uint64_t> step(
-        static_cast<uint64_t>(0.98 * static_cast<double>(kUnitStep)), static_cast<uint64_t>(1.02 * static_cast<double>(kUnitStep)));
+    std::uniform_int_distribution<uint64_t> step(static_cast<uint64_t>(0.98 * static_cast<double>(kUnitStep)),
+                                                 static_cast<uint64_t>(1.02 * static_cast<double>(kUnitStep)));
     std::uniform_int_distribution<int64_t> length(1, 700);
     std::uniform_int_distribution<int64_t> skip(0, 900);
     std::vector<int16_t> out(2 * 700);
@@ -105,7 +105,7 @@ TEST(VarispeedTest, TheOutputEndsWhereThePositionPassesTheLastFrame)
     const struct {
         double speed;
         int64_t skip; // at the start
-    } cases[] = { { 1.0, 0 }, { 0.98, 0 }, { 1.02, 0 }, { 1.013, 600 }, { 1.0, 1000 }, { 1.0, 5000 } };
+    } cases[] = {{1.0, 0}, {0.98, 0}, {1.02, 0}, {1.013, 600}, {1.0, 1000}, {1.0, 5000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
         SCOPED_TRACE(c.skip);

@@ -24,14 +24,15 @@ namespace {
 const std::string kContent = std::string(TOLVEX_SOURCE_DIR) + "/content";
 const std::string kArchive = BuiltTool("tolvex.rpk");
 const std::string kGoldenDir = std::string(TOLVEX_TEST_DATA) + "/golden/content";
-const char* const kScripts[] = {"tolvex_load", "tolvex_a", "tolvex_b", "tolvex_c", "tolvex_d", "tolvex_e",
-    "tolvex_a_ovr", "tolvex_b_ovr", "tolvex_c_ovr", "tolvex_d_ovr", "tolvex_e_ovr"};
+const char* const kScripts[] = {"tolvex_load",  "tolvex_a",     "tolvex_b",     "tolvex_c",
+                                "tolvex_d",     "tolvex_e",     "tolvex_a_ovr", "tolvex_b_ovr",
+                                "tolvex_c_ovr", "tolvex_d_ovr", "tolvex_e_ovr"};
 
 ToolRun MakeArchive(const TempDir& dir, const std::string& sources, const std::string& out)
 {
     return RunTool(dir, Quote(sources + "/make_archive.sh"),
-        Quote(TOLVEX_BIN_DIR) + " " + Quote(out) + " " + Quote(TOLVEX_TITLE_FONT) + " " + Quote(TOLVEX_MUSIC_MODULE) + " " +
-            Quote(TOLVEX_MUSIC_SYNC));
+                   Quote(TOLVEX_BIN_DIR) + " " + Quote(out) + " " + Quote(TOLVEX_TITLE_FONT) + " " +
+                       Quote(TOLVEX_MUSIC_MODULE) + " " + Quote(TOLVEX_MUSIC_SYNC));
 }
 
 TEST(ContentArchive, IsTheSameOnEveryBuild)
@@ -63,21 +64,24 @@ TEST(ContentArchive, HoldsEveryResourceTheCompiledScriptsName)
         texts += " " + Quote(tss);
     }
     const ToolRun check = RunTool(dir, Quote(kContent + "/check_references.sh"),
-        Quote(BuiltTool("rpk")) + " " + Quote(BuiltTool("kelc")) + " " + Quote(kArchive) + texts);
+                                  Quote(BuiltTool("rpk")) + " " + Quote(BuiltTool("kelc")) + " " + Quote(kArchive) +
+                                      texts);
     EXPECT_EQ(check.status, 0) << check.err;
 
     // The same check fails on an archive that lacks one mesh.
     const std::string lacking = dir.Path("lacking.rpk");
-    ASSERT_EQ(RunTool(dir, "bash", "-c " + Quote("cd " + Quote(dir.Path("")) + " && mkdir parts && " +
-                                              Quote(BuiltTool("rpk")) + " extract " + Quote(kArchive) +
-                                              " parts && rm parts/meshes/vase.mesh && cd parts && args=() && " +
-                                              "while IFS= read -r f; do n=${f#./}; args+=(\"$n=.\\\\${n//\\//\\\\}\"); "
-                                              "done < <(find . -type f | sort) && " +
-                                              Quote(BuiltTool("rpk")) + " pack ../lacking.rpk \"${args[@]}\""))
+    ASSERT_EQ(RunTool(dir, "bash",
+                      "-c " + Quote("cd " + Quote(dir.Path("")) + " && mkdir parts && " + Quote(BuiltTool("rpk")) +
+                                    " extract " + Quote(kArchive) +
+                                    " parts && rm parts/meshes/vase.mesh && cd parts && args=() && " +
+                                    "while IFS= read -r f; do n=${f#./}; args+=(\"$n=.\\\\${n//\\//\\\\}\"); "
+                                    "done < <(find . -type f | sort) && " +
+                                    Quote(BuiltTool("rpk")) + " pack ../lacking.rpk \"${args[@]}\""))
                   .status,
-        0);
+              0);
     const ToolRun missing = RunTool(dir, Quote(kContent + "/check_references.sh"),
-        Quote(BuiltTool("rpk")) + " " + Quote(BuiltTool("kelc")) + " " + Quote(lacking) + texts);
+                                    Quote(BuiltTool("rpk")) + " " + Quote(BuiltTool("kelc")) + " " + Quote(lacking) +
+                                        texts);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("tolvex_d.tss:"), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("\"vase.mesh\""), std::string::npos) << missing.err;
@@ -95,7 +99,8 @@ TEST(ContentArchive, AFaultySourceNamesItsFileAndLine)
     };
     const Fault faults[] = {
         {"scripts/tolvex_c.tss", "MoveObject 13 0 45", "MoveObjekt 13 0 45", "tolvex_c\\.tss:[0-9]+:"},
-        {"scripts/tolvex_b.tss", "\"knot_big.mesh\"", "\"knot_huge.mesh\"", "tolvex_b\\.tss:[0-9]+: \"knot_huge\\.mesh\""},
+        {"scripts/tolvex_b.tss", "\"knot_big.mesh\"", "\"knot_huge.mesh\"",
+         "tolvex_b\\.tss:[0-9]+: \"knot_huge\\.mesh\""},
         {"meshes.list", "--material gold.mat", "--material brass.mat", "knot_small.*brass\\.mat"},
         {"meshes.list", "--cells 72", "--cells many", "meshes\\.list:[0-9]+: contentgen"},
         {"materials/gold.txt", "shininess 0.5", "shininess lots", "gold\\.txt:[0-9]+:"},
@@ -103,13 +108,16 @@ TEST(ContentArchive, AFaultySourceNamesItsFileAndLine)
         {"textures.list", "--seed 1207 --low", "--seed 1207 --lo", "textures\\.list:[0-9]+: contentgen"},
         // The lists are read as words, never run as shell code.
         {"meshes.list", "--cells 72", "--cells $(touch ran)", "meshes\\.list:[0-9]+: only \\$font"},
-        {"textures.list", "--frames ${shimmer[@]}", "--frames ${shimmers[@]}", "textures\\.list:[0-9]+: no frames line named 'shimmers'"},
+        {"textures.list", "--frames ${shimmer[@]}", "--frames ${shimmers[@]}",
+         "textures\\.list:[0-9]+: no frames line named 'shimmers'"},
         {"textures.list", "--text \"TOLVEX\"", "--text \"TOLVEX", "textures\\.list:[0-9]+: unbalanced quotes"},
         // A script's Sync lines: a fault after one is named at its own
         // source line, and a Sync line that names nothing is refused.
-        {"scripts/tolvex_a.tss", "    MoveObject -19 0 22", "    MoveObjekt -19 0 22", "tolvex_a\\.tss:130: unknown command"},
+        {"scripts/tolvex_a.tss", "    MoveObject -19 0 22", "    MoveObjekt -19 0 22",
+         "tolvex_a\\.tss:130: unknown command"},
         {"scripts/tolvex_a.tss", "Sync snare 3072", "Sync snares 3072", "tolvex_a\\.tss:82: no snares event"},
-        {"scripts/tolvex_a.tss", "Sync kick 3072 7680 -1", "Sync kick 3072 7680 1", "tolvex_a\\.tss:114: a Sync row starts with"},
+        {"scripts/tolvex_a.tss", "Sync kick 3072 7680 -1", "Sync kick 3072 7680 1",
+         "tolvex_a\\.tss:114: a Sync row starts with"},
         // What rpk refuses reaches the build's output.
         {"textures.list", "entry terrain.jpg", "entry terrain.jpg\nentry Terrain.jpg",
          "images\\\\Terrain\\.jpg: the demo cannot tell it from"},
@@ -155,7 +163,8 @@ std::vector<SceneLine> DumpedScenes(const std::string& dump)
 TEST(ContentScenes, FiveMainScenesAndTheirOverlaysTileTheTimeline)
 {
     TempDir dir;
-    const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")), "--dir " + Quote(TOLVEX_BIN_DIR) + " --dump-scenes");
+    const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
+                                "--dir " + Quote(TOLVEX_BIN_DIR) + " --dump-scenes");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<SceneLine> scenes = DumpedScenes(run.out);
     ASSERT_EQ(scenes.size(), 10u) << run.out;
@@ -201,10 +210,12 @@ TEST(ContentStills, MatchTheStoredStills)
         const std::string text = "SelectScene \"tolvex_load.max\"\nMoveObject 80 0 0\n";
         return Bytes(text.begin(), text.end());
     }());
-    ASSERT_EQ(RunTool(dir, Quote(BuiltTool("tsbc")), Quote(dir.Path("half.tss")) + " -o " + Quote(dir.Path("half.TSB"))).status, 0);
+    ASSERT_EQ(RunTool(dir, Quote(BuiltTool("tsbc")), Quote(dir.Path("half.tss")) + " -o " + Quote(dir.Path("half.TSB")))
+                  .status,
+              0);
     run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
-        common + " --script '.\\tolvex_load.TSB' --script " + Quote(dir.Path("half.TSB")) + " --at 100 --out " +
-            Quote(dir.Path("loading")));
+                  common + " --script '.\\tolvex_load.TSB' --script " + Quote(dir.Path("half.TSB")) +
+                      " --at 100 --out " + Quote(dir.Path("loading")));
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::vector<std::pair<std::string, std::string>> stills; // made, stored
@@ -258,7 +269,8 @@ TEST(ContentCuts, LandOnTheHitWithTheNewSceneOnScreen)
     for (int tick : hits) at += " --at " + std::to_string(tick + in40ms) + " --at " + std::to_string(tick + twoSeconds);
     at += " --at " + std::to_string(fade) + " --at " + std::to_string(fade + twoSeconds);
     const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
-        "--dir " + Quote(TOLVEX_BIN_DIR) + " --size 160x120 --fps 25" + at + " --out " + Quote(dir.Path("stills")));
+                                "--dir " + Quote(TOLVEX_BIN_DIR) + " --size 160x120 --fps 25" + at + " --out " +
+                                    Quote(dir.Path("stills")));
     ASSERT_EQ(run.status, 0) << run.err;
     const auto brightness = [&](int tick) {
         Image image;
@@ -283,8 +295,10 @@ size_t ParticlesIn(const std::string& dump, const std::string& scene)
     bool inScene = false;
     std::istringstream in(dump);
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("scene ", 0) == 0) inScene = line.rfind("scene \"" + scene + "\"", 0) == 0;
-        else if (inScene && std::regex_search(line, particle)) ++count;
+        if (line.rfind("scene ", 0) == 0)
+            inScene = line.rfind("scene \"" + scene + "\"", 0) == 0;
+        else if (inScene && std::regex_search(line, particle))
+            ++count;
     }
     return count;
 }
@@ -301,9 +315,9 @@ TEST(ContentEmitters, LookTheSameAtAnyFrameRate)
         int tick;
     };
     const Case cases[] = {
-        {"tolvex_c", "hall", 18400},   // the lantern's sparks in the snare roll
-        {"tolvex_d", "glass", 20500},  // the goblet's sparks
-        {"tolvex_e", "home", 26000},   // the embers
+        {"tolvex_c", "hall", 18400},  // the lantern's sparks in the snare roll
+        {"tolvex_d", "glass", 20500}, // the goblet's sparks
+        {"tolvex_e", "home", 26000},  // the embers
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -311,9 +325,10 @@ TEST(ContentEmitters, LookTheSameAtAnyFrameRate)
         const char* const rates[2] = {"25", "200"};
         for (int i = 0; i < 2; ++i) {
             TempDir dir;
-            const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
-                "--dir " + Quote(TOLVEX_BIN_DIR) + " --script '.\\tolvex_load.TSB' --script '.\\" + c.script +
-                    ".TSB' --size 64x48 --fps " + rates[i] + " --dump-at " + std::to_string(c.tick));
+            const ToolRun run =
+                RunTool(dir, Quote(BuiltTool("tolvex-capture")),
+                        "--dir " + Quote(TOLVEX_BIN_DIR) + " --script '.\\tolvex_load.TSB' --script '.\\" + c.script +
+                            ".TSB' --size 64x48 --fps " + rates[i] + " --dump-at " + std::to_string(c.tick));
             ASSERT_EQ(run.status, 0) << run.err;
             counts[i] = ParticlesIn(run.out, c.scene);
         }
@@ -342,9 +357,11 @@ TEST(ContentSync, TheKnotSwellsOnTheMusicsKicks)
     ASSERT_GT(kick, 0) << table;
     const auto knotScale = [&](int tick) {
         TempDir dir;
-        const ToolRun run = RunTool(dir, Quote(BuiltTool("tolvex-capture")),
-            "--dir " + Quote(TOLVEX_BIN_DIR) + " --script '.\\tolvex_load.TSB' --script '.\\tolvex_b.TSB' --size 64x48 --fps 25 --dump-at " +
-                std::to_string(tick));
+        const ToolRun run =
+            RunTool(dir, Quote(BuiltTool("tolvex-capture")),
+                    "--dir " + Quote(TOLVEX_BIN_DIR) +
+                        " --script '.\\tolvex_load.TSB' --script '.\\tolvex_b.TSB' --size 64x48 --fps 25 --dump-at " +
+                        std::to_string(tick));
         EXPECT_EQ(run.status, 0) << run.err;
         std::smatch m;
         const std::regex knot(R"re(\n  3 "knot" [^\n]* scale=([-0-9.e]+),)re");

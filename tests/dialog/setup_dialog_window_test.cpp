@@ -23,8 +23,8 @@ namespace {
 // time: the process id tells ours.
 unsigned long WaitForDialog()
 {
-    const std::string command = "timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(getpid())
-        + " --name '^tolvex$' 2>/dev/null";
+    const std::string command = "timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(getpid()) +
+                                " --name '^tolvex$' 2>/dev/null";
     std::FILE* search = popen(command.c_str(), "r");
     if (search == nullptr) return 0;
     unsigned long id = 0;
@@ -40,8 +40,8 @@ unsigned long WaitForDialog()
 // the dialog did tells whether the keys arrived.
 void Type(unsigned long window, const std::string& keys)
 {
-    const std::string command = "timeout 5 xdotool windowfocus " + std::to_string(window)
-        + " 2>/dev/null; sleep 0.3; timeout 10 xdotool key --delay 80 " + keys + " 2>/dev/null";
+    const std::string command = "timeout 5 xdotool windowfocus " + std::to_string(window) +
+                                " 2>/dev/null; sleep 0.3; timeout 10 xdotool key --delay 80 " + keys + " 2>/dev/null";
     [[maybe_unused]] int ignored = std::system(command.c_str());
 }
 
@@ -60,8 +60,8 @@ void Click(unsigned long window, int x, int y)
     pclose(query);
     ASSERT_GT(width, 0);
     ASSERT_GT(height, 0);
-    const std::string command = "timeout 10 xdotool mousemove --window " + id + " " + std::to_string(x * width / 342) + " "
-        + std::to_string(y * height / 236) + " click 1 sleep 0.2";
+    const std::string command = "timeout 10 xdotool mousemove --window " + id + " " + std::to_string(x * width / 342) +
+                                " " + std::to_string(y * height / 236) + " click 1 sleep 0.2";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -70,7 +70,7 @@ void CloseBox(unsigned long window)
 {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    XEvent event {};
+    XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -93,9 +93,10 @@ protected:
 
     // Runs the dialog while `answer` plays the user on another thread. A
     // dialog that has not ended 20 s later fails the test and is closed.
-    template <typename Answer> int32_t Run(Answer answer)
+    template <typename Answer>
+    int32_t Run(Answer answer)
     {
-        std::atomic<bool> ended { false };
+        std::atomic<bool> ended{false};
         std::thread user([&] {
             unsigned long window = WaitForDialog();
             if (window == 0) {

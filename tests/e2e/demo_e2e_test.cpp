@@ -117,13 +117,15 @@ protected:
                                   " windowfocus --sync >/dev/null 2>&1";
         // The key goes to the focused window as typed (XTEST), not to the
         // window by name: a key that closes the window must not fail.
-        return std::system(focus.c_str()) == 0 && std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str()) == 0;
+        return std::system(focus.c_str()) == 0 &&
+               std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str()) == 0;
     }
 
     // The X id of the window named exactly `title`, once it is shown; 0 when none.
     unsigned long WindowId(const std::string& title)
     {
-        const std::string command = "DISPLAY=" + x_.Display() + " timeout 20 xdotool search --sync --onlyvisible --name " +
+        const std::string command = "DISPLAY=" + x_.Display() +
+                                    " timeout 20 xdotool search --sync --onlyvisible --name " +
                                     Quote("^" + title + "$") + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return 0;
@@ -137,8 +139,8 @@ protected:
     std::vector<uint8_t> Screen()
     {
         const std::string file = dir_.Path("screen.rgb");
-        const std::string command =
-            "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) + " 2>/dev/null";
+        const std::string command = "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) +
+                                    " 2>/dev/null";
         if (std::system(command.c_str()) != 0) return {};
         Bytes bytes = GetFile(file);
         if (bytes.size() != static_cast<size_t>(kWidth) * kHeight * 3) return {};
@@ -180,10 +182,10 @@ protected:
         for (int s = 0; s < 31; ++s) {
             mod.insert(mod.end(), 22, 0);
             put16(s == 0 ? kWords : 0);
-            mod.push_back(0);                              // finetune
-            mod.push_back(s == 0 ? 64 : 0);                // volume
-            put16(0);                                      // loop start
-            put16(s == 0 ? kWords : 1);                    // loop length
+            mod.push_back(0);               // finetune
+            mod.push_back(s == 0 ? 64 : 0); // volume
+            put16(0);                       // loop start
+            put16(s == 0 ? kWords : 1);     // loop length
         }
         mod.push_back(1);   // song length
         mod.push_back(127); // restart
@@ -229,9 +231,8 @@ TEST_F(DemoTest, PlaysLoadingSceneThenTheScenesInOrderWithOverlaysPausesAndQuits
         const std::vector<uint8_t> screen = Screen();
         ASSERT_FALSE(screen.empty()) << "no screenshot";
         const Pixel sky = Sky(screen);
-        if (Near(sky, kLoadingSky) || std::any_of(kSceneSkies.begin(), kSceneSkies.end(), [&](const Pixel& p) {
-                return Near(sky, p);
-            })) {
+        if (Near(sky, kLoadingSky) ||
+            std::any_of(kSceneSkies.begin(), kSceneSkies.end(), [&](const Pixel& p) { return Near(sky, p); })) {
             if (seen.empty() || !Near(seen.back(), sky)) seen.push_back(sky);
         }
         if (!Near(sky, kLoadingSky) && Near(At(screen, kDotX, kDotY), kCyan, 40)) dotSeen = true;
@@ -273,7 +274,10 @@ TEST_F(DemoTest, PlaysLoadingSceneThenTheScenesInOrderWithOverlaysPausesAndQuits
 
 // Windows may go away while they are asked about (the dialog does): such
 // an error only means "not this one".
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 // Whether a mapped top-level window named exactly `title` is on `display`.
 bool TopLevelShown(Display* display, const std::string& title)
@@ -329,8 +333,9 @@ TEST_F(DemoTest, EscapeDuringThreadedLoadingEndsAtOnceWithoutMusic)
     ASSERT_EQ(kill(demo_.pid, SIGCONT), 0);
     ASSERT_TRUE(typed);
     ASSERT_FALSE(held.empty());
-    ASSERT_FALSE(std::any_of(kSceneSkies.begin(), kSceneSkies.end(), [&](const Pixel& p) { return Near(Sky(held), p); }))
-        << "held after the load had ended";
+    ASSERT_FALSE(std::any_of(kSceneSkies.begin(), kSceneSkies.end(), [&](const Pixel& p) {
+        return Near(Sky(held), p);
+    })) << "held after the load had ended";
 
     const auto resumed = Clock::now();
     EXPECT_EQ(demo_.Wait(std::chrono::seconds(2)), 0);
@@ -355,8 +360,8 @@ TEST_F(DemoTest, TheRenderWindowCarriesTheProgramsIcon)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const int got = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
-                                       False, XA_CARDINAL, &type, &format, &count, &after, &data);
+    const int got = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                       XA_CARDINAL, &type, &format, &count, &after, &data);
     std::vector<unsigned long> values;
     if (got == Success && data != nullptr) {
         const auto* longs = reinterpret_cast<const unsigned long*>(data); // format 32 comes as longs

@@ -39,10 +39,10 @@ bool Near(const Pixel& a, const Pixel& b, int tolerance = 12)
 std::string Script(const std::string& lateSky, const std::string& extra = "", int lateEnd = 20000)
 {
     std::string text;
-    for (const auto& [name, start, end, sky] : {std::tuple{"early", 0, 1000, std::string("a")},
-                                                std::tuple{"late", 1001, lateEnd, lateSky}}) {
-        text += "CreateScene \"" + std::string(name) + "\"\nSetSceneStart " + std::to_string(start) +
-                "\nSetSceneEnd " + std::to_string(end) + "\nSetSceneAmbient 60,60,60\n" + "LoadMaterial \"sky_" + sky +
+    for (const auto& [name, start, end, sky] :
+         {std::tuple{"early", 0, 1000, std::string("a")}, std::tuple{"late", 1001, lateEnd, lateSky}}) {
+        text += "CreateScene \"" + std::string(name) + "\"\nSetSceneStart " + std::to_string(start) + "\nSetSceneEnd " +
+                std::to_string(end) + "\nSetSceneAmbient 60,60,60\n" + "LoadMaterial \"sky_" + sky +
                 ".mat\"\nAddObject camera \"cam\"\nMoveObject 0 8 0\nAddObject mesh \"sky\"\n" +
                 "SetObjectString mesh.name \"sky_" + sky + ".mesh\"\nSetObjectInt object.background 1\n";
     }
@@ -76,8 +76,9 @@ protected:
             setenv("SDL_DISKAUDIOFILE", dir_.Path("audio.raw").c_str(), 1);
             const int err = open(dir_.Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(err, 2);
-            std::vector<std::string> args = {"tolvex", "--play", "scene/live.tss", "--archive", "sample/tolvex.rpk",
-                                             "--fullscreen", "--size", "640x480"};
+            std::vector<std::string> args = {
+                "tolvex",       "--play", "scene/live.tss", "--archive", "sample/tolvex.rpk",
+                "--fullscreen", "--size", "640x480"};
             args.insert(args.end(), options.begin(), options.end());
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
@@ -94,14 +95,15 @@ protected:
         const std::string xdotool = "DISPLAY=" + x_.Display() + " timeout 20 xdotool ";
         const std::string focus = xdotool + "search --sync --onlyvisible --name " + Quote("^tolvex: live.tss$") +
                                   " windowfocus --sync >/dev/null 2>&1";
-        return std::system(focus.c_str()) == 0 && std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str()) == 0;
+        return std::system(focus.c_str()) == 0 &&
+               std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str()) == 0;
     }
 
     std::vector<uint8_t> Screen()
     {
         const std::string file = dir_.Path("screen.rgb");
-        const std::string command =
-            "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) + " 2>/dev/null";
+        const std::string command = "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) +
+                                    " 2>/dev/null";
         if (std::system(command.c_str()) != 0) return {};
         Bytes bytes = GetFile(file);
         if (bytes.size() != static_cast<size_t>(kWidth) * kHeight * 3) return {};
@@ -166,7 +168,8 @@ TEST_F(PlayTest, SavesShowWithTheClockKeptBrokenOnesAreSurvivedAndEscapeEndsIt)
     // good scene plays on, the window shows the error in a red panel.
     Save(Script("d", "Bogus 1 2 3\n"));
     const auto giveUp = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < giveUp && Count("scene/live.tss:21:") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (Clock::now() < giveUp && Count("scene/live.tss:21:") == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Count("scene/live.tss:21: "), 1) << Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(Running());
@@ -177,7 +180,8 @@ TEST_F(PlayTest, SavesShowWithTheClockKeptBrokenOnesAreSurvivedAndEscapeEndsIt)
     // An error of the engine's (a mesh that is not there): the same.
     Save(Script("d", "AddObject mesh \"gone\"\nSetObjectString mesh.name \"no_such.mesh\"\n"));
     const auto giveUp2 = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < giveUp2 && Count("no_such.mesh") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (Clock::now() < giveUp2 && Count("no_such.mesh") == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Count("Mesh file \"no_such.mesh\" not found"), 1) << Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(Running());
@@ -258,7 +262,8 @@ TEST_F(PlayTest, TheSeekKeysMoveClockAndMusicTogether)
         const int before = Count("tolvex: from tick");
         ASSERT_TRUE(Press(c.key));
         const auto giveUp = Clock::now() + std::chrono::seconds(2);
-        while (Clock::now() < giveUp && Count("tolvex: from tick") == before) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (Clock::now() < giveUp && Count("tolvex: from tick") == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const std::string err = Err();
         const size_t last = err.rfind("tolvex: from tick");
         ASSERT_NE(last, std::string::npos) << err;

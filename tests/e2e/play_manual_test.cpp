@@ -118,8 +118,8 @@ protected:
     std::array<int, 3> At(int x, int y)
     {
         const std::string file = dir_.Path("screen.rgb");
-        const std::string command =
-            "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) + " 2>/dev/null";
+        const std::string command = "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) +
+                                    " 2>/dev/null";
         if (std::system(command.c_str()) != 0) return {-1, -1, -1};
         const Bytes screen = GetFile(file);
         const size_t i = (static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)) * 3;

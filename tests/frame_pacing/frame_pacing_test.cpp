@@ -5,9 +5,9 @@
 #include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/frame_step.h"
-#include "platform/platform_window.h"
 #include "app/render_window.h"
 #include "app/shell_engine.h"
+#include "platform/platform_window.h"
 #include "platform/window_messages.h"
 
 #include "kel/kel_base.h"
@@ -149,7 +149,8 @@ TEST_F(FramePacingTest, TheMainLoopWaitsInsteadOfPolling)
     int elapsed = 0;
     const int afterTheEnd = StepsOfMainLoopFor(400, &elapsed); // the loop starts the clock
     EXPECT_EQ(currentScene, nullptr);
-    EXPECT_LE(afterTheEnd, (elapsed / 5 + 1) * kStepsPerTick) << "frame steps in " << elapsed << " ms after the last scene";
+    EXPECT_LE(afterTheEnd, (elapsed / 5 + 1) * kStepsPerTick)
+        << "frame steps in " << elapsed << " ms after the last scene";
 
     WriteClock(50);
     std::atomic<int> pumpsAtPause{0};
@@ -166,7 +167,8 @@ TEST_F(FramePacingTest, TheMainLoopWaitsInsteadOfPolling)
     pauser.join();
     EXPECT_EQ(IsClockRunning(), 0);
     const int pausedMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::duration(end - pausedAt.load())).count());
+                                              std::chrono::steady_clock::duration(end - pausedAt.load()))
+                                              .count());
     const int paused = pumps - pumpsAtPause;
     EXPECT_LT(paused, total);
     EXPECT_LE(paused, (pausedMs / 50 + 2) * kStepsPerTick) << "frame steps in " << pausedMs << " ms paused";

@@ -5,8 +5,8 @@
 // (cleared) once, then every frame is updates followed by Render, which
 // clears only the depth. A large sky square behind everything repaints the
 // frame, so a place an object left shows the sky again.
-#include "mesh_gl_fixture.h"
 #include "kel/objects/mesh_object.h"
+#include "mesh_gl_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +77,10 @@ protected:
     }
     static void AddController(SceneObject* object, uint32_t slot, int32_t type, const Words& keys)
     {
-        ASSERT_TRUE(object->HandleMessage(kMsgCreateController, Words().Int(static_cast<int32_t>(slot)).Int(type).Args()));
-        ASSERT_TRUE(object->HandleMessage(
-            kMsgLoadController, Words().Int(static_cast<int32_t>(slot)).Append(keys).Args()));
+        ASSERT_TRUE(
+            object->HandleMessage(kMsgCreateController, Words().Int(static_cast<int32_t>(slot)).Int(type).Args()));
+        ASSERT_TRUE(
+            object->HandleMessage(kMsgLoadController, Words().Int(static_cast<int32_t>(slot)).Append(keys).Args()));
     }
     // Updates up to local time `last` (one tick each), then draws.
     static void PlayTo(Scene* scene, int32_t last)
@@ -100,8 +101,14 @@ protected:
 
 // Window pixels of a point 5 units ahead in a 64 x 64 viewport with fovY
 // pi/4: 32 / (5 tan(pi/8)) = 15.45 pixels per unit, +X right, -Z up.
-int Column(float x) { return static_cast<int>(std::floor(32 + 15.45f * x)); }
-int Row(float z) { return static_cast<int>(std::floor(32 - 15.45f * z)); }
+int Column(float x)
+{
+    return static_cast<int>(std::floor(32 + 15.45f * x));
+}
+int Row(float z)
+{
+    return static_cast<int>(std::floor(32 - 15.45f * z));
+}
 
 TEST_F(CameraSightGlTest, ObjectsMovingUnderAStillCameraAreDrawnWhereTheyAre)
 {
@@ -109,12 +116,13 @@ TEST_F(CameraSightGlTest, ObjectsMovingUnderAStillCameraAreDrawnWhereTheyAre)
     // Red slides from x = -1.2 to 1.2 below the centre; green, above it,
     // turns by 45 degrees about the view axis, from a square to a diamond.
     MeshObject* red = AddSquare(scene, "red", "red.mesh", {-1.2f, -5, 1});
-    AddController(red, kSlotPosition, 4, Words().Int(2).Int(0).Float(-1.2f).Float(-5).Float(1)
-                                           .Int(100).Float(1.2f).Float(-5).Float(1));
+    AddController(red, kSlotPosition, 4,
+                  Words().Int(2).Int(0).Float(-1.2f).Float(-5).Float(1).Int(100).Float(1.2f).Float(-5).Float(1));
     MeshObject* green = AddSquare(scene, "green", "green.mesh", {0, -5, -1});
     const float half = std::sin(std::numbers::pi_v<float> / 8), w = std::cos(std::numbers::pi_v<float> / 8);
-    AddController(green, kSlotRotation, 5, Words().Int(2).Int(0).Float(1).Float(0).Float(0).Float(0)
-                                             .Int(100).Float(w).Float(0).Float(half).Float(0));
+    AddController(
+        green, kSlotRotation, 5,
+        Words().Int(2).Int(0).Float(1).Float(0).Float(0).Float(0).Int(100).Float(w).Float(0).Float(half).Float(0));
 
     scene->localTime = 0;
     scene->Activate();

@@ -4,12 +4,12 @@
 #include "app/app_settings.h"
 #include "app/contrast_curve.h"
 #include "app/frame_step.h"
-#include "kel/geometry/indexed_mesh.h"
-#include "kel/kel_base.h"
-#include "platform/platform_window.h"
 #include "app/render_target.h"
 #include "app/render_window.h"
 #include "app/shell_engine.h"
+#include "kel/geometry/indexed_mesh.h"
+#include "kel/kel_base.h"
+#include "platform/platform_window.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -117,7 +117,8 @@ TEST_F(FinalPassTest, BarsAreBlackOverAnOldPictureWithTheEnginesScissorOn)
         EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
         glDisable(GL_SCISSOR_TEST);
         const Pixel shown = c.contrast ? Pixel{curve[255], curve[128], curve[0]} : Pixel{255, 128, 0};
-        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height) + (c.contrast ? " contrast" : "");
+        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                               (c.contrast ? " contrast" : "");
         EXPECT_EQ(Window(c.inBar[0], c.inBar[1]), (Pixel{0, 0, 0})) << at;
         EXPECT_EQ(Window(c.inPicture[0], c.inPicture[1]), shown) << at;
         // The corners: black wherever the picture is not.
@@ -213,7 +214,8 @@ TEST_F(FinalPassTest, MaximisingAWindowedRunMakesItFullscreenAtThePicturesSize)
     EXPECT_EQ(viewport[2], 64) << "the picture keeps the chosen size";
     EXPECT_EQ(viewport[3], 48);
     EXPECT_EQ(currentScene, scene);
-    EXPECT_EQ(glIsList(static_cast<IndexedMesh&>(GetMesh(mesh)).geometry.listName), GL_TRUE) << "display lists are compiled again";
+    EXPECT_EQ(glIsList(static_cast<IndexedMesh&>(GetMesh(mesh)).geometry.listName), GL_TRUE)
+        << "display lists are compiled again";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // A second maximise does nothing.

@@ -19,8 +19,8 @@
 
 namespace {
 
-int32_t pumpTurns = 0;   // frame steps the pump has taken in this load
-int32_t quitAtTurn = 0;  // the turn before which a quit is posted; 0: none
+int32_t pumpTurns = 0;             // frame steps the pump has taken in this load
+int32_t quitAtTurn = 0;            // the turn before which a quit is posted; 0: none
 std::vector<int32_t> scenesAtTurn; // scenes built when each turn came
 
 int32_t SceneCount()

@@ -15,7 +15,10 @@ namespace {
 
 class MaterialFileGlTest : public GlContextTest {
 protected:
-    MaterialFileGlTest() : cwd_(dir_.Root()) {}
+    MaterialFileGlTest()
+        : cwd_(dir_.Root())
+    {
+    }
     void SetUp() override
     {
         GlContextTest::SetUp();

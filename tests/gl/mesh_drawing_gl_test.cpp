@@ -1,11 +1,11 @@
 // Meshes and mesh objects on a real Mesa context: display-list states, the
 // normals and texture coordinates of the immediate pass, render passes with
 // mesh objects, far-to-near order, the material colour and mesh use counts.
+#include "app/render_window.h"
 #include "kel/geometry/flat_mirror_mesh.h"
 #include "kel/geometry/indexed_mesh.h"
-#include "mesh_gl_fixture.h"
 #include "kel/objects/mesh_object.h"
-#include "app/render_window.h"
+#include "mesh_gl_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -297,7 +297,9 @@ TEST_F(MeshSceneGlTest, TransparentPassDrawsFarToNear)
         const char* name;
         Float3 at;
         float radius;
-    } objects[] = {{"far", {0, -30, 0}, 1}, {"near", {0, -3, 0}, 1}, {"middle", {0, -8, 0}, 1},
+    } objects[] = {{"far", {0, -30, 0}, 1},
+                   {"near", {0, -3, 0}, 1},
+                   {"middle", {0, -8, 0}, 1},
                    {"around", {0, -1, 0}, 5}};
     for (const auto& o : objects) {
         auto* object = new NotingMesh;

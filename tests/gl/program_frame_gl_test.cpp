@@ -7,11 +7,11 @@
 #include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/frame_step.h"
-#include "platform/platform_window.h"
 #include "app/prime_scene.h"
 #include "app/render_target.h"
 #include "app/render_window.h"
 #include "app/shell_engine.h"
+#include "platform/platform_window.h"
 #include "still_compare.h"
 #include "temp_dir.h"
 #include "tool_run.h"
@@ -109,7 +109,8 @@ protected:
     {
         const std::filesystem::path examples = TOLVEX_EXAMPLES_DIR;
         for (const auto& entry : std::filesystem::directory_iterator(examples / "dynamic_cube_map")) {
-            if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), dir_.Path(entry.path().filename().string()));
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), dir_.Path(entry.path().filename().string()));
         }
         for (const char* face : {"px", "nx", "py", "ny", "pz", "nz"}) {
             std::filesystem::copy_file(examples / "cube_map_sphere" / (std::string(face) + ".png"),
@@ -119,15 +120,18 @@ protected:
         const std::filesystem::path root = dir_.Root();
         RunIn(root, "kelc", "texture --cube px.png nx.png py.png ny.png pz.png nz.png -o room.tex");
         RunIn(root, "kelc", "material room_chrome.txt -o room_chrome.mat");
-        RunIn(root, "kelc",
-              "mesh --primitive sphere --radius 2 --segments 48 --rings 24 --material room_chrome.mat -o room_ball.mesh");
+        RunIn(
+            root, "kelc",
+            "mesh --primitive sphere --radius 2 --segments 48 --rings 24 --material room_chrome.mat -o room_ball.mesh");
         RunIn(root, "kelc", "texture --dynamic --near 0.5 --far 100 --size 64 -o live.tex");
         for (const char* name : {"chrome", "red", "cyan", "yellow", "blue", "sky"}) {
             RunIn(root, "kelc", std::string("material ") + name + ".txt -o " + name + ".mat");
         }
-        RunIn(root, "kelc", "mesh --primitive sphere --radius 2 --segments 48 --rings 24 --material chrome.mat -o ball.mesh");
+        RunIn(root, "kelc",
+              "mesh --primitive sphere --radius 2 --segments 48 --rings 24 --material chrome.mat -o ball.mesh");
         for (const char* name : {"red", "cyan", "yellow", "blue"}) {
-            RunIn(root, "kelc", std::string("mesh --primitive cube --size 3 --material ") + name + ".mat -o " + name + ".mesh");
+            RunIn(root, "kelc",
+                  std::string("mesh --primitive cube --size 3 --material ") + name + ".mat -o " + name + ".mesh");
         }
         RunIn(root, "kelc", "mesh --primitive sphere --radius 50 --material sky.mat -o sky.mesh");
         PutFile(dir_.Path("scene.tss"), kScene + Swarm());

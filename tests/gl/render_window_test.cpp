@@ -2,10 +2,10 @@
 // one, on SDL's offscreen driver.
 #include "app/app_settings.h"
 #include "app/frame_step.h"
-#include "platform/platform_window.h"
 #include "app/render_target.h"
 #include "app/render_window.h"
 #include "app/shell_engine.h"
+#include "platform/platform_window.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

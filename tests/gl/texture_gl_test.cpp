@@ -42,7 +42,10 @@ public:
 
 class TextureGlTest : public GlContextTest {
 protected:
-    TextureGlTest() : cwd_(dir_.Root()) {}
+    TextureGlTest()
+        : cwd_(dir_.Root())
+    {
+    }
     void SetUp() override
     {
         GlContextTest::SetUp();
@@ -71,7 +74,8 @@ protected:
     }
 
     // An image texture of w x h pixels of `bytesPerPixel` bytes, all `value`.
-    static TextureFileData Stored(uint16_t w, uint16_t h, uint32_t format = texture_file::kFormatRgb, uint8_t value = 90)
+    static TextureFileData Stored(uint16_t w, uint16_t h, uint32_t format = texture_file::kFormatRgb,
+                                  uint8_t value = 90)
     {
         TextureFileData d;
         d.width = w;

@@ -2,9 +2,9 @@
 // window manager's WM_DELETE_WINDOW, sent to the real window on the X server.
 #include "app/app_settings.h"
 #include "app/frame_step.h"
-#include "platform/platform_window.h"
 #include "app/render_window.h"
 #include "app/shell_engine.h"
+#include "platform/platform_window.h"
 #include "platform/window_messages.h"
 
 #include <gtest/gtest.h>

@@ -34,9 +34,9 @@ TEST(WindowIconTest, TheIconIsTheEmbeddedPicture)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), 0,
-                  1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data),
-        Success);
+    ASSERT_EQ(XGetWindowProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                                 False, XA_CARDINAL, &type, &format, &count, &after, &data),
+              Success);
     ASSERT_NE(data, nullptr);
     const EmbeddedImage* icon = FindEmbeddedImage(kIconProgram);
     ASSERT_EQ(count, 2u + static_cast<unsigned long>(icon->width * icon->height));
@@ -46,8 +46,8 @@ TEST(WindowIconTest, TheIconIsTheEmbeddedPicture)
     // The middle pixel, as ARGB.
     const size_t middle = static_cast<size_t>((icon->height / 2) * icon->width + icon->width / 2);
     const uint8_t* rgba = icon->rgba + middle * 4;
-    const unsigned long argb = static_cast<unsigned long>(rgba[3]) << 24 | static_cast<unsigned long>(rgba[0]) << 16
-        | static_cast<unsigned long>(rgba[1]) << 8 | rgba[2];
+    const unsigned long argb = static_cast<unsigned long>(rgba[3]) << 24 | static_cast<unsigned long>(rgba[0]) << 16 |
+                               static_cast<unsigned long>(rgba[1]) << 8 | rgba[2];
     EXPECT_EQ(values[2 + middle] & 0xFFFFFFFFul, argb); // Xlib may sign-extend the 32 bits
     XFree(data);
     DestroyPlatformWindow(window);

@@ -64,7 +64,8 @@ TEST(ExamplesReadme, ShowsTheExamplesAsTheyAre)
     const Shown shown[] = {
         {examples, intro.c_str(), "A short scene", kExamples / "intro" / "intro.tss", false},
         {examples, intro.c_str(), "Its [`steps.txt`]", kExamples / "intro" / "steps.txt", true},
-        {examples, intro.c_str(), "The second dump shows", kExamples / "intro" / "expected" / "dump-at-1000.txt", false},
+        {examples, intro.c_str(), "The second dump shows", kExamples / "intro" / "expected" / "dump-at-1000.txt",
+         false},
         {examples, pyramid.c_str(), "an OBJ file (`pyramid.obj`)", kExamples / "pyramid" / "pyramid.obj", false},
         {examples, pyramid.c_str(), "a scene (`scene.tss`)", kExamples / "pyramid" / "scene.tss", false},
         {examples, pyramid.c_str(), "the steps that make the stills", kExamples / "pyramid" / "steps.txt", true},

@@ -200,23 +200,23 @@ TEST_F(GoldenImages, TexturedPicturesShowWhatTheGeometrySays)
         uint8_t r, g, b;
     };
     const Pixel pixels[] = {
-        {"textured_cube", "stills/tick-0.png", 50, 30, 224, 32, 32},     // red quarter, top left
-        {"textured_cube", "stills/tick-0.png", 110, 90, 240, 208, 32},   // yellow, bottom right
-        {"textured_cube", "stills/tick-1000.png", 50, 30, 32, 64, 224},  // a quarter turn later: blue
-        {"animated_texture", "stills/tick-25.png", 52, 30, 32, 64, 224}, // hold: the last frame
-        {"animated_texture", "stills/tick-25.png", 80, 30, 224, 32, 32}, // ping-pong: back at the first
+        {"textured_cube", "stills/tick-0.png", 50, 30, 224, 32, 32},      // red quarter, top left
+        {"textured_cube", "stills/tick-0.png", 110, 90, 240, 208, 32},    // yellow, bottom right
+        {"textured_cube", "stills/tick-1000.png", 50, 30, 32, 64, 224},   // a quarter turn later: blue
+        {"animated_texture", "stills/tick-25.png", 52, 30, 32, 64, 224},  // hold: the last frame
+        {"animated_texture", "stills/tick-25.png", 80, 30, 224, 32, 32},  // ping-pong: back at the first
         {"animated_texture", "stills/tick-25.png", 108, 30, 32, 64, 224}, // wrap: 5 mod 3
-        {"animated_texture", "stills/tick-35.png", 80, 30, 32, 192, 32}, // ping-pong: 7 runs back to 1
-        {"cube_map_sphere", "stills/tick-0.png", 80, 60, 32, 192, 32},   // the middle reflects +y
-        {"cube_map_sphere", "stills/tick-0.png", 118, 60, 224, 32, 32},  // the right edge +x
-        {"cube_map_sphere", "stills/tick-0.png", 42, 60, 32, 224, 224},  // the left edge -x
-        {"cube_map_sphere", "stills/tick-0.png", 80, 22, 240, 208, 32},  // the top edge -z
-        {"dynamic_cube_map", "stills/tick-0.png", 112, 60, 224, 32, 32}, // the red block at +x
-        {"dynamic_cube_map", "stills/tick-0.png", 80, 96, 32, 64, 224},  // the blue block at +z ...
+        {"animated_texture", "stills/tick-35.png", 80, 30, 32, 192, 32},  // ping-pong: 7 runs back to 1
+        {"cube_map_sphere", "stills/tick-0.png", 80, 60, 32, 192, 32},    // the middle reflects +y
+        {"cube_map_sphere", "stills/tick-0.png", 118, 60, 224, 32, 32},   // the right edge +x
+        {"cube_map_sphere", "stills/tick-0.png", 42, 60, 32, 224, 224},   // the left edge -x
+        {"cube_map_sphere", "stills/tick-0.png", 80, 22, 240, 208, 32},   // the top edge -z
+        {"dynamic_cube_map", "stills/tick-0.png", 112, 60, 224, 32, 32},  // the red block at +x
+        {"dynamic_cube_map", "stills/tick-0.png", 80, 96, 32, 64, 224},   // the blue block at +z ...
         {"dynamic_cube_map", "stills/tick-1000.png", 80, 96, 32, 50, 90}, // ... gone far away: sky
-        {"mirror_floor", "stills/tick-0.png", 80, 84, 32, 48, 72},       // the floor reflects the sky ...
-        {"mirror_floor", "stills/tick-500.png", 80, 84, 116, 16, 16},    // ... until the ball's image comes down
-        {"mirror_square_on", "stills/tick-0.png", 103, 50, 36, 5, 5},    // the ball behind the camera
+        {"mirror_floor", "stills/tick-0.png", 80, 84, 32, 48, 72},        // the floor reflects the sky ...
+        {"mirror_floor", "stills/tick-500.png", 80, 84, 116, 16, 16},     // ... until the ball's image comes down
+        {"mirror_square_on", "stills/tick-0.png", 103, 50, 36, 5, 5},     // the ball behind the camera
     };
     for (const Pixel& p : pixels) {
         SCOPED_TRACE(std::string(p.example) + " " + p.still + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
@@ -277,8 +277,7 @@ TEST_F(GoldenImages, EmitterDumpsCountAndFade)
     const Case cases[] = {
         {30, {{0, 0.53125}, {0, 0.53125}, {20, 0.84375}, {20, 0.84375}}},
         {200,
-         {{140, 0.0625}, {140, 0.0625}, {160, 0.375}, {160, 0.375}, {180, 0.6875}, {180, 0.6875}, {200, 1},
-          {200, 1}}},
+         {{140, 0.0625}, {140, 0.0625}, {160, 0.375}, {160, 0.375}, {180, 0.6875}, {180, 0.6875}, {200, 1}, {200, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tick);
@@ -311,7 +310,8 @@ TEST_F(GoldenImages, TheRunnerNamesTheFailingStepAndKeepsExistingFolders)
 {
     const fs::path source = dir_.Root() / "source";
     CopySources(kExamples / "lit_sphere", source);
-    PutFile((source / "steps.txt").string(), "# two steps\nkelc material clay.txt -o clay.mat\n\ntsbc missing.tss -o x.TSB\n");
+    PutFile((source / "steps.txt").string(),
+            "# two steps\nkelc material clay.txt -o clay.mat\n\ntsbc missing.tss -o x.TSB\n");
     std::string errors;
     EXPECT_NE(RunExample(source, dir_.Root() / "out", &errors), 0);
     EXPECT_NE(errors.find("steps.txt:4: tsbc failed"), std::string::npos) << errors;

@@ -90,26 +90,69 @@ const PngFixture kInterlaced = [] {
 
 const ReadCase kReadCases[] = {
     {"jpeg_3x2", [] { return MakeJpeg(3, 2, kRgb3x2, 100); }, "jpeg", 3, 2, 3, kRgb3x2, 6},
-    {"jpeg_grey_becomes_rgb", [] { return MakeJpeg(2, 1, {0, 200}, 100, 1); }, "jpeg", 2, 1, 3,
-     {0, 0, 0, 200, 200, 200}, 3},
+    {"jpeg_grey_becomes_rgb",
+     [] {
+         return MakeJpeg(2, 1, {0, 200}, 100, 1);
+     },
+     "jpeg",
+     2,
+     1,
+     3,
+     {0, 0, 0, 200, 200, 200},
+     3},
     {"png_rgba_2x2",
      [] {
-         return MakePng(Png(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8,
-                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+         return MakePng(
+             Png(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
      },
-     "png", 2, 2, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0},
+     "png",
+     2,
+     2,
+     4,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+     0},
     {"png_rgb_gives_three_bytes", [] { return MakePng(Png(3, 2, PNG_COLOR_TYPE_RGB, 8, kRgb3x2)); }, "png", 3, 2, 3,
      kRgb3x2, 0},
-    {"png_grey_alpha", [] { return MakePng(Png(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 20, 250, 128})); }, "png", 2,
-     1, 4, {10, 10, 10, 20, 250, 250, 250, 128}, 0},
-    {"png_grey_without_alpha", [] { return MakePng(Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 99})); }, "png", 2, 1, 3,
-     {7, 7, 7, 99, 99, 99}, 0},
+    {"png_grey_alpha",
+     [] {
+         return MakePng(Png(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 20, 250, 128}));
+     },
+     "png",
+     2,
+     1,
+     4,
+     {10, 10, 10, 20, 250, 250, 250, 128},
+     0},
+    {"png_grey_without_alpha",
+     [] {
+         return MakePng(Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 99}));
+     },
+     "png",
+     2,
+     1,
+     3,
+     {7, 7, 7, 99, 99, 99},
+     0},
     // 1-bit grey 0b10: white then black.
-    {"png_grey_one_bit", [] { return MakePng(Png(2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x80})); }, "png", 2, 1, 3,
-     {255, 255, 255, 0, 0, 0}, 0},
+    {"png_grey_one_bit",
+     [] { return MakePng(Png(2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x80})); },
+     "png",
+     2,
+     1,
+     3,
+     {255, 255, 255, 0, 0, 0},
+     0},
     // 16-bit samples keep their high byte.
-    {"png_16_bit", [] { return MakePng(Png(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x01})); },
-     "png", 1, 1, 3, {0x12, 0xAB, 0xFF}, 0},
+    {"png_16_bit",
+     [] {
+         return MakePng(Png(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x01}));
+     },
+     "png",
+     1,
+     1,
+     3,
+     {0x12, 0xAB, 0xFF},
+     0},
     {"png_palette_with_trns",
      [] {
          PngFixture s = Png(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
@@ -117,14 +160,24 @@ const ReadCase kReadCases[] = {
          s.paletteAlpha = {0, 128}; // the third entry has no tRNS value: opaque
          return MakePng(s);
      },
-     "png", 3, 1, 4, {255, 0, 0, 0, 0, 255, 0, 128, 0, 0, 255, 255}, 0},
+     "png",
+     3,
+     1,
+     4,
+     {255, 0, 0, 0, 0, 255, 0, 128, 0, 0, 255, 255},
+     0},
     {"png_palette_without_trns",
      [] {
          PngFixture s = Png(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0});
          s.palette = {10, 20, 30, 40, 50, 60};
          return MakePng(s);
      },
-     "png", 2, 1, 3, {40, 50, 60, 10, 20, 30}, 0},
+     "png",
+     2,
+     1,
+     3,
+     {40, 50, 60, 10, 20, 30},
+     0},
     {"png_rgb_with_trns_colour",
      [] {
          PngFixture s = Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
@@ -134,7 +187,12 @@ const ReadCase kReadCases[] = {
          s.transparentColor.blue = 6;
          return MakePng(s);
      },
-     "png", 2, 1, 4, {1, 2, 3, 255, 4, 5, 6, 0}, 0},
+     "png",
+     2,
+     1,
+     4,
+     {1, 2, 3, 255, 4, 5, 6, 0},
+     0},
     {"png_interlaced", [] { return MakePng(kInterlaced); }, "png", 5, 3, 3, kInterlaced.rows, 0},
 };
 

@@ -21,7 +21,7 @@ TEST(KelVocabulary, SlotSizesAreThoseOfTheFieldsTheObjectsAnimate)
     // An emitter has the base object's slots and its own; every code around
     // and between them, and far outside, is looked up on a real one.
     ParticleEmitter emitter;
-    std::vector<uint32_t> codes = { 998, 999, 1014, 1015, 2000, 4000, std::numeric_limits<uint32_t>::max() };
+    std::vector<uint32_t> codes = {998, 999, 1014, 1015, 2000, 4000, std::numeric_limits<uint32_t>::max()};
     for (uint32_t code = 0; code <= 8; ++code) codes.push_back(code);
     for (uint32_t code = kSlotEmitting; code <= kSlotSpare1013; ++code) codes.push_back(code);
     int slots = 0;
@@ -34,7 +34,7 @@ TEST(KelVocabulary, SlotSizesAreThoseOfTheFieldsTheObjectsAnimate)
     EXPECT_EQ(slots, 4 + 14);
 
     SceneObject group;
-    for (uint32_t code : { kSlotPosition, kSlotRotation, kSlotScale, kSlotOpacity }) {
+    for (uint32_t code : {kSlotPosition, kSlotRotation, kSlotScale, kSlotOpacity}) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(group.GetControllerSlot(code).Exists());
         EXPECT_EQ(ControllerSlotSize(code), group.GetControllerSlot(code).valueSize);

@@ -18,14 +18,14 @@ TEST(MessageText, KeepsTextAndUtf8AndEscapesEveryOtherByte)
         {std::string("a\0b", 3), "a\\x00b"},
         {"\x01\t\n\x1F\x7F", "\\x01\\x09\\x0A\\x1F\\x7F"},
         {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"}, // 2, 3 and 4 bytes
-        {"\x80", "\\x80"},                         // a continuation byte alone
-        {"\xC0\xAF", "\\xC0\\xAF"},                // overlong '/'
-        {"\xE0\x80\x80", "\\xE0\\x80\\x80"},       // overlong NUL
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},       // a surrogate
+        {"\x80", "\\x80"},                            // a continuation byte alone
+        {"\xC0\xAF", "\\xC0\\xAF"},                   // overlong '/'
+        {"\xE0\x80\x80", "\\xE0\\x80\\x80"},          // overlong NUL
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},          // a surrogate
         {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // past U+10FFFF
         {"\xF5\x80", "\\xF5\\x80"},
-        {"x\xE2\x82", "x\\xE2\\x82"},              // cut short at the end
-        {"\xC3(", "\\xC3("},                       // a lead byte without its continuation
+        {"x\xE2\x82", "x\\xE2\\x82"}, // cut short at the end
+        {"\xC3(", "\\xC3("},          // a lead byte without its continuation
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EscapeForMessage(c.bytes), c.shown) << c.shown;

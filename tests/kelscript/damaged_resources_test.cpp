@@ -3,9 +3,9 @@
 // says the entry is damaged, never that the file is missing.
 #include "script_fixture.h"
 
-#include "rpk/archive_format.h"
 #include "archive_writer.h"
 #include "kel/materials/texture_file.h"
+#include "rpk/archive_format.h"
 #include "rpk/rpk.h"
 
 #include <functional>

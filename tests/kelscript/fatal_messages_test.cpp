@@ -46,7 +46,10 @@ TEST_F(FatalMessagesTest, ErrorsInAScriptNameItAndTheInstruction)
         // Control bytes and bytes that are not UTF-8 are escaped; UTF-8 and
         // backslashes are kept.
         ScriptBuilder s;
-        s.Op(29, {s.String("a\x01" "b\xFF" "c\n\xC3\xA9.\\x")}).End();
+        s.Op(29, {s.String("a\x01"
+                           "b\xFF"
+                           "c\n\xC3\xA9.\\x")})
+            .End();
         cases.push_back({"escaped", s, AtOffset("Material file not found: \"a\\x01b\\xFFc\\x0A\xC3\xA9.\\x\"", 0)});
     }
     {
@@ -58,9 +61,12 @@ TEST_F(FatalMessagesTest, ErrorsInAScriptNameItAndTheInstruction)
         // The script's own checks name the instruction themselves, once.
         ScriptBuilder s;
         s.CreateScene("s").Op(4, {5000}).End();
-        cases.push_back({"broken script", s,
-            "^" + Literal("Bad script \".\\test.TSB\": instruction at offset 7 (opcode 4) names data offset 5000 "
-                          "outside the data block of 2 bytes") + "\n$"});
+        cases.push_back(
+            {"broken script", s,
+             "^" +
+                 Literal("Bad script \".\\test.TSB\": instruction at offset 7 (opcode 4) names data offset 5000 "
+                         "outside the data block of 2 bytes") +
+                 "\n$"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

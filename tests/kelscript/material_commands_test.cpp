@@ -64,8 +64,10 @@ TEST_F(MaterialScriptTest, LoadOfAMissingFileIsFatal)
     ScriptBuilder script;
     script.Op(29, {script.String("absent.mat")}).End();
     EXPECT_EXIT(Run(script), ::testing::ExitedWithCode(1),
-        "^" + Literal("Material file not found: \"absent.mat\" (script \".\\test.TSB\", instruction at offset 0)") +
-            "\n$");
+                "^" +
+                    Literal(
+                        "Material file not found: \"absent.mat\" (script \".\\test.TSB\", instruction at offset 0)") +
+                    "\n$");
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(MeshScriptTest, SendMeshMessageLoadsCompilesAndRefusesWhatItCannotTake)
     PutMesh("tri.mesh");
     ScriptBuilder script;
     script.Op(30, {1, script.String("target")})
-        .Op(35, {0, script.String("tri.mesh")}) // load into the current mesh
+        .Op(35, {0, script.String("tri.mesh")})                // load into the current mesh
         .Op(35, {3, script.Words({0x11111111u, 0x22222222u})}) // not an object: ignored
         .End();
     ASSERT_EQ(0, Run(script));

@@ -35,15 +35,18 @@ ScriptBuilder WithObject()
 }
 
 const BrokenCase kBroken[] = {
-    {"HeaderLongerThanFile", [] { return Broken{Bytes(20, 0), "file of 20 bytes is shorter than its 36-byte header"}; }},
+    {"HeaderLongerThanFile",
+     [] {
+         return Broken{Bytes(20, 0), "file of 20 bytes is shorter than its 36-byte header"};
+     }},
     {"CodeRangeOutsideFile",
      [] {
          ScriptBuilder script;
          script.CreateScene("s").End();
          script.codeSize = script.CodeSize() + script.DataSize() + 1;
          const size_t file = script.Build().size();
-         return Broken{script.Build(), "code of 13 bytes at offset 0 after the header lies outside the file of " +
-                                           S(file) + " bytes"};
+         return Broken{script.Build(),
+                       "code of 13 bytes at offset 0 after the header lies outside the file of " + S(file) + " bytes"};
      }},
     {"CodeOffsetWraps",
      [] {
@@ -58,7 +61,8 @@ const BrokenCase kBroken[] = {
          ScriptBuilder script;
          script.CreateScene("s").End();
          script.dataSize = 3;
-         return Broken{script.Build(), "data of 3 bytes at offset 10 after the header lies outside the file of 48 bytes"};
+         return Broken{script.Build(),
+                       "data of 3 bytes at offset 10 after the header lies outside the file of 48 bytes"};
      }},
     {"DataBlockPastThirtyTwoBits",
      [] {
@@ -77,8 +81,9 @@ const BrokenCase kBroken[] = {
      [] {
          ScriptBuilder script;
          script.OpWithCount(8, 2, {0});
-         return Broken{script.Build(),
-                       "instruction at offset 0 (opcode 8) with 2 argument words runs past the end of the code of 7 bytes"};
+         return Broken{
+             script.Build(),
+             "instruction at offset 0 (opcode 8) with 2 argument words runs past the end of the code of 7 bytes"};
      }},
     {"HandlerWordsPastEndOfCode",
      [] {
@@ -164,8 +169,10 @@ const BrokenCase kBroken[] = {
          const uint32_t slot = script.Words({kSlotPosition});
          script.Op(12, {static_cast<uint32_t>(kMsgCreateController), slot}).End();
          return Broken{script.Build(), "instruction at offset 18 (opcode 12) sends message 2000 with arguments at data "
-                                       "offset " + S(slot) + " (4 bytes to the end of the data block) that the "
-                                       "object refuses"};
+                                       "offset " +
+                                           S(slot) +
+                                           " (4 bytes to the end of the data block) that the "
+                                           "object refuses"};
      }},
     {"KeyBlockLongerThanData",
      [] {
@@ -177,8 +184,10 @@ const BrokenCase kBroken[] = {
          script.Op(12, {static_cast<uint32_t>(kMsgCreateController), create});
          script.Op(12, {static_cast<uint32_t>(kMsgLoadController), load}).End();
          return Broken{script.Build(), "instruction at offset 29 (opcode 12) sends message 2001 with arguments at data "
-                                       "offset " + S(load) + " (24 bytes to the end of the data block) that the "
-                                       "object refuses"};
+                                       "offset " +
+                                           S(load) +
+                                           " (24 bytes to the end of the data block) that the "
+                                           "object refuses"};
      }},
     {"BroadcastArgumentsCutShort",
      [] {
@@ -218,7 +227,9 @@ TEST_P(BrokenScriptTest, EndsTheProgramNamingTheFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, BrokenScriptTest, ::testing::ValuesIn(kBroken),
-                         [](const ::testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<BrokenCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // The edges themselves are inside: records that end exactly at the end of
 // the block, and a record that starts there (a message that needs no words).

@@ -2,8 +2,8 @@
 // tree, messages and properties, transforms and search paths.
 #include "script_fixture.h"
 
-#include "rpk/rpk.h"
 #include "kelscript/script_commands.h"
+#include "rpk/rpk.h"
 
 #include <cmath>
 #include <vector>
@@ -155,7 +155,7 @@ TEST_F(ScriptTest, TreeBuiltInPreOrder)
     script.Op(10).AddObject(0, "a").AddObject(0, "b");
     script.Op(10).Op(10).AddObject(0, "c");
     script.Op(11).Op(11).Op(11).Op(11); // c -> b -> root, then the root stays
-    script.Op(10).AddObject(0, "d");     // root has children: current = b, d its sibling
+    script.Op(10).AddObject(0, "d");    // root has children: current = b, d its sibling
     script.Op(11).Op(11).AddObject(0, "top");
     ASSERT_EQ(0, Run(script.End()));
 
@@ -328,8 +328,8 @@ TEST_F(ScriptTest, TransformsMarkDescendantsDirty)
         {25, {F::F(1), F::F(2), F::F(3)}, {1, 2, 3}, {1, 1, 1}, one},
         {26, {F::F(2), F::F(3), F::F(4)}, {0, 0, 0}, {2, 3, 4}, one},
         {24, {F::F(2), F::F(0), F::F(1), F::F(0)}, {0, 0, 0}, {1, 1, 1}, {2, 0, 1, 0}}, // not normalised
-        {36, {F::F(1.25f), 0, 0, F::F(2)}, {0, 0, 0}, {1, 1, 1}, turned}, // the axis is normalised
-        {36, {F::F(0.0005f), F::F(1), 0, 0}, {0, 0, 0}, {1, 1, 1}, one}, // below the tolerance
+        {36, {F::F(1.25f), 0, 0, F::F(2)}, {0, 0, 0}, {1, 1, 1}, turned},               // the axis is normalised
+        {36, {F::F(0.0005f), F::F(1), 0, 0}, {0, 0, 0}, {1, 1, 1}, one},                // below the tolerance
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opcode);
@@ -344,9 +344,15 @@ TEST_F(ScriptTest, TransformsMarkDescendantsDirty)
 
         ScriptBuilder op;
         switch (c.words.size()) {
-        case 1: op.Op(c.opcode, {c.words[0]}); break;
-        case 3: op.Op(c.opcode, {c.words[0], c.words[1], c.words[2]}); break;
-        default: op.Op(c.opcode, {c.words[0], c.words[1], c.words[2], c.words[3]}); break;
+        case 1:
+            op.Op(c.opcode, {c.words[0]});
+            break;
+        case 3:
+            op.Op(c.opcode, {c.words[0], c.words[1], c.words[2]});
+            break;
+        default:
+            op.Op(c.opcode, {c.words[0], c.words[1], c.words[2], c.words[3]});
+            break;
         }
         ASSERT_EQ(0, Run(op.End()));
         const SceneObject* a = Named("a");

@@ -6,16 +6,16 @@
 #include "app/clock.h"
 #include "app/demo_scripts.h"
 #include "app/frame_step.h"
+#include "app/loading.h"
+#include "app/render_window.h"
+#include "app/shell_engine.h"
 #include "kel/kel_base.h"
 #include "kelscript/kelscript.h"
-#include "app/loading.h"
 #include "platform/platform_window.h"
-#include "app/render_window.h"
+#include "platform/window_messages.h"
 #include "rpk/rpk.h"
-#include "app/shell_engine.h"
 #include "sample_archive.h"
 #include "temp_dir.h"
-#include "platform/window_messages.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -170,7 +170,8 @@ std::thread::id testThread;
 // Runs on the thread that ends the process.
 void SayWhichThreadExits()
 {
-    std::fprintf(stderr, "%s\n", std::this_thread::get_id() == testThread ? "exit on the main thread" : "exit elsewhere");
+    std::fprintf(stderr, "%s\n",
+                 std::this_thread::get_id() == testThread ? "exit on the main thread" : "exit elsewhere");
 }
 
 TEST_F(ThreadedLoadingDeathTest, AFatalErrorOnTheLoaderThreadEndsTheProgramFromTheMainThread)
@@ -183,7 +184,8 @@ TEST_F(ThreadedLoadingDeathTest, AFatalErrorOnTheLoaderThreadEndsTheProgramFromT
             Start(4, "tolvex_c.TSB");
             LoadContentThreaded();
         },
-        ::testing::ExitedWithCode(1), "Error opening script file \\.\\\\tolvex_c\\.TSB\n(.|\n)*exit on the main thread");
+        ::testing::ExitedWithCode(1),
+        "Error opening script file \\.\\\\tolvex_c\\.TSB\n(.|\n)*exit on the main thread");
 }
 
 // A loader without its context current would run every GL call of the load

@@ -63,29 +63,55 @@ TEST(ItWriter, LaysOutTheFileAsTheFormatDoes)
         const char* what;
     };
     const Field fields[] = {
-        {0, 4, 0x4D504D49, "IMPM"}, {4, 1, 't', "title"}, {5, 1, 0, "title end"},
-        {32, 2, 2, "orders with the end mark"}, {34, 2, 1, "instruments"}, {36, 2, 1, "samples"},
-        {38, 2, 1, "patterns"}, {40, 2, 0x0214, "made with"}, {42, 2, 0x0214, "compatible with"},
-        {44, 2, 0x0D, "stereo, instruments, linear slides"}, {46, 2, 0, "no message"},
-        {48, 1, 128, "global volume"}, {49, 1, 48, "mix volume"}, {50, 1, 6, "speed"}, {51, 1, 125, "tempo"},
-        {64, 1, 32, "channel 1 pan"}, {65, 1, 160, "channel 2 disabled"}, {128, 1, 64, "channel volume"},
-        {192, 1, 0, "order 0"}, {193, 1, 255, "end of orders"},
-        {194, 4, 206, "instrument offset"}, {198, 4, 760, "sample offset"}, {202, 4, 840, "pattern offset"},
-        {206, 4, 0x49504D49, "IMPI"}, {206 + 17, 1, 2, "new note action"}, {206 + 24, 1, 128, "instrument volume"},
-        {206 + 32, 1, 'i', "instrument name"}, {206 + 64 + 2 * 60, 1, 60, "keyboard note C-5"},
-        {206 + 64 + 2 * 60 + 1, 1, 1, "keyboard sample"}, {206 + 304, 1, 1, "envelope on, no sustain"},
-        {206 + 305, 1, 2, "envelope points"}, {206 + 310, 1, 64, "point 0 value"}, {206 + 313, 1, 0, "point 1 value"},
+        {0, 4, 0x4D504D49, "IMPM"},
+        {4, 1, 't', "title"},
+        {5, 1, 0, "title end"},
+        {32, 2, 2, "orders with the end mark"},
+        {34, 2, 1, "instruments"},
+        {36, 2, 1, "samples"},
+        {38, 2, 1, "patterns"},
+        {40, 2, 0x0214, "made with"},
+        {42, 2, 0x0214, "compatible with"},
+        {44, 2, 0x0D, "stereo, instruments, linear slides"},
+        {46, 2, 0, "no message"},
+        {48, 1, 128, "global volume"},
+        {49, 1, 48, "mix volume"},
+        {50, 1, 6, "speed"},
+        {51, 1, 125, "tempo"},
+        {64, 1, 32, "channel 1 pan"},
+        {65, 1, 160, "channel 2 disabled"},
+        {128, 1, 64, "channel volume"},
+        {192, 1, 0, "order 0"},
+        {193, 1, 255, "end of orders"},
+        {194, 4, 206, "instrument offset"},
+        {198, 4, 760, "sample offset"},
+        {202, 4, 840, "pattern offset"},
+        {206, 4, 0x49504D49, "IMPI"},
+        {206 + 17, 1, 2, "new note action"},
+        {206 + 24, 1, 128, "instrument volume"},
+        {206 + 32, 1, 'i', "instrument name"},
+        {206 + 64 + 2 * 60, 1, 60, "keyboard note C-5"},
+        {206 + 64 + 2 * 60 + 1, 1, 1, "keyboard sample"},
+        {206 + 304, 1, 1, "envelope on, no sustain"},
+        {206 + 305, 1, 2, "envelope points"},
+        {206 + 310, 1, 64, "point 0 value"},
+        {206 + 313, 1, 0, "point 1 value"},
         {206 + 314, 2, 10, "point 1 tick"},
-        {760, 4, 0x53504D49, "IMPS"}, {760 + 17, 1, 64, "sample volume"}, {760 + 18, 1, 0x03, "data, 16-bit"},
-        {760 + 20, 1, 's', "sample name"}, {760 + 46, 1, 1, "signed"}, {760 + 48, 4, 4, "length"},
-        {760 + 60, 4, 8363, "C-5 rate"}, {760 + 72, 4, 860, "data offset"},
+        {760, 4, 0x53504D49, "IMPS"},
+        {760 + 17, 1, 64, "sample volume"},
+        {760 + 18, 1, 0x03, "data, 16-bit"},
+        {760 + 20, 1, 's', "sample name"},
+        {760 + 46, 1, 1, "signed"},
+        {760 + 48, 4, 4, "length"},
+        {760 + 60, 4, 8363, "C-5 rate"},
+        {760 + 72, 4, 860, "data offset"},
     };
     for (const Field& f : fields) EXPECT_EQ(Le(b, f.at, f.width), f.value) << f.what << " at " << f.at;
 
     const std::vector<uint8_t> pattern(b.begin() + 840, b.begin() + 860);
     const std::vector<uint8_t> expectedPattern = {
-        12, 0, 2, 0, 0, 0, 0, 0,            // packed length, rows, reserved
-        0x81, 0x0F, 60, 1, 64, 4, 0x0F, 0,  // channel 1: note, instrument, volume, D0F; end of row
+        12,   0,    2,   0, 0,  0, 0,    0, // packed length, rows, reserved
+        0x81, 0x0F, 60,  1, 64, 4, 0x0F, 0, // channel 1: note, instrument, volume, D0F; end of row
         0x81, 0x01, 255, 0,                 // channel 1: note off; end of row
     };
     EXPECT_EQ(pattern, expectedPattern);
@@ -97,7 +123,8 @@ TEST(ItWriter, LibopenmptReadsWhatItWrites)
 {
     const std::vector<uint8_t> b = it_module::WriteModule(Tiny());
     openmpt_module* m = openmpt_module_create_from_memory2(b.data(), b.size(), openmpt_log_func_silent, nullptr,
-        openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+                                                           openmpt_error_func_ignore, nullptr, nullptr, nullptr,
+                                                           nullptr);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(openmpt_module_get_num_orders(m), 1);
     EXPECT_EQ(openmpt_module_get_num_patterns(m), 1);
@@ -124,10 +151,10 @@ TEST(ItWriter, ASongMessageEndsInItsOwnLines)
     m.message = "one\ntwo";
     const std::vector<uint8_t> b = it_module::WriteModule(m);
     EXPECT_EQ(Le(b, 46, 2), 1u);
-    EXPECT_EQ(Le(b, 54, 2), 8u);  // "one\rtwo" and its NUL
+    EXPECT_EQ(Le(b, 54, 2), 8u); // "one\rtwo" and its NUL
     const uint32_t at = Le(b, 56, 4);
     EXPECT_EQ(std::string(b.begin() + at, b.begin() + at + 8), std::string("one\rtwo\0", 8));
-    EXPECT_EQ(Le(b, 194, 4), at + 8);  // the instrument follows the message
+    EXPECT_EQ(Le(b, 194, 4), at + 8); // the instrument follows the message
 }
 
 TEST(ItWriter, ModuleChecksRefuseOneBrokenFieldEach)
@@ -147,7 +174,8 @@ TEST(ItWriter, ModuleChecksRefuseOneBrokenFieldEach)
         {"instrument 1: envelope value", [](Module& m) { m.instruments[0].volumeEnvelope[0].value = 65; }},
         {"instrument 1: an envelope needs two points", [](Module& m) { m.instruments[0].volumeEnvelope.pop_back(); }},
         {"instrument 1: sustain point past", [](Module& m) { m.instruments[0].sustainPoint = 2; }},
-        {"sample 1: loop outside", [](Module& m) {
+        {"sample 1: loop outside",
+         [](Module& m) {
              m.samples[0].loop = true;
              m.samples[0].loopEnd = 5;
          }},

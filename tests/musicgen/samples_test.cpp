@@ -27,7 +27,7 @@ TEST(Samples, LoopsAreWholePeriods)
             worst = std::max(worst, std::abs(s.pcm[s.loopStart - k] - s.pcm[s.loopEnd - k]));
         EXPECT_LE(worst, 64) << s.name << ": the loop does not hold whole periods";
     }
-    EXPECT_EQ(looped, 3);  // bass, pad, lead
+    EXPECT_EQ(looped, 3); // bass, pad, lead
 }
 
 // Where the autocorrelation of the middle of `r` peaks near the period of
@@ -46,7 +46,7 @@ double HeardPitch(const musicgen::Rendering& r, double from, double to, double e
     int best = lo;
     for (int lag = lo; lag <= hi; ++lag)
         if (corr(lag) > corr(best)) best = lag;
-    if (corr(best) < 0.5 * corr(0)) return 0;  // nothing repeats near that period
+    if (corr(best) < 0.5 * corr(0)) return 0; // nothing repeats near that period
     // A half-period that repeats the tone nearly as well means it sounds an octave up.
     if (corr(best / 2) > 0.8 * corr(0)) return 2 * r.rate / double(best);
     double a = corr(best - 1), b = corr(best), c = corr(best + 1);
@@ -77,17 +77,14 @@ TEST(Samples, PitchedVoicesSoundTheirNotes)
     struct Row {
         const char* name;
         musicgen::Voice voice;
-        uint8_t note;  // C-5 is 60
+        uint8_t note; // C-5 is 60
         double hz;
-        double from, to;  // the part of the note to listen to
+        double from, to; // the part of the note to listen to
     };
     const Row rows[] = {
-        {"bass A-2", musicgen::kBass, 33, 55.0, 0.2, 0.7},
-        {"bass E-2", musicgen::kBass, 28, 41.203, 0.2, 0.7},
-        {"pad A-4", musicgen::kPad, 57, 220.0, 0.5, 1.2},
-        {"pad C-5", musicgen::kPad, 60, 261.626, 0.5, 1.2},
-        {"lead A-5", musicgen::kLead, 69, 440.0, 0.05, 0.3},
-        {"lead E-6", musicgen::kLead, 76, 659.255, 0.05, 0.3},
+        {"bass A-2", musicgen::kBass, 33, 55.0, 0.2, 0.7},      {"bass E-2", musicgen::kBass, 28, 41.203, 0.2, 0.7},
+        {"pad A-4", musicgen::kPad, 57, 220.0, 0.5, 1.2},       {"pad C-5", musicgen::kPad, 60, 261.626, 0.5, 1.2},
+        {"lead A-5", musicgen::kLead, 69, 440.0, 0.05, 0.3},    {"lead E-6", musicgen::kLead, 76, 659.255, 0.05, 0.3},
         {"pluck A-5", musicgen::kPluck, 69, 440.0, 0.02, 0.25},
     };
     for (const Row& row : rows) {

@@ -19,9 +19,12 @@ using music_timeline::kClockTicksPerBar;
 using music_timeline::kClockTicksPerSecond;
 
 constexpr int kRate = 48000;
-const double kPeakCeiling = std::pow(10.0, -0.3 / 20);  // -0.3 dBFS
+const double kPeakCeiling = std::pow(10.0, -0.3 / 20); // -0.3 dBFS
 
-double Seconds(int ticks) { return ticks / double(kClockTicksPerSecond); }
+double Seconds(int ticks)
+{
+    return ticks / double(kClockTicksPerSecond);
+}
 
 class Song : public ::testing::Test {
 protected:
@@ -143,8 +146,9 @@ TEST_F(Song, SyncTableFollowsTheModule)
     it_module::Module m = musicgen::ComposeSong();
     const std::vector<musicgen::SyncEvent> events = musicgen::SyncEvents(m);
     for (const auto& s : music_timeline::kSections) {
-        const bool found = std::any_of(events.begin(), events.end(),
-            [&](const musicgen::SyncEvent& e) { return e.kind == "section" && e.name == s.name && e.tick == s.StartTick(); });
+        const bool found = std::any_of(events.begin(), events.end(), [&](const musicgen::SyncEvent& e) {
+            return e.kind == "section" && e.name == s.name && e.tick == s.StartTick();
+        });
         EXPECT_TRUE(found) << s.name;
     }
     const auto& a = music_timeline::kSections[1];
@@ -153,8 +157,9 @@ TEST_F(Song, SyncTableFollowsTheModule)
         if (e.kind == "kick" && e.tick >= a.StartTick() && e.tick < a.EndTick()) kicks.push_back(e.tick);
     ASSERT_EQ(kicks.size(), size_t(a.bars * 4));
     for (size_t i = 0; i < kicks.size(); ++i) EXPECT_EQ(kicks[i], a.StartTick() + int(i) * 96);
-    EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
-        [](const musicgen::SyncEvent& x, const musicgen::SyncEvent& y) { return x.tick < y.tick; }));
+    EXPECT_TRUE(
+        std::is_sorted(events.begin(), events.end(),
+                       [](const musicgen::SyncEvent& x, const musicgen::SyncEvent& y) { return x.tick < y.tick; }));
 
     // Move the first kick of section a's first pattern one row later, in a
     // copy of that pattern used by that bar alone.
@@ -164,7 +169,8 @@ TEST_F(Song, SyncTableFollowsTheModule)
     std::swap(p.At(0, 0), p.At(1, 0));
     const std::vector<musicgen::SyncEvent> moved = musicgen::SyncEvents(m);
     const auto kickAt = [&](int tick) {
-        return std::any_of(moved.begin(), moved.end(), [&](const musicgen::SyncEvent& e) { return e.kind == "kick" && e.tick == tick; });
+        return std::any_of(moved.begin(), moved.end(),
+                           [&](const musicgen::SyncEvent& e) { return e.kind == "kick" && e.tick == tick; });
     };
     EXPECT_FALSE(kickAt(a.StartTick()));
     EXPECT_TRUE(kickAt(a.StartTick() + 24));

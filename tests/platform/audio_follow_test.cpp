@@ -17,10 +17,14 @@ namespace {
 constexpr int32_t kRate = 44100;
 
 int64_t fakeMicroseconds = 0;
-int64_t FakeNow() { return fakeMicroseconds; }
+int64_t FakeNow()
+{
+    return fakeMicroseconds;
+}
 
 // Everything `render` hands out, asked for `chunk` frames at a time.
-template <typename Render> std::vector<int16_t> All(int64_t chunk, Render render)
+template <typename Render>
+std::vector<int16_t> All(int64_t chunk, Render render)
 {
     std::vector<int16_t> pcm;
     std::vector<int16_t> part(static_cast<size_t>(2 * chunk));
@@ -68,20 +72,22 @@ TEST_F(AudioFollowTest, AChannelThatFollowsNothingHandsOutItsDecodersFramesBitFo
 {
     const Bytes module = TinyModule();
     // Resampled from 22050 Hz, so the stream's own converter is in the path too.
-    const Bytes stream = Tone({ SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 0.7, 440 });
+    const Bytes stream = Tone({SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 0.7, 440});
     const struct {
         const char* name;
         const Bytes& bytes;
         bool isStream;
-    } cases[] = { { "module", module, false }, { "stream", stream, true } };
+    } cases[] = {{"module", module, false}, {"stream", stream, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto size = static_cast<uint32_t>(c.bytes.size());
-        const uint32_t handle = c.isStream ? AudioStreamCreate(c.bytes.data(), size) : AudioMusicLoad(c.bytes.data(), size);
+        const uint32_t handle = c.isStream ? AudioStreamCreate(c.bytes.data(), size)
+                                           : AudioMusicLoad(c.bytes.data(), size);
         ASSERT_NE(handle, 0u);
         ASSERT_TRUE(AudioChannelPreBuffer(handle));
-        const std::vector<int16_t> played =
-            All(1000, [&](int16_t* out, int64_t frames) { return AudioChannelRender(handle, out, frames); });
+        const std::vector<int16_t> played = All(1000, [&](int16_t* out, int64_t frames) {
+            return AudioChannelRender(handle, out, frames);
+        });
 
         std::unique_ptr<MusicDecoder> decoder = c.isStream ? OpenStreamDecoder(c.bytes.data(), c.bytes.size(), kRate)
                                                            : OpenModuleDecoder(c.bytes.data(), c.bytes.size(), kRate);
@@ -98,7 +104,7 @@ TEST_F(AudioFollowTest, AChannelThatFollowsNothingHandsOutItsDecodersFramesBitFo
 
 TEST_F(AudioFollowTest, AFollowingChannelKeepsToItsTimeSource)
 {
-    const Bytes tone = Tone({ SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, 40.0, 441 });
+    const Bytes tone = Tone({SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, 40.0, 441});
     const uint32_t handle = AudioStreamCreate(tone.data(), static_cast<uint32_t>(tone.size()));
     ASSERT_NE(handle, 0u);
     EXPECT_FALSE(AudioChannelFollow(handle + 1, FakeNow)) << "no such channel";
@@ -117,7 +123,8 @@ TEST_F(AudioFollowTest, AFollowingChannelKeepsToItsTimeSource)
         const double seconds = static_cast<double>(taken) / kRate / 0.99 + lost;
         if (seconds >= 20 && lost == 0) lost = 0.3;
         fakeMicroseconds = std::llround((static_cast<double>(taken) / kRate / 0.99 + lost) * 1e6);
-        const double error = static_cast<double>(AudioChannelPosition(handle)) / kRate - static_cast<double>(fakeMicroseconds) * 1e-6;
+        const double error = static_cast<double>(AudioChannelPosition(handle)) / kRate -
+                             static_cast<double>(fakeMicroseconds) * 1e-6;
         if (seconds > 5 && !(seconds >= 20 && seconds < 21)) worst = std::max(worst, std::abs(error));
         ASSERT_EQ(AudioChannelRender(handle, buffer.data(), kBuffer), kBuffer);
         if (seconds >= 10 && seconds < 18) late.insert(late.end(), buffer.begin(), buffer.end());

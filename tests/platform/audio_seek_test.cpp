@@ -18,7 +18,10 @@ constexpr int32_t kRate = 44100;
 constexpr double kTolerance = 0.050;
 
 int64_t fakeMicroseconds = 0;
-int64_t FakeNow() { return fakeMicroseconds; }
+int64_t FakeNow()
+{
+    return fakeMicroseconds;
+}
 
 class AudioSeekTest : public testing::Test {
 protected:
@@ -46,8 +49,8 @@ protected:
         double worst = 0;
         for (int64_t taken = 0; taken < static_cast<int64_t>(seconds * kRate); taken += kBuffer) {
             fakeMicroseconds = std::llround((from + static_cast<double>(taken) / kRate) * 1e6);
-            const double error =
-                static_cast<double>(AudioChannelPosition(handle)) / kRate - static_cast<double>(fakeMicroseconds) * 1e-6;
+            const double error = static_cast<double>(AudioChannelPosition(handle)) / kRate -
+                                 static_cast<double>(fakeMicroseconds) * 1e-6;
             worst = std::max(worst, std::abs(error));
             if (AudioChannelRender(handle, buffer.data(), kBuffer) != kBuffer) break;
         }
@@ -70,7 +73,8 @@ TEST_F(AudioSeekTest, AFollowingChannelMovesForwardAndBackAndKeepsToTheClock)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto size = static_cast<uint32_t>(c.bytes.size());
-        const uint32_t handle = c.isStream ? AudioStreamCreate(c.bytes.data(), size) : AudioMusicLoad(c.bytes.data(), size);
+        const uint32_t handle = c.isStream ? AudioStreamCreate(c.bytes.data(), size)
+                                           : AudioMusicLoad(c.bytes.data(), size);
         ASSERT_NE(handle, 0u);
         ASSERT_TRUE(AudioChannelPreBuffer(handle));
         ASSERT_TRUE(AudioChannelFollow(handle, FakeNow));

@@ -1,8 +1,8 @@
 // LZHuffData through the library's export: the reference files, round trips,
 // the edge cases of the header and of the output block, and stream mode.
 #include "rpk/rpk.h"
-#include "temp_dir.h"
 #include "stream/stream.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ uint32_t Size32(const Bytes& bytes)
 struct Result {
     int result = -1;
     uint32_t length = 0;
-    Bytes bytes;              // the output block, `end` bytes
+    Bytes bytes; // the output block, `end` bytes
     uint32_t inPosition = 0;
     uint32_t outPosition = 0;
 };
@@ -181,8 +181,8 @@ Bytes Runs(size_t size, uint32_t seed)
 
 Bytes Text(size_t size, uint32_t seed)
 {
-    static const char* const kWords[] = {"the ",   "mesh ",  "of ",     "a ",      "scene ", "texture ",
-                                         "light ", "camera ", "moves\n", "and ",    "fades ", "into ",
+    static const char* const kWords[] = {"the ",   "mesh ",   "of ",     "a ",     "scene ", "texture ",
+                                         "light ", "camera ", "moves\n", "and ",   "fades ", "into ",
                                          "view, ", "while ",  "music ",  "plays. "};
     std::mt19937 random(seed);
     Bytes bytes;
@@ -381,7 +381,7 @@ TEST(LzhufEncode, OutputTooSmallIsReportedAndNothingIsWrittenPastItsEnd)
         SCOPED_TRACE(c.room);
         Result r = RunCodec(raw, c.room, 1);
         EXPECT_EQ(r.result, 1);
-        EXPECT_EQ(r.length, packed.size());  // everything produced counts
+        EXPECT_EQ(r.length, packed.size()); // everything produced counts
         EXPECT_EQ(r.outPosition, c.room);
         EXPECT_EQ(r.inPosition, raw.size());
         if (c.headerWritten) {
@@ -438,7 +438,11 @@ TEST(LzhufApi, EveryCallPrintsOneTimingLine)
 // (a full disk).
 class MemoryStream : public Stream {
 public:
-    explicit MemoryStream(Bytes bytes = {}, size_t limit = SIZE_MAX) : bytes_(std::move(bytes)), limit_(limit) {}
+    explicit MemoryStream(Bytes bytes = {}, size_t limit = SIZE_MAX)
+        : bytes_(std::move(bytes))
+        , limit_(limit)
+    {
+    }
 
     const Bytes& bytes() const { return bytes_; }
 
@@ -505,7 +509,7 @@ private:
 
 struct StreamDecodeCase {
     const char* file;
-    uint32_t trailing;  // bytes after the packed data, inside `end`
+    uint32_t trailing; // bytes after the packed data, inside `end`
 };
 
 TEST(LzhufStream, InputFromAStreamDecodesAsFromMemoryAndLeavesTheSamePosition)
@@ -580,8 +584,7 @@ TEST(LzhufStream, OutputToAStreamHoldsTheSameBytesAsMemory)
         EXPECT_EQ(length, raw.size());
         EXPECT_EQ(out.position, 5 + end);
         EXPECT_EQ(stream.Tell(), 5 + end);
-        EXPECT_TRUE(Bytes(stream.bytes().begin() + 5, stream.bytes().end()) ==
-                    Bytes(raw.begin(), raw.begin() + end));
+        EXPECT_TRUE(Bytes(stream.bytes().begin() + 5, stream.bytes().end()) == Bytes(raw.begin(), raw.begin() + end));
     }
 }
 

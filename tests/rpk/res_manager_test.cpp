@@ -1,6 +1,6 @@
 // The resource library through its exports, as the program uses it.
-#include "rpk/archive_format.h"
 #include "archive_writer.h"
+#include "rpk/archive_format.h"
 #include "rpk/rpk.h"
 #include "stream/win32_stream.h"
 #include "temp_dir.h"
@@ -62,18 +62,20 @@ TEST(ResourceLookup, NamesMatchWithoutRegardToAsciiCase)
 {
     TempDir dir;
     Archive archive(dir, "case.rpk",
-                    {{"Zeta.TXT", TextBytes("z")}, {"alpha", TextBytes("a")}, {"Beta", TextBytes("b")},
-                     {"beta2", TextBytes("b2")}, {".\\Sub\\Mesh.mesh", TextBytes("m")}, {"\xE9t\xE9", TextBytes("e")}});
+                    {{"Zeta.TXT", TextBytes("z")},
+                     {"alpha", TextBytes("a")},
+                     {"Beta", TextBytes("b")},
+                     {"beta2", TextBytes("b2")},
+                     {".\\Sub\\Mesh.mesh", TextBytes("m")},
+                     {"\xE9t\xE9", TextBytes("e")}});
     ASSERT_TRUE(archive.Add());
 
     const struct {
         const char* query;
         std::optional<std::string> expected;
     } cases[] = {
-        {"zeta.txt", "z"},           {"ALPHA", "a"},   {"bEtA", "b"},
-        {"BETA2", "b2"},             {"bet", {}},      {"beta22", {}},
-        {".\\sub\\MESH.MESH", "m"},  {"\xE9T\xE9", "e"},
-        {"\xC9T\xC9", {}}, // only A-Z fold
+        {"zeta.txt", "z"},          {"ALPHA", "a"},     {"bEtA", "b"},     {"BETA2", "b2"}, {"bet", {}}, {"beta22", {}},
+        {".\\sub\\MESH.MESH", "m"}, {"\xE9T\xE9", "e"}, {"\xC9T\xC9", {}}, // only A-Z fold
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Fetch(c.query), c.expected) << c.query;
@@ -91,8 +93,9 @@ TEST(ResourceLookup, EqualNamesAreFoundWhereTheSearchMeetsThem)
         EXPECT_EQ(Fetch("x"), "second");
     }
     // ...while bisection meets the earlier one at index 1 of a, b, B, c.
-    Archive archive(dir, "four.rpk",
-                    {{"a", TextBytes("A")}, {"b", TextBytes("first")}, {"B", TextBytes("second")}, {"c", TextBytes("C")}});
+    Archive archive(
+        dir, "four.rpk",
+        {{"a", TextBytes("A")}, {"b", TextBytes("first")}, {"B", TextBytes("second")}, {"c", TextBytes("C")}});
     ASSERT_TRUE(archive.Add());
     EXPECT_EQ(Fetch("b"), "first");
     EXPECT_EQ(Fetch("C"), "C");
@@ -224,7 +227,7 @@ TEST(LooseFiles, SearchPathWithBackslashFindsListsAndClosesTheFile)
     EXPECT_EQ(GetRes(full.c_str(), &size), data); // listed under the full path
     EXPECT_EQ(ReleaseRes("loose.bin"), 1);
     EXPECT_EQ(ReleaseRes("loose.bin"), 0);
-    EXPECT_EQ(OpenDescriptors(), descriptors); // closed with its last release
+    EXPECT_EQ(OpenDescriptors(), descriptors);  // closed with its last release
     EXPECT_EQ(ReleaseResFile(full.c_str()), 0); // and no longer listed
 
     dir.Write("sub/loose.bin", TextBytes("version 2"));
@@ -272,9 +275,9 @@ TEST(LooseFiles, NamesThatDoNotFitTheLookupBufferAreNotTried)
     }
     ASSERT_EQ(folder.size(), 250u);
     const std::string relative = folder.substr(dir.Root().string().size() + 1);
-    dir.Write(relative + "fits.bin", TextBytes("fits"));        // 258 characters
-    dir.Write(relative + "fits1.bin", TextBytes("just fits"));  // 259 and the NUL: 260 bytes
-    dir.Write(relative + "fits12.bin", TextBytes("too long"));  // 260
+    dir.Write(relative + "fits.bin", TextBytes("fits"));       // 258 characters
+    dir.Write(relative + "fits1.bin", TextBytes("just fits")); // 259 and the NUL: 260 bytes
+    dir.Write(relative + "fits12.bin", TextBytes("too long")); // 260
     ASSERT_EQ(AddSearchPath(folder.c_str()), 1);
     EXPECT_EQ(Fetch("fits.bin"), "fits");
     EXPECT_EQ(Fetch("fits1.bin"), "just fits");
@@ -336,26 +339,44 @@ TEST(BrokenArchives, AreReadWithoutCrashingOrLooping)
         {"truncated record", false, [&](Image& i) { field(i, 1, kNext, size(i) - 20); }, 1, "ab", RecordOutside},
         {"nextEntry past 2^31", false, [&](Image& i) { field(i, 0, kNext, 0xFFFFFFF0u); }, 1, "a", RecordOutside},
         {"chain loops back", false,
-         [&](Image& i) { field(i, 2, kNext, RecordOffset(0)); PutU32LE(&i[12], 100); }, 1, "abc", ChainLoop},
+         [&](Image& i) {
+             field(i, 2, kNext, RecordOffset(0));
+             PutU32LE(&i[12], 100);
+         },
+         1, "abc", ChainLoop},
         {"unused record loops on itself", false,
-         [&](Image& i) { field(i, 1, kUsed, 0); field(i, 1, kNext, RecordOffset(1)); }, 1, "a", ChainLoop},
+         [&](Image& i) {
+             field(i, 1, kUsed, 0);
+             field(i, 1, kNext, RecordOffset(1));
+         },
+         1, "a", ChainLoop},
         {"nameLength 0", false, [&](Image& i) { field(i, 1, kNameLength, 0); }, 1, "ac", NameLength},
         // Padded, so that 1025 name bytes (holding the name's NUL) lie inside
         // the file and only the length limit refuses them.
         {"nameLength 1025", false,
-         [&](Image& i) { i.resize(i.size() + 2048, 0); field(i, 1, kNameLength, 1025); }, 1, "ac", NameLength},
+         [&](Image& i) {
+             i.resize(i.size() + 2048, 0);
+             field(i, 1, kNameLength, 1025);
+         },
+         1, "ac", NameLength},
         {"name past the end", false, [&](Image& i) { field(i, 1, kNameOffset, size(i)); }, 1, "ac", NameOutside},
         {"name across the end", false,
-         [&](Image& i) { field(i, 1, kNameOffset, size(i) - 2); field(i, 1, kNameLength, 10); }, 1, "ac",
-         NameOutside},
+         [&](Image& i) {
+             field(i, 1, kNameOffset, size(i) - 2);
+             field(i, 1, kNameLength, 10);
+         },
+         1, "ac", NameOutside},
         {"name without NUL", false,
-         [&](Image& i) { i[GetU32LE(&i[RecordOffset(1) + 12]) + GetU32LE(&i[RecordOffset(1) + 16]) - 1] = 'x'; },
-         1, "ac", NameUnterminated},
+         [&](Image& i) { i[GetU32LE(&i[RecordOffset(1) + 12]) + GetU32LE(&i[RecordOffset(1) + 16]) - 1] = 'x'; }, 1,
+         "ac", NameUnterminated},
         {"data past the end", false, [&](Image& i) { field(i, 1, kDataOffset, size(i) - 1); }, 1, "ac", DataOutside},
         {"data offset wraps", false,
-         [&](Image& i) { field(i, 1, kDataOffset, 0xFFFFFFF0u); field(i, 1, kSize, 0x20); }, 1, "ac", DataOutside},
-        {"plain size beyond the file", false, [&](Image& i) { field(i, 1, kSize, 0x7FFFFFFF); }, 1, "ac",
-         DataOutside},
+         [&](Image& i) {
+             field(i, 1, kDataOffset, 0xFFFFFFF0u);
+             field(i, 1, kSize, 0x20);
+         },
+         1, "ac", DataOutside},
+        {"plain size beyond the file", false, [&](Image& i) { field(i, 1, kSize, 0x7FFFFFFF); }, 1, "ac", DataOutside},
         {"packed data past the end", true, [&](Image& i) { field(i, 1, kStored, size(i)); }, 1, "ac", DataOutside},
         {"packed size out of reach", true, [&](Image& i) { field(i, 1, kSize, 0xFFFFFFF0u); }, 1, "ac",
          SizeUnreachable},
@@ -420,7 +441,8 @@ TEST(BrokenArchives, APackedEntryThatDoesNotDecodeWholeIsRefused)
         {"header length one short", [&](Image& i) { PutU32LE(&i[dataOf(i)], size - 1); }},
         {"header length one long", [&](Image& i) { PutU32LE(&i[dataOf(i)], size + 1); }},
         {"code cut to half", [&](Image& i) { PutU32LE(&i[RecordOffset(1) + 24], storedOf(i) / 2); }},
-        {"noise over header and code", [&](Image& i) {
+        {"noise over header and code",
+         [&](Image& i) {
              const Bytes noise = RandomBytes(storedOf(i), 4);
              std::copy(noise.begin(), noise.end(), i.begin() + dataOf(i));
          }},
@@ -428,8 +450,8 @@ TEST(BrokenArchives, APackedEntryThatDoesNotDecodeWholeIsRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        Image image = *BuildArchive({{"before", TextBytes("first entry")}, {"damaged", payload},
-                                     {"after", TextBytes("last entry")}}, true);
+        Image image = *BuildArchive(
+            {{"before", TextBytes("first entry")}, {"damaged", payload}, {"after", TextBytes("last entry")}}, true);
         c.breakIt(image);
         const std::string path = dir.Write("damaged.rpk", image);
         ASSERT_EQ(AddResFile(path.c_str()), 1);

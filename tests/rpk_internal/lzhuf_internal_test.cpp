@@ -1,8 +1,8 @@
 // The codec's internal entry points, and LZHuffData checked against the plain
 // decoder of the benchmark: an implementation of its own of the format and of
 // the reader that fetches one byte whenever eight or fewer bits are pending.
-#include "rpk/lzhuf.h"
 #include "lzhuf_reference_decoder.h"
+#include "rpk/lzhuf.h"
 #include "rpk/rpk.h"
 #include "temp_dir.h"
 
@@ -56,7 +56,7 @@ struct MemoryDecode {
     int result;
     uint32_t length;
     uint32_t inPosition;
-    Bytes block;  // `room` bytes and the guard after them
+    Bytes block; // `room` bytes and the guard after them
 };
 
 MemoryDecode DecodeInMemory(Bytes packed, uint32_t room)
@@ -129,8 +129,8 @@ TEST(LzhufAgainstReference, SameBytesSameErrorAndSameInputPosition)
             EXPECT_EQ(ours.result, !ref.headerRead || ref.produced > room ? 1 : 0);
             auto written = static_cast<long>(std::min<uint64_t>(ref.produced, room));
             EXPECT_TRUE(std::equal(theirs.begin(), theirs.begin() + written, ours.block.begin()));
-            EXPECT_TRUE(std::all_of(ours.block.begin() + written, ours.block.end(),
-                                    [](uint8_t b) { return b == kGuardByte; }));
+            EXPECT_TRUE(
+                std::all_of(ours.block.begin() + written, ours.block.end(), [](uint8_t b) { return b == kGuardByte; }));
         }
     }
 }
@@ -220,8 +220,8 @@ TEST(LzhufMaxUnpackedSize, HoldsForTheDensestStreamsAndIsNearlyReached)
     while (pattern.size() < (2u << 20)) {
         pattern.insert(pattern.end(), {'a', 'b', 'c', 'd', 'e', 'f', 'g'});
     }
-    for (Case c : {Case{"zeros", Bytes(4u << 20, 0)}, Case{"spaces", Bytes(1u << 20, ' ')},
-                   Case{"pattern", pattern}, Case{"one byte", Bytes{'q'}}, Case{"sixty spaces", Bytes(60, ' ')}}) {
+    for (Case c : {Case{"zeros", Bytes(4u << 20, 0)}, Case{"spaces", Bytes(1u << 20, ' ')}, Case{"pattern", pattern},
+                   Case{"one byte", Bytes{'q'}}, Case{"sixty spaces", Bytes(60, ' ')}}) {
         SCOPED_TRACE(c.name);
         Bytes packed = Pack(c.raw);
         uint32_t bound = LzhufMaxUnpackedSize(Size32(packed));

@@ -23,7 +23,7 @@ Bytes Counting(size_t size, uint8_t first)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 TEST(StreamHandle, NullHandles)
 {
@@ -66,7 +66,7 @@ TEST(StreamHandle, MemoryHandleStartsAtZeroAndNeverOwnsItsBlock)
     EXPECT_EQ(h->ownsStream, 0u);
     EXPECT_EQ(StreamTell(h), 0u);
     EXPECT_EQ(StreamClose(h), 0u);
-    EXPECT_EQ(block, Counting(kBlockSize, 0));  // still ours, and still intact
+    EXPECT_EQ(block, Counting(kBlockSize, 0)); // still ours, and still intact
 }
 
 TEST(StreamHandle, MemoryReads)
@@ -75,17 +75,14 @@ TEST(StreamHandle, MemoryReads)
         uint32_t start;
         uint32_t elemSize;
         uint32_t count;
-        uint32_t elements;  // result
-        uint32_t position;  // after the read
+        uint32_t elements; // result
+        uint32_t position; // after the read
     };
     const Case cases[] = {
-        {0, 4, 4, 2, 10},  // a partial element is consumed but not counted
-        {0, 1, 10, 10, 10},
-        {6, 1, 3, 3, 9},
-        {9, 1, 5, 1, 10},
-        {3, 2, 0, 0, 3},
-        {0, 0, 4, 0, 0},           // element size 0 moves nothing
-        {2, 2, 0x80000000u, 0, 2}, // a byte count beyond 32 bits moves nothing
+        {0, 4, 4, 2, 10}, // a partial element is consumed but not counted
+        {0, 1, 10, 10, 10},        {6, 1, 3, 3, 9}, {9, 1, 5, 1, 10},
+        {3, 2, 0, 0, 3},           {0, 0, 4, 0, 0}, // element size 0 moves nothing
+        {2, 2, 0x80000000u, 0, 2},                  // a byte count beyond 32 bits moves nothing
     };
     const Bytes block = Counting(kBlockSize, 0x40);
     for (const Case& c : cases) {
@@ -112,20 +109,16 @@ TEST(StreamHandle, MemoryWrites)
         uint32_t start;
         uint32_t elemSize;
         uint32_t count;
-        uint32_t elements;  // result
-        uint32_t position;  // after the write
+        uint32_t elements; // result
+        uint32_t position; // after the write
     };
     const Case cases[] = {
-        {0, 1, 4, 4, 4},
-        {9, 1, 1, 0, 9},   // starting at the last byte writes nothing
-        {8, 1, 1, 1, 9},
-        {6, 1, 3, 3, 9},   // ends just before the last byte: exactly what was given
-        {6, 1, 4, 4, 10},  // ends at the end of the block
-        {5, 1, 8, 5, 10},  // what fits
-        {0, 4, 3, 2, 8},   // what fits, in whole elements
-        {7, 2, 2, 1, 9},
-        {0, 0, 4, 0, 0},
-        {0, 4, 0x40000000u, 0, 0},
+        {0, 1, 4, 4, 4},  {9, 1, 1, 0, 9}, // starting at the last byte writes nothing
+        {8, 1, 1, 1, 9},  {6, 1, 3, 3, 9}, // ends just before the last byte: exactly what was given
+        {6, 1, 4, 4, 10},                  // ends at the end of the block
+        {5, 1, 8, 5, 10},                  // what fits
+        {0, 4, 3, 2, 8},                   // what fits, in whole elements
+        {7, 2, 2, 1, 9},  {0, 0, 4, 0, 0}, {0, 4, 0x40000000u, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " x " << c.elemSize << " at " << c.start);
@@ -154,14 +147,12 @@ TEST(StreamHandle, MemorySeeks)
         int32_t offset;
         uint32_t whence;
         uint32_t result;
-        uint32_t position;  // from position 4
+        uint32_t position; // from position 4
     };
     const Case cases[] = {
-        {0, 0, 0, 0},    {9, 0, 0, 9},   {10, 0, 1, 4},  {-1, 0, 1, 4},
-        {2, 1, 0, 6},    {-4, 1, 0, 0},  {5, 1, 0, 9},   {6, 1, 1, 4},  {-5, 1, 1, 4},
-        {-1, 2, 0, 9},   {-10, 2, 0, 0}, {0, 2, 1, 4},   {-11, 2, 1, 4},
-        {0, 3, 1, 4},
-        {INT32_MIN, 1, 1, 4}, {INT32_MAX, 1, 1, 4},
+        {0, 0, 0, 0},   {9, 0, 0, 9}, {10, 0, 1, 4},        {-1, 0, 1, 4},        {2, 1, 0, 6},   {-4, 1, 0, 0},
+        {5, 1, 0, 9},   {6, 1, 1, 4}, {-5, 1, 1, 4},        {-1, 2, 0, 9},        {-10, 2, 0, 0}, {0, 2, 1, 4},
+        {-11, 2, 1, 4}, {0, 3, 1, 4}, {INT32_MIN, 1, 1, 4}, {INT32_MAX, 1, 1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << " whence " << c.whence);
@@ -229,11 +220,11 @@ TEST(StreamHandle, FileHandleTracksTheStream)
 
 TEST(StreamHandle, CloseLeavesABorrowedStreamAlone)
 {
-    Stream borrowed;  // on the stack: deleting it would be caught by the sanitizer build
+    Stream borrowed; // on the stack: deleting it would be caught by the sanitizer build
     StreamHandle* h = new StreamHandle{nullptr, 0, 0, 1, &borrowed, 0};
     uint8_t buffer[2] = {};
     EXPECT_EQ(StreamRead(buffer, 1, 2, h), 0u);
-    EXPECT_EQ(StreamTell(h), 0u);  // the null stream's answer, passed through
+    EXPECT_EQ(StreamTell(h), 0u); // the null stream's answer, passed through
     EXPECT_EQ(StreamClose(h), 0u);
     EXPECT_STREQ(borrowed.TypeName(), "Dummy");
 }

@@ -42,19 +42,19 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t count)
                  bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Win32StreamTest, OpenModes)
 {
     struct Case {
         const char* mode;
-        bool exists;        // "hello" is there before the open
+        bool exists; // "hello" is there before the open
         uint32_t opened;
-        uint32_t size;      // right after opening
-        uint32_t position;  // right after opening
-        bool writes;        // a 'Z' written at the position lands
-        bool reads;         // the first byte can be read back
-        const char* after;  // file content after the write
+        uint32_t size;     // right after opening
+        uint32_t position; // right after opening
+        bool writes;       // a 'Z' written at the position lands
+        bool reads;        // the first byte can be read back
+        const char* after; // file content after the write
     };
     const Case cases[] = {
         {"rb", false, 0, 0, 0, false, false, nullptr},
@@ -66,8 +66,8 @@ TEST_F(Win32StreamTest, OpenModes)
         {"a", true, 1, 5, 5, true, false, "helloZ"},
         {"ab", false, 1, 0, 0, true, false, "Z"},
         {"a+b", true, 1, 5, 5, true, true, "helloZ"},
-        {"wr", true, 1, 5, 0, false, true, "hello"},   // 'r' decides: no truncation
-        {"aw", true, 1, 0, 0, true, false, "Z"},       // 'w' decides over 'a'
+        {"wr", true, 1, 5, 0, false, true, "hello"}, // 'r' decides: no truncation
+        {"aw", true, 1, 0, 0, true, false, "Z"},     // 'w' decides over 'a'
         {"b", true, 0, 0, 0, false, false, "hello"},
         {"", true, 0, 0, 0, false, false, "hello"},
         {"x+", false, 0, 0, 0, false, false, nullptr},
@@ -123,7 +123,7 @@ TEST_F(Win32StreamTest, OpenOnceCloseAndOpenAgain)
 
     ASSERT_EQ(stream.Open(first.c_str(), "rb", 0), 1u);
     EXPECT_STREQ(stream.FileName(), first.c_str());
-    EXPECT_NE(stream.FileName(), first.c_str());  // a copy, not the caller's string
+    EXPECT_NE(stream.FileName(), first.c_str()); // a copy, not the caller's string
     EXPECT_EQ(stream.Open(second.c_str(), "rb", 0), 0u);
     EXPECT_STREQ(stream.FileName(), first.c_str());
     EXPECT_EQ(stream.ReadU8(1), 1u);
@@ -208,9 +208,9 @@ TEST_F(Win32StreamTest, AdvanceRuleOfEveryForm)
     struct Case {
         const char* name;
         bool positioned;
-        uint32_t moved;   // LastCount and the distance advanced
-        uint32_t result;  // the value read, or the count written
-        Bytes written;    // the bytes the file must hold at the target
+        uint32_t moved;  // LastCount and the distance advanced
+        uint32_t result; // the value read, or the count written
+        Bytes written;   // the bytes the file must hold at the target
         std::function<uint32_t(Win32Stream&, uint32_t)> op;
     };
     char text[8];
@@ -224,10 +224,18 @@ TEST_F(Win32StreamTest, AdvanceRuleOfEveryForm)
         {"ReadBytes", false, 4, 4, {}, [&](Win32Stream& s, uint32_t a) { return s.ReadBytes(block, 4, a); }},
         {"WriteU8", false, 1, 1, {0xC1}, [](Win32Stream& s, uint32_t a) { return s.WriteU8(0xC1, a); }},
         {"WriteU16", false, 2, 2, {0xC1, 0xC2}, [](Win32Stream& s, uint32_t a) { return s.WriteU16(0xC2C1, a); }},
-        {"WriteU32", false, 4, 4, {0xC1, 0xC2, 0xC3, 0xC4},
+        {"WriteU32",
+         false,
+         4,
+         4,
+         {0xC1, 0xC2, 0xC3, 0xC4},
          [](Win32Stream& s, uint32_t a) { return s.WriteU32(0xC4C3C2C1, a); }},
         {"WriteString", false, 3, 3, {'h', 'i', 0}, [](Win32Stream& s, uint32_t a) { return s.WriteString("hi", a); }},
-        {"WriteBytes", false, 4, 4, {0xA1, 0xA2, 0xA3, 0xA4},
+        {"WriteBytes",
+         false,
+         4,
+         4,
+         {0xA1, 0xA2, 0xA3, 0xA4},
          [&](Win32Stream& s, uint32_t a) { return s.WriteBytes(source, 4, a); }},
         {"ReadU8At", true, 1, 0x24, {}, [](Win32Stream& s, uint32_t a) { return uint32_t{s.ReadU8At(kAt, a)}; }},
         {"ReadU16At", true, 2, 0x2524, {}, [](Win32Stream& s, uint32_t a) { return uint32_t{s.ReadU16At(kAt, a)}; }},
@@ -235,13 +243,29 @@ TEST_F(Win32StreamTest, AdvanceRuleOfEveryForm)
         {"ReadStringAt", true, 5, 5, {}, [&](Win32Stream& s, uint32_t a) { return s.ReadStringAt(text, 5, kAt, a); }},
         {"ReadBytesAt", true, 4, 4, {}, [&](Win32Stream& s, uint32_t a) { return s.ReadBytesAt(block, 4, kAt, a); }},
         {"WriteU8At", true, 1, 1, {0xC1}, [](Win32Stream& s, uint32_t a) { return s.WriteU8At(0xC1, kAt, a); }},
-        {"WriteU16At", true, 2, 2, {0xC1, 0xC2},
+        {"WriteU16At",
+         true,
+         2,
+         2,
+         {0xC1, 0xC2},
          [](Win32Stream& s, uint32_t a) { return s.WriteU16At(0xC2C1, kAt, a); }},
-        {"WriteU32At", true, 4, 4, {0xC1, 0xC2, 0xC3, 0xC4},
+        {"WriteU32At",
+         true,
+         4,
+         4,
+         {0xC1, 0xC2, 0xC3, 0xC4},
          [](Win32Stream& s, uint32_t a) { return s.WriteU32At(0xC4C3C2C1, kAt, a); }},
-        {"WriteStringAt", true, 3, 3, {'h', 'i', 0},
+        {"WriteStringAt",
+         true,
+         3,
+         3,
+         {'h', 'i', 0},
          [](Win32Stream& s, uint32_t a) { return s.WriteStringAt("hi", kAt, a); }},
-        {"WriteBytesAt", true, 4, 4, {0xA1, 0xA2, 0xA3, 0xA4},
+        {"WriteBytesAt",
+         true,
+         4,
+         4,
+         {0xA1, 0xA2, 0xA3, 0xA4},
          [&](Win32Stream& s, uint32_t a) { return s.WriteBytesAt(source, 4, kAt, a); }},
     };
     for (const Case& c : cases) {
@@ -296,7 +320,7 @@ TEST_F(Win32StreamTest, ReadStringStopsAtNulCapacityOrEnd)
         const char* name;
         Bytes content;
         uint32_t capacity;
-        const char* stored;  // null: the buffer stays untouched
+        const char* stored; // null: the buffer stays untouched
         uint32_t consumed;
     };
     const Case cases[] = {
@@ -368,7 +392,7 @@ TEST_F(Win32StreamTest, CutMovesTheTailDownInChunks)
     struct Case {
         uint32_t at;
         uint32_t count;
-        bool keep;  // read the removed bytes into a buffer
+        bool keep; // read the removed bytes into a buffer
     };
     const Case cases[] = {
         {100, 37, true},   // tail of 1363 bytes: three chunks, the last partial
@@ -474,15 +498,15 @@ TEST_F(Win32StreamTest, CutAtAndInsertAtWorkAtTheirPosition)
         EXPECT_EQ(stream.CutAt(100, 50, removed, advance), 1u);
         EXPECT_EQ(stream.Tell(), advance ? 100u : 7u);
         EXPECT_EQ(Bytes(removed, removed + 50), Slice(original, 100, 50));
-        const Bytes afterCut = Concat({Slice(original, 0, 100), Slice(original, 150, kSize - 150),
-                                       Slice(original, kSize - 50, 50)});
+        const Bytes afterCut = Concat(
+            {Slice(original, 0, 100), Slice(original, 150, kSize - 150), Slice(original, kSize - 50, 50)});
         EXPECT_EQ(GetFile(path), afterCut);
 
         ASSERT_EQ(stream.Seek(7), 1u);
         EXPECT_EQ(stream.InsertAt(600, 3, block, advance), 1u);
         EXPECT_EQ(stream.Tell(), advance ? 600u : 7u);
-        EXPECT_EQ(GetFile(path), Concat({Slice(afterCut, 0, 600), Bytes(block, block + 3),
-                                         Slice(afterCut, 600, kSize - 600)}));
+        EXPECT_EQ(GetFile(path),
+                  Concat({Slice(afterCut, 0, 600), Bytes(block, block + 3), Slice(afterCut, 600, kSize - 600)}));
 
         // A position that Seek cannot reach moves nothing.
         EXPECT_EQ(stream.CutAt(0x80000000u, 1, nullptr, advance), 0u);
@@ -499,7 +523,7 @@ TEST_F(Win32StreamTest, OpensWindowsNamesWithoutRegardToCase)
     Win32Stream reader;
     const char* name = ".\\data\\SUB\\tex.png";
     ASSERT_EQ(reader.Open(name, "rb", 0), 1u);
-    EXPECT_STREQ(reader.FileName(), name);  // the name as given, not the path found
+    EXPECT_STREQ(reader.FileName(), name); // the name as given, not the path found
     char text[4] = {};
     EXPECT_EQ(reader.ReadBytes(text, 3, 1), 3u);
     EXPECT_STREQ(text, "png");

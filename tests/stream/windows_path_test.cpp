@@ -23,13 +23,13 @@ protected:
         // Two files that both match "dup": the smaller name wins.
         PutFile(dir.Path("Dup"), std::string("1"));
         PutFile(dir.Path("DUP"), std::string("2"));
-        PutFile(dir.Path("\xC3\x84rger"), std::string("u"));  // "Ärger" in UTF-8
+        PutFile(dir.Path("\xC3\x84rger"), std::string("u")); // "Ärger" in UTF-8
     }
 
     TempDir dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WindowsPathTest, RelativeNames)
 {

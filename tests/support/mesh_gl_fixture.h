@@ -5,9 +5,9 @@
 #pragma once
 
 #include "engine_test_support.h"
+#include "gl_context.h"
 #include "kel/geometry/mesh_file.h"
 #include "kel/geometry/mesh_table.h"
-#include "gl_context.h"
 #include "kel/materials/material_file.h"
 #include "temp_dir.h"
 
@@ -19,7 +19,10 @@
 
 class MeshFilesGlTest : public GlContextTest {
 protected:
-    MeshFilesGlTest() : cwd_(dir_.Root()) {}
+    MeshFilesGlTest()
+        : cwd_(dir_.Root())
+    {
+    }
     void SetUp() override
     {
         GlContextTest::SetUp();

@@ -12,8 +12,8 @@
 #include <vector>
 
 struct ToneFile {
-    int format;      // libsndfile major and minor format
-    int rate;        // sample rate of the file
+    int format; // libsndfile major and minor format
+    int rate;   // sample rate of the file
     int channels;
     double seconds;
     double hertz;
@@ -22,7 +22,7 @@ struct ToneFile {
 // Writes the tone to `path`; false when libsndfile cannot write that format.
 inline bool WriteTone(const std::string& path, const ToneFile& tone)
 {
-    SF_INFO info {};
+    SF_INFO info{};
     info.samplerate = tone.rate;
     info.channels = tone.channels;
     info.format = tone.format;
@@ -61,8 +61,8 @@ inline Bytes TinyModule()
         word(0);                             // loop start
         word(s == 0 ? kSampleBytes / 2 : 1); // loop length: the whole sample
     }
-    m.push_back(1);   // song length: one order
-    m.push_back(127); // restart byte
+    m.push_back(1);                               // song length: one order
+    m.push_back(127);                             // restart byte
     for (int i = 0; i < 128; ++i) m.push_back(0); // the order list: pattern 0
     put("M.K.", 4);
     // Pattern 0: 64 rows of 4 channels of 4 bytes; row 0, channel 1 plays

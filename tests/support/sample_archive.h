@@ -24,7 +24,7 @@ inline bool RemoveFromSampleArchive(const std::string& out, const std::string& n
     const std::string repack = "cd " + Quote(out) + " && " + Quote(BuiltTool("rpk")) +
                                " extract tolvex.rpk parts && rm " + Quote("parts/" + name) +
                                " && cd parts && args=() && for f in *; do case $f in *.TSB|*.it) " +
-                               "args+=(\"$f=.\\\\$f\");; *) args+=(\"$f\");; esac; done && " +
-                               Quote(BuiltTool("rpk")) + " pack ../tolvex.rpk \"${args[@]}\" && cd .. && rm -r parts";
+                               "args+=(\"$f=.\\\\$f\");; *) args+=(\"$f\");; esac; done && " + Quote(BuiltTool("rpk")) +
+                               " pack ../tolvex.rpk \"${args[@]}\" && cd .. && rm -r parts";
     return std::system(("bash -c " + Quote(repack) + " >/dev/null 2>&1").c_str()) == 0;
 }

@@ -45,7 +45,8 @@ private:
 // Changes the current folder for the lifetime of the object.
 class ScopedCwd {
 public:
-    explicit ScopedCwd(const std::filesystem::path& to) : saved(std::filesystem::current_path())
+    explicit ScopedCwd(const std::filesystem::path& to)
+        : saved(std::filesystem::current_path())
     {
         std::filesystem::current_path(to);
     }

@@ -77,4 +77,3 @@ private:
     Child server_;
     std::string display_;
 };
-

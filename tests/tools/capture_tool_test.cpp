@@ -1,6 +1,6 @@
 // tolvex-capture as a user runs it, on scripts put together in the test.
-#include "rpk/archive_format.h"
 #include "archive_writer.h"
+#include "rpk/archive_format.h"
 #include "temp_dir.h"
 #include "tool_run.h"
 
@@ -76,13 +76,14 @@ SetSceneStart 900
 SetSceneEnd 950
 )";
 
-const char kIntroHead[] = "scene \"intro\" list=main start=0 end=400 ambient=0,0.501961,1,1 camera=\"cam\"\n"
-                          "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.5 aspect=1.33333 near=0.5 far=1000\n"
-                          "  1 \"sun\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 kind=1\n"
-                          "  0 \"parent\" pos=1.5,0,-2 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1\n"
-                          "    0 \"child\" pos=0,0,0 rot=1,0,0,0 scale=2,2,2 pass=2 visible=1\n"
-                          "    0 \"child \\\"2\\\"\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=0\n"
-                          "  0 \"sibling\" pos=0,0,0 rot=0,1,0,0 scale=1,1,1 pass=1 visible=1\n";
+const char kIntroHead[] =
+    "scene \"intro\" list=main start=0 end=400 ambient=0,0.501961,1,1 camera=\"cam\"\n"
+    "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.5 aspect=1.33333 near=0.5 far=1000\n"
+    "  1 \"sun\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 kind=1\n"
+    "  0 \"parent\" pos=1.5,0,-2 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1\n"
+    "    0 \"child\" pos=0,0,0 rot=1,0,0,0 scale=2,2,2 pass=2 visible=1\n"
+    "    0 \"child \\\"2\\\"\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=0\n"
+    "  0 \"sibling\" pos=0,0,0 rot=0,1,0,0 scale=1,1,1 pass=1 visible=1\n";
 const char kSecondScenes[] =
     "scene \"second\" list=main start=401 end=800 ambient=0,0,0,1 camera=\"view\"\n"
     "  2 \"view\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 far=1000\n"
@@ -101,7 +102,10 @@ protected:
         std::filesystem::create_directories(dir.Path("more"));
         Compile(dir, "more/second.TSB", kSecondScript);
     }
-    std::string Scripts() const { return "--dir " + Quote(dir.Root().string()) + " --script '.\\intro.TSB' --script '.\\more\\second.TSB'"; }
+    std::string Scripts() const
+    {
+        return "--dir " + Quote(dir.Root().string()) + " --script '.\\intro.TSB' --script '.\\more\\second.TSB'";
+    }
     TempDir dir;
 };
 
@@ -143,7 +147,7 @@ TEST_F(CaptureToolTest, TheDemosOwnScriptsComeFromItsArchive)
     };
     std::vector<ArchiveInput> inputs = {
         entry(".\\tolvex_load.TSB", "CreateScene \"tolvex_load.max\"\nSetSceneEnd 100\n"
-                                     "AddObject camera \"cam\"\nAddObject group \"maker\"\n"),
+                                    "AddObject camera \"cam\"\nAddObject group \"maker\"\n"),
         entry(".\\tolvex_a.TSB", "CreateScene \"part a\"\nSetSceneEnd 500\nAddObject camera \"cam\"\n"),
         // Objects added without a scene of their own go to the loading scene,
         // which the loading phase leaves as the target after each script.
@@ -160,10 +164,13 @@ TEST_F(CaptureToolTest, TheDemosOwnScriptsComeFromItsArchive)
 
     const ToolRun run = Capture(demo, "--dir " + Quote(demo.Root().string()) + " --dump-scenes");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "scene \"part a\" list=main start=0 end=500 ambient=0,0,0,1 camera=\"cam\"\n"
-                       "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 far=1000\n"
-                       "scene \"title\" list=overlay start=0 end=200 ambient=0,0,0,1 camera=\"cam\"\n"
-                       "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 far=1000\n");
+    EXPECT_EQ(
+        run.out,
+        "scene \"part a\" list=main start=0 end=500 ambient=0,0,0,1 camera=\"cam\"\n"
+        "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 far=1000\n"
+        "scene \"title\" list=overlay start=0 end=200 ambient=0,0,0,1 camera=\"cam\"\n"
+        "  2 \"cam\" pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1 fov=0.785398 aspect=1.33333 near=0.5 "
+        "far=1000\n");
 }
 
 TEST_F(CaptureToolTest, ATreeThreeHundredThousandLevelsDeepIsDumpedAndTornDown)
@@ -184,8 +191,8 @@ TEST_F(CaptureToolTest, ATreeThreeHundredThousandLevelsDeepIsDumpedAndTornDown)
     EXPECT_EQ(run.err, "");
     const std::string fields = " pos=0,0,0 rot=1,0,0,0 scale=1,1,1 pass=2 visible=1\n";
     const std::string widest(128, ' ');
-    const std::string expectedAround64 = widest.substr(0, 126) + "0 \"n000063\"" + fields + widest +
-                                         "0 \"n000064\"" + fields + widest + "depth=65 0 \"n000065\"" + fields;
+    const std::string expectedAround64 = widest.substr(0, 126) + "0 \"n000063\"" + fields + widest + "0 \"n000064\"" +
+                                         fields + widest + "depth=65 0 \"n000065\"" + fields;
     EXPECT_NE(run.out.find(expectedAround64), std::string::npos);
     EXPECT_TRUE(run.out.ends_with(widest + "depth=300000 0 \"n300000\"" + fields));
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kDepth + 1);
@@ -208,10 +215,11 @@ TEST_F(CaptureToolTest, ADamagedArchiveOrEntryIsNamedAsDamaged)
         Bytes archive;
         std::string message;
     } cases[] = {
-        {"records left out", cut, "tolvex-capture: The archive \"" + dir.Path("tolvex.rpk") +
-                                      "\" is damaged: 1 of 2 records left out\n"},
-        {"entry damaged", badEntry, "Bad script \".\\a.TSB\": its archive entry is damaged (its stored bytes do "
-                                    "not decode to its size)\n"},
+        {"records left out", cut,
+         "tolvex-capture: The archive \"" + dir.Path("tolvex.rpk") + "\" is damaged: 1 of 2 records left out\n"},
+        {"entry damaged", badEntry,
+         "Bad script \".\\a.TSB\": its archive entry is damaged (its stored bytes do "
+         "not decode to its size)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,8 +298,8 @@ TEST_F(CaptureToolTest, UsageErrorsExitWithStatusTwo)
 TEST_F(CaptureToolTest, TheWindowSizeReachesTheCameras)
 {
     Compile(dir, "wide.TSB", "CreateScene \"wide\"\nSetSceneEnd 10\nAddObject camera \"cam\"\n");
-    const ToolRun run =
-        Capture(dir, "--dir " + Quote(dir.Root().string()) + " --size 320x200 --script wide.TSB --dump-scenes");
+    const ToolRun run = Capture(dir, "--dir " + Quote(dir.Root().string()) +
+                                         " --size 320x200 --script wide.TSB --dump-scenes");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(" fov=0.785398 aspect=1.6 near=0.5 "), std::string::npos) << run.out;
 }

@@ -29,10 +29,13 @@ TEST(FailedWrites, LeaveTheOldFileAndNoTemporary)
     dir.Write("scene.tss", TextBytes("CreateScene \"s\"\nSetSceneEnd 10\nAddObject camera \"cam\"\n"));
     dir.Write("shape.obj", TextBytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
     dir.Write("clay.txt", TextBytes("diffuse #E08040\n"));
-    ASSERT_EQ(RunTool(dir, BuiltTool("rpk"), "lzhuf encode " + Quote(dir.Path("a.txt")) + " " +
-                                                 Quote(dir.Path("a.lzh"))).status, 0);
-    ASSERT_EQ(RunTool(dir, BuiltTool("tsbc"), Quote(dir.Path("scene.tss")) + " -o " +
-                                                  Quote(dir.Path("scene.TSB"))).status, 0);
+    ASSERT_EQ(RunTool(dir, BuiltTool("rpk"),
+                      "lzhuf encode " + Quote(dir.Path("a.txt")) + " " + Quote(dir.Path("a.lzh")))
+                  .status,
+              0);
+    ASSERT_EQ(
+        RunTool(dir, BuiltTool("tsbc"), Quote(dir.Path("scene.tss")) + " -o " + Quote(dir.Path("scene.TSB"))).status,
+        0);
 
     // OUT is replaced by the folder that each command is told to write.
     const struct {

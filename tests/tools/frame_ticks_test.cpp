@@ -43,8 +43,8 @@ TEST(FrameTicksTest, FramesStepFromZeroAndEachRequestIsAFrameOfItsOwn)
         {{8}, 50, {0, 4, 8}},
         {{0}, 50, {0}},
         {{3, 10, 3}, 50, {0, 3, 4, 8, 10}},
-        {{7}, 60, {0, 3, 6, 7}},   // 200/60 rounded down per frame: 0, 3.33, 6.67
-        {{-5}, 50, {-5}},          // before 0: the request alone
+        {{7}, 60, {0, 3, 6, 7}}, // 200/60 rounded down per frame: 0, 3.33, 6.67
+        {{-5}, 50, {-5}},        // before 0: the request alone
         {{-5, 5}, 50, {-5, 0, 4, 5}},
         {{}, 50, {}},
     };
@@ -121,10 +121,10 @@ TEST(FrameTicksTest, AClipPlaysTheFramesBeforeItUnseenThenItsOwnFromItsStart)
     };
     const Case cases[] = {
         {0, 20, {50, 1}, "0 4 8 12 16", 5},
-        {0, 21, {50, 1}, "0 4 8 12 16 20", 6},            // a frame that starts before the end is in
-        {10, 20, {50, 1}, "(0) (4) (8) 10 14 18", 3},      // the clip's frames count from its start
+        {0, 21, {50, 1}, "0 4 8 12 16 20", 6},        // a frame that starts before the end is in
+        {10, 20, {50, 1}, "(0) (4) (8) 10 14 18", 3}, // the clip's frames count from its start
         {8, 16, {50, 1}, "(0) (4) 8 12", 2},
-        {0, 10, {60000, 1001}, "0 3 6", 3},               // 10 ticks = 2.997 frames
+        {0, 10, {60000, 1001}, "0 3 6", 3}, // 10 ticks = 2.997 frames
         {0, 1, {1, 1}, "0", 1},
         {5, 6, {200, 1}, "(0) (1) (2) (3) (4) 5", 1},
     };

@@ -26,7 +26,7 @@ const std::string kModels = "/usr/share/assimp/models";
 // Imports `model` into `out`, compiles the script and renders the ticks
 // (160 x 120) into out/stills; an empty string, or what failed.
 std::string ImportAndRender(const TempDir& dir, const std::string& model, const std::string& out,
-    const std::vector<int>& ticks, const std::string& options = "")
+                            const std::vector<int>& ticks, const std::string& options = "")
 {
     ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(model) + " -o " + Quote(out) + " " + options);
     if (run.status != 0) return "kelc: " + run.err;
@@ -36,15 +36,17 @@ std::string ImportAndRender(const TempDir& dir, const std::string& model, const 
     if (ticks.empty()) return "";
     std::string at;
     for (int t : ticks) at += " --at " + std::to_string(t);
-    run = RunTool(dir, BuiltTool("tolvex-capture"), "--dir " + Quote(out) + " --script " + Quote(".\\" + stem + ".TSB") +
-        " --size 160x120" + at + " --out " + Quote(out + "/stills"));
+    run = RunTool(dir, BuiltTool("tolvex-capture"),
+                  "--dir " + Quote(out) + " --script " + Quote(".\\" + stem + ".TSB") + " --size 160x120" + at +
+                      " --out " + Quote(out + "/stills"));
     return run.status == 0 ? "" : "tolvex-capture: " + run.err;
 }
 
 std::string DumpAt(const TempDir& dir, const std::string& out, const std::string& stem, int tick)
 {
     const ToolRun run = RunTool(dir, BuiltTool("tolvex-capture"),
-        "--dir " + Quote(out) + " --script " + Quote(".\\" + stem + ".TSB") + " --dump-at " + std::to_string(tick));
+                                "--dir " + Quote(out) + " --script " + Quote(".\\" + stem + ".TSB") + " --dump-at " +
+                                    std::to_string(tick));
     return run.status == 0 ? run.out : "failed: " + run.err;
 }
 
@@ -151,7 +153,8 @@ TEST(KelcImport, AnObjTextureShowsUprightToo)
         for (int x = 0; x < still.width; ++x) {
             const Rgb p = PixelAt(still, x, y);
             if (std::abs(p.r - backdrop.r) + std::abs(p.g - backdrop.g) + std::abs(p.b - backdrop.b) > 60) {
-                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
             }
         }
     }
@@ -232,8 +235,8 @@ TEST(KelcImport, OptionsAndTheHelp)
     for (const char* option : {"--name", "--scale", "--length", "--camera"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
-    run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("scene.gltf")) + " -o " + Quote(dir.Path("a")) +
-        " --name Show --scale 2");
+    run = RunTool(dir, BuiltTool("kelc"),
+                  "import " + Quote(dir.Path("scene.gltf")) + " -o " + Quote(dir.Path("a")) + " --name Show --scale 2");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(RunTool(dir, BuiltTool("tsbc"), Quote(dir.Path("a/scene.tss"))).status, 0);
     const std::string dump = DumpAt(dir, dir.Path("a"), "scene", 0);
@@ -243,8 +246,8 @@ TEST(KelcImport, OptionsAndTheHelp)
     EXPECT_EQ(RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("scene.gltf"))).status, 2);
     EXPECT_EQ(RunTool(dir, BuiltTool("kelc"), "import x.gltf -o b --scale 0").status, 2);
     EXPECT_EQ(RunTool(dir, BuiltTool("kelc"), "import x.gltf -o b --length -3").status, 2);
-    run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("scene.gltf")) + " -o " + Quote(dir.Path("c")) +
-        " --camera 1");
+    run = RunTool(dir, BuiltTool("kelc"),
+                  "import " + Quote(dir.Path("scene.gltf")) + " -o " + Quote(dir.Path("c")) + " --camera 1");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("names none"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir.Path("c")));
@@ -260,7 +263,7 @@ TEST(KelcImport, BrokenModelsAreRefusedAndLeaveTheFolderAsItWas)
         const int p = f.Floats({0, 0, 0, 1, 0, 0}, "VEC3", 2, true);
         std::string json = f.Json();
         json.insert(json.find(",\"accessors\""), ",\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
-            std::to_string(p) + "},\"mode\":0}]}],\"nodes\":[{\"mesh\":0}]");
+                                                     std::to_string(p) + "},\"mode\":0}]}],\"nodes\":[{\"mesh\":0}]");
         json.replace(json.find("\"nodes\":[]"), 10, "\"nodes\":[0]");
         return json;
     }();
@@ -272,7 +275,8 @@ TEST(KelcImport, BrokenModelsAreRefusedAndLeaveTheFolderAsItWas)
     } cases[] = {
         {"not a model", "this is not a model at all", "cannot be read"},
         {"truncated", good.substr(0, good.size() / 2), "cannot be read"},
-        {"index out of range", [] {
+        {"index out of range",
+         [] {
              GltfFixture f;
              f.Node("q", "\"mesh\":" + std::to_string(f.Quad(0, 0, 1, f.Material(1, 1, 1))));
              std::string json = f.Json();
@@ -280,21 +284,24 @@ TEST(KelcImport, BrokenModelsAreRefusedAndLeaveTheFolderAsItWas)
              const size_t at = json.find("\"componentType\":5123,\"count\":6");
              json.replace(at, 30, "\"componentType\":5123,\"count\":600");
              return json;
-         }(), "cannot be read"},
+         }(),
+         "cannot be read"},
         {"points only", pointsJson, "no triangles"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         PutFile(dir.Path("model.gltf"), c.text);
-        ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("model.gltf")) + " -o " + Quote(dir.Path("new")));
+        ToolRun run = RunTool(dir, BuiltTool("kelc"),
+                              "import " + Quote(dir.Path("model.gltf")) + " -o " + Quote(dir.Path("new")));
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("model.gltf"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(dir.Path("new")));
         fs::create_directory(dir.Path("old"));
         PutFile(dir.Path("old/model.tss"), "old script");
-        run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("model.gltf")) + " -o " + Quote(dir.Path("old")));
+        run = RunTool(dir, BuiltTool("kelc"),
+                      "import " + Quote(dir.Path("model.gltf")) + " -o " + Quote(dir.Path("old")));
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(AsText(GetFile(dir.Path("old/model.tss"))), "old script");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("old")), fs::directory_iterator()), 1);
@@ -311,7 +318,8 @@ TEST(KelcImport, AHugeCountIsRefusedWithoutTakingTheMachinesMemory)
                                   "-0.5 -0.5 0.5\n0.5 -0.5 0.5\n-0.5 0.5 0.5\n0.5 0.5 0.5\n"
                                   "-0.5 0.5 -0.5\n0.5 0.5 -0.5\n-0.5 -0.5 -0.5\n0.5 -0.5 -0.5\n"
                                   "4 0 1 3 2\n4 2 3 5 4\n4 4 5 7 6\n4 6 7 1 0\n4 1 7 5 3\n4 6 0 2 4\n");
-    const ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("huge.off")) + " -o " + Quote(dir.Path("out")));
+    const ToolRun run = RunTool(dir, BuiltTool("kelc"),
+                                "import " + Quote(dir.Path("huge.off")) + " -o " + Quote(dir.Path("out")));
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("huge.off: cannot be read"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir.Path("out")));
@@ -331,7 +339,8 @@ TEST(KelcImport, NeverWritesOverAnInputAndMakesNamesUniqueWithoutRegardToCase)
     f.Node("b\\\"ox", "\"mesh\":" + std::to_string(f.Quad(6, 0, 1, material, "part")));
     PutFile(dir.Path("model.tss"), f.Buffer());
     PutFile(dir.Path("model.gltf"), f.Json("model.tss"));
-    ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("model.gltf")) + " -o " + Quote(dir.Path("")));
+    ToolRun run = RunTool(dir, BuiltTool("kelc"),
+                          "import " + Quote(dir.Path("model.gltf")) + " -o " + Quote(dir.Path("")));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("model.tss"), std::string::npos) << run.err;
     EXPECT_EQ(GetFile(dir.Path("model.tss")), f.Buffer());
@@ -368,11 +377,14 @@ TEST(KelcImport, NonFinitePositionsDropTheirTrianglesAndADeepTreeIsRefused)
         const int p = f.Floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, nan, 1, 0}, "VEC3", 4);
         const int i = f.Indices({0, 1, 2, 0, 2, 3});
         std::string json = f.Json();
-        json.insert(json.find(",\"accessors\""), ",\"meshes\":[{\"name\":\"torn\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
-            std::to_string(p) + "},\"indices\":" + std::to_string(i) + "}]}]");
-        json.replace(json.find("\"scenes\":[{\"nodes\":[]}]"), 23, "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}]");
+        json.insert(json.find(",\"accessors\""),
+                    ",\"meshes\":[{\"name\":\"torn\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
+                        std::to_string(p) + "},\"indices\":" + std::to_string(i) + "}]}]");
+        json.replace(json.find("\"scenes\":[{\"nodes\":[]}]"), 23,
+                     "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}]");
         PutFile(dir.Path("torn.gltf"), json);
-        const ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("torn.gltf")) + " -o " + Quote(dir.Path("torn")));
+        const ToolRun run = RunTool(dir, BuiltTool("kelc"),
+                                    "import " + Quote(dir.Path("torn.gltf")) + " -o " + Quote(dir.Path("torn")));
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find("not a finite number are left out"), std::string::npos) << run.err;
         const ToolRun dump = RunTool(dir, BuiltTool("kelc"), "dump " + Quote(dir.Path("torn/torn.mesh")));
@@ -384,15 +396,16 @@ TEST(KelcImport, NonFinitePositionsDropTheirTrianglesAndADeepTreeIsRefused)
         GltfFixture f;
         const int mesh = f.Quad(0, 0, 1, f.Material(1, 1, 1));
         for (int n = 0; n < 1200; ++n) {
-            f.Node("n" + std::to_string(n), n + 1 < 1200 ? "\"children\":[" + std::to_string(n + 1) + "]"
-                                                            : "\"mesh\":" + std::to_string(mesh));
+            f.Node("n" + std::to_string(n),
+                   n + 1 < 1200 ? "\"children\":[" + std::to_string(n + 1) + "]" : "\"mesh\":" + std::to_string(mesh));
         }
         std::string json = f.Json();
         const std::string roots = "\"scenes\":[{\"nodes\":[";
         const size_t at = json.find(roots) + roots.size();
         json.replace(at, json.find(']', at) - at, "0");
         PutFile(dir.Path("deep.gltf"), json);
-        const ToolRun run = RunTool(dir, BuiltTool("kelc"), "import " + Quote(dir.Path("deep.gltf")) + " -o " + Quote(dir.Path("deep")));
+        const ToolRun run = RunTool(dir, BuiltTool("kelc"),
+                                    "import " + Quote(dir.Path("deep.gltf")) + " -o " + Quote(dir.Path("deep")));
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("deeper than"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(dir.Path("deep")));
@@ -440,7 +453,8 @@ TEST(KelcImport, RealModelsFromAssimpTestModels)
 
     // An animated 3DS file: TCB rotation keys, and the cube turns.
     ASSERT_EQ(ImportAndRender(dir, kModels + "/3DS/RotatingCube.3DS", dir.Path("cube"), {0, 600}), "");
-    EXPECT_NE(AsText(GetFile(dir.Path("cube/RotatingCube.tss"))).find("Controller rotation tcb-rotation"), std::string::npos);
+    EXPECT_NE(AsText(GetFile(dir.Path("cube/RotatingCube.tss"))).find("Controller rotation tcb-rotation"),
+              std::string::npos);
     Image before, after;
     ASSERT_TRUE(ReadPng(dir.Path("cube/stills/tick-0.png"), &before));
     ASSERT_TRUE(ReadPng(dir.Path("cube/stills/tick-600.png"), &after));

@@ -16,7 +16,10 @@ const std::string kKelc = std::string(TOLVEX_BIN_DIR) + "/kelc";
 
 class KelcMaterialTool : public ::testing::Test {
 protected:
-    KelcMaterialTool() : cwd_(dir_.Root()) {}
+    KelcMaterialTool()
+        : cwd_(dir_.Root())
+    {
+    }
     // The textures the descriptions name stand in the table (kind 0), so
     // that loading a material back needs no texture files.
     void SetUp() override
@@ -33,10 +36,7 @@ protected:
         ResetTextures();
     }
 
-    ToolRun Kelc(const std::string& arguments)
-    {
-        return RunTool(dir_, kKelc, arguments);
-    }
+    ToolRun Kelc(const std::string& arguments) { return RunTool(dir_, kKelc, arguments); }
     const Material& LoadBack(const char* name) { return GetMaterial(LoadMaterial(name)); }
 
     TempDir dir_;
@@ -50,18 +50,17 @@ void ExpectColor(const MaterialColor& c, int r, int g, int b)
     EXPECT_FLOAT_EQ(c.b, static_cast<float>(b) / 255.0f);
 }
 
-const char kLacquer[] =
-    "# red lacquer\n"
-    "ambient 0.2 0.1 0      // rounded to bytes: 51 26 0\n"
-    "diffuse #FF8000 # orange\n"
-    "  specular 1 1 1\n"
-    "\n"
-    "shininess 0.5\n"
-    "opacity 0.75\n"
-    "two-sided\n"
-    "flat\n"
-    "transparent yes\n"
-    "texture \"wood.tex\"\n";
+const char kLacquer[] = "# red lacquer\n"
+                        "ambient 0.2 0.1 0      // rounded to bytes: 51 26 0\n"
+                        "diffuse #FF8000 # orange\n"
+                        "  specular 1 1 1\n"
+                        "\n"
+                        "shininess 0.5\n"
+                        "opacity 0.75\n"
+                        "two-sided\n"
+                        "flat\n"
+                        "transparent yes\n"
+                        "texture \"wood.tex\"\n";
 
 TEST_F(KelcMaterialTool, DescriptionCompilesToWhatTheEngineLoads)
 {
@@ -97,18 +96,17 @@ TEST_F(KelcMaterialTool, DumpPrintsEveryFieldAndCompilesBack)
     ASSERT_EQ(Kelc("material lacquer.txt -o lacquer").status, 0);
     const ToolRun dump = Kelc("dump lacquer");
     ASSERT_EQ(dump.status, 0) << dump.err;
-    EXPECT_EQ(dump.out,
-        "# material file, 57 bytes\n"
-        "ambient #331A00\n"
-        "diffuse #FF8000\n"
-        "specular #FFFFFF\n"
-        "emission #000000\n"
-        "shininess 0.5\n"
-        "opacity 0.75\n"
-        "two-sided yes\n"
-        "flat\n"
-        "transparent yes\n"
-        "texture \"wood.tex\"\n");
+    EXPECT_EQ(dump.out, "# material file, 57 bytes\n"
+                        "ambient #331A00\n"
+                        "diffuse #FF8000\n"
+                        "specular #FFFFFF\n"
+                        "emission #000000\n"
+                        "shininess 0.5\n"
+                        "opacity 0.75\n"
+                        "two-sided yes\n"
+                        "flat\n"
+                        "transparent yes\n"
+                        "texture \"wood.tex\"\n");
     PutFile(dir_.Path("again.txt"), dump.out);
     ASSERT_EQ(Kelc("material again.txt -o again").status, 0);
     EXPECT_EQ(GetFile(dir_.Path("again")), GetFile(dir_.Path("lacquer")));
@@ -127,22 +125,21 @@ TEST_F(KelcMaterialTool, DumpPrintsEveryFieldAndCompilesBack)
     EXPECT_EQ(broken.err, "kelc: bad material file \"short.mat\": 20 bytes, shorter than the 48-byte header\n");
 }
 
-const char kMtl[] =
-    "# two materials\n"
-    "newmtl brass\n"
-    "Ka 0.1 0.2 0.3\n"
-    "Kd 1 0.5 0\n"
-    "Ks 0.5 0.5 0.5\n"
-    "Ke 0 0 1\n"
-    "Ns 250\n"
-    "d 0.5\n"
-    "map_Kd -bm 1 brass.tex\n"
-    "newmtl glass\n"
-    "Kd 0 1 0\n"
-    "Ns 4000\n"
-    "Tr 0.25\n"
-    "newmtl solid\n"
-    "Kd 2 -1 0.5\n";
+const char kMtl[] = "# two materials\n"
+                    "newmtl brass\n"
+                    "Ka 0.1 0.2 0.3\n"
+                    "Kd 1 0.5 0\n"
+                    "Ks 0.5 0.5 0.5\n"
+                    "Ke 0 0 1\n"
+                    "Ns 250\n"
+                    "d 0.5\n"
+                    "map_Kd -bm 1 brass.tex\n"
+                    "newmtl glass\n"
+                    "Kd 0 1 0\n"
+                    "Ns 4000\n"
+                    "Tr 0.25\n"
+                    "newmtl solid\n"
+                    "Kd 2 -1 0.5\n";
 
 TEST_F(KelcMaterialTool, MtlMaterialsChosenByName)
 {
@@ -263,7 +260,7 @@ TEST_F(KelcMaterialTool, WrongCommandLinesExitWithStatus2)
 {
     PutFile(dir_.Path("in.txt"), "flat\n");
     for (const char* arguments : {"material in.txt", "material -o out", "material in.txt --name a -o out",
-             "material in.txt other.txt -o out", "material in.txt -o out --bogus"}) {
+                                  "material in.txt other.txt -o out", "material in.txt -o out --bogus"}) {
         SCOPED_TRACE(arguments);
         const ToolRun run = Kelc(arguments);
         EXPECT_EQ(run.status, 2);

@@ -43,8 +43,8 @@ protected:
     // An image of one colour, as a PNG (bytes per pixel 3 or 4) or a JPEG.
     std::string Solid(const std::string& name, uint32_t w, uint32_t h, const std::vector<uint8_t>& pixel)
     {
-        return dir_.Write(name, name.ends_with(".jpg") ? MakeJpeg(w, h, Repeat(pixel, w * h), 100)
-                                                       : MakePngOf(pixel, w, h));
+        return dir_.Write(name,
+                          name.ends_with(".jpg") ? MakeJpeg(w, h, Repeat(pixel, w * h), 100) : MakePngOf(pixel, w, h));
     }
 
     TextureFileData Load(const std::string& name)
@@ -124,12 +124,14 @@ TEST_F(KelcTextureTool, AReferenceStoresTheNameAndTheImagesFormat)
     // and the dump says how the engine reads it all the same.
     Solid("leaf.png", 6, 3, {0, 255, 0});
     dump = Kelc("dump " + Path("leaf.tex"));
-    EXPECT_NE(dump.out.find("3 bytes per pixel; the file says GL_RGBA (4): the engine uploads it as GL_RGB, as it decodes\n"),
+    EXPECT_NE(dump.out.find(
+                  "3 bytes per pixel; the file says GL_RGBA (4): the engine uploads it as GL_RGB, as it decodes\n"),
               std::string::npos)
         << dump.out;
     std::filesystem::remove(dir_.Path("leaf.png"));
     dump = Kelc("dump " + Path("leaf.tex"));
-    EXPECT_NE(dump.out.find("# the image is not at " + dir_.Path("leaf.png") + "; its bytes per pixel were not checked"),
+    EXPECT_NE(dump.out.find("# the image is not at " + dir_.Path("leaf.png") +
+                            "; its bytes per pixel were not checked"),
               std::string::npos)
         << dump.out;
 }
@@ -164,9 +166,8 @@ TEST_F(KelcTextureTool, FramesKeepTheirOrderRateAndLoopMode)
     } loops[] = {{"hold", kLoopHold}, {"pingpong", kLoopPingPong}, {"wrap", kLoopWrap}, {nullptr, kLoopWrap}};
     for (const auto& l : loops) {
         const std::string loop = l.loop ? std::string(" --loop ") + l.loop : "";
-        const ToolRun run =
-            Kelc("texture --frames " + Path("c.png") + " " + Path("a.png") + " " + Path("b.png") + " --rate 7" + loop +
-                 " -o " + Path("anim.tex"));
+        const ToolRun run = Kelc("texture --frames " + Path("c.png") + " " + Path("a.png") + " " + Path("b.png") +
+                                 " --rate 7" + loop + " -o " + Path("anim.tex"));
         ASSERT_EQ(run.status, 0) << run.err;
         const TextureFileData anim = Load("anim.tex");
         EXPECT_EQ(anim.kind, kKindAnimated);

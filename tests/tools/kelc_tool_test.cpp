@@ -21,7 +21,10 @@ ToolRun Kelc(const TempDir& dir, const std::string& arguments)
 
 class KelcTool : public ::testing::Test {
 protected:
-    KelcTool() : cwd_(dir_.Root()) {}
+    KelcTool()
+        : cwd_(dir_.Root())
+    {
+    }
     void SetUp() override
     {
         ResetMeshes();
@@ -44,14 +47,13 @@ protected:
 
 // A square as one quad, a triangle, and a pentagon; the square's corners name
 // normals and texture coordinates.
-const char kObj[] =
-    "# test\n"
-    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 3 1 0\nv 2.5 2 0\nv 2 1 0\n"
-    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-    "vn 0 0 1\nvn 0 0 -1\n"
-    "o square\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
-    "o triangle\nf 1/1/2 3/3/2 2/2/2\n"
-    "o pentagon\nf 5/1/1 6/2/1 7/3/1 8/4/1 9/1/1\n";
+const char kObj[] = "# test\n"
+                    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 3 1 0\nv 2.5 2 0\nv 2 1 0\n"
+                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                    "vn 0 0 1\nvn 0 0 -1\n"
+                    "o square\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
+                    "o triangle\nf 1/1/2 3/3/2 2/2/2\n"
+                    "o pentagon\nf 5/1/1 6/2/1 7/3/1 8/4/1 9/1/1\n";
 
 TEST_F(KelcTool, ObjQuadsAndPolygonsAreFannedWithNormalsAndTexCoords)
 {
@@ -96,11 +98,8 @@ TEST_F(KelcTool, ObjTextureCoordinatesAreStoredFromTheImagesTopRow)
         float u, t;
     };
     const Case cases[] = {
-        {"vt 0.25 0.875", 0.25f, 0.125f},
-        {"vt 0.5", 0.5f, 1.0f},
-        {"vt 0.75 0 0.5", 0.75f, 1.0f},
-        {"vt 2 -1.5", 2.0f, 2.5f},
-        {"vt 0 1", 0.0f, 0.0f},
+        {"vt 0.25 0.875", 0.25f, 0.125f}, {"vt 0.5", 0.5f, 1.0f}, {"vt 0.75 0 0.5", 0.75f, 1.0f},
+        {"vt 2 -1.5", 2.0f, 2.5f},        {"vt 0 1", 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vt);
@@ -138,20 +137,19 @@ TEST_F(KelcTool, DumpTellsTheFile)
     ASSERT_EQ(Kelc(dir_, "mesh shape.obj -o shape.mesh --weld 0.25 --vertex-normals --flat-mirror").status, 0);
     ToolRun dump = Kelc(dir_, "dump shape.mesh");
     ASSERT_EQ(dump.status, 0) << dump.err;
-    EXPECT_EQ(dump.out,
-        "type 2 flat-mirror\n"
-        "vertices 9\n"
-        "normals 0\n"
-        "faces 6\n"
-        "corner normals no\n"
-        "face normals no\n"
-        "texture coordinates yes\n"
-        "material -\n"
-        "weld 0.25\n"
-        "compute face normals yes\n"
-        "compute vertex normals yes\n"
-        "color 255,255,255\n"
-        "box 0,0,0 3,2,0\n");
+    EXPECT_EQ(dump.out, "type 2 flat-mirror\n"
+                        "vertices 9\n"
+                        "normals 0\n"
+                        "faces 6\n"
+                        "corner normals no\n"
+                        "face normals no\n"
+                        "texture coordinates yes\n"
+                        "material -\n"
+                        "weld 0.25\n"
+                        "compute face normals yes\n"
+                        "compute vertex normals yes\n"
+                        "color 255,255,255\n"
+                        "box 0,0,0 3,2,0\n");
 }
 
 TEST_F(KelcTool, PrimitivesLoadBackWithSaneBoundsAndOutwardFaces)
@@ -204,7 +202,9 @@ TEST_F(KelcTool, PrimitivesLoadBackWithSaneBoundsAndOutwardFaces)
 TEST_F(KelcTool, WeldedSphereIsClosed)
 {
     ASSERT_EQ(Kelc(dir_, "mesh --primitive sphere --segments 8 --rings 4 --weld 0.0001 --vertex-normals "
-                         "--face-normals -o ball.mesh").status, 0);
+                         "--face-normals -o ball.mesh")
+                  .status,
+              0);
     const IndexedMesh& mesh = LoadBack("ball.mesh");
     // 9 x 5 grid points: the seam column and the pole rows collapse to
     // 8 x 3 + 2 points.
@@ -217,7 +217,9 @@ TEST_F(KelcTool, WeldedSphereIsClosed)
 TEST_F(KelcTool, VertexNormalsAloneAreNotZero)
 {
     ASSERT_EQ(Kelc(dir_, "mesh --primitive sphere --segments 8 --rings 4 --weld 0.0001 --vertex-normals "
-                         "-o ball.mesh").status, 0);
+                         "-o ball.mesh")
+                  .status,
+              0);
     const MeshGeometry& g = LoadBack("ball.mesh").geometry;
     ASSERT_EQ(g.normals.Count(), g.vertices.Count());
     for (uint32_t v = 0; v < g.vertices.Count(); ++v) {
@@ -334,7 +336,8 @@ TEST_F(KelcTool, ObjErrorsNameTheFileAndLine)
         // Bad words are quoted escaped, and at most 60 bytes of them.
         {"v 1\x1b[2J\xff 5 5\n", "t.obj:1: bad number '1\\x1B[2J\\xFF' in v"},
         {triangle + "f 1 2 x\x01\n", "t.obj:4: bad corner 'x\\x01'"},
-        {"v " + std::string(100, '9') + "x 5 5\n", "t.obj:1: bad number '" + std::string(60, '9') + "... (101 bytes)' in v"},
+        {"v " + std::string(100, '9') + "x 5 5\n",
+         "t.obj:1: bad number '" + std::string(60, '9') + "... (101 bytes)' in v"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

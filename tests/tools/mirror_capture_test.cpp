@@ -65,7 +65,8 @@ TEST(MirrorCaptureTest, TwoMirrorsSharingOneMeshLookAsTwoWithAFileEach)
     for (const char* name : {"glass", "red", "blue", "sky"}) {
         RunIn(dir, "kelc", std::string("material ") + name + ".txt -o " + name + ".mat");
     }
-    RunIn(dir, "kelc",
+    RunIn(
+        dir, "kelc",
         "mesh --primitive plane --size 4 --segments 4 --flat-mirror --face-normals --material glass.mat -o glass.mesh");
     std::filesystem::copy_file(dir.Path("glass.mesh"), dir.Path("glass_copy.mesh"));
     RunIn(dir, "kelc", "mesh --primitive sphere --radius 0.8 --material red.mat -o red.mesh");

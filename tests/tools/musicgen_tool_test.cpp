@@ -23,7 +23,8 @@ TEST(MusicgenTool, EveryRunWritesTheSameModuleAsTheBuild)
 
     // With --sync, the same module and the table of its events the build
     // gives the content.
-    ASSERT_EQ(RunTool(dir, kMusicgen, Quote(dir.Path("three.it")) + " --sync " + Quote(dir.Path("sync.txt"))).status, 0);
+    ASSERT_EQ(RunTool(dir, kMusicgen, Quote(dir.Path("three.it")) + " --sync " + Quote(dir.Path("sync.txt"))).status,
+              0);
     EXPECT_EQ(GetFile(dir.Path("three.it")), one);
     const std::string sync = AsText(GetFile(dir.Path("sync.txt")));
     EXPECT_EQ(AsText(GetFile(std::string(TOLVEX_BIN_DIR) + "/../content/z_Velmar.sync.txt")), sync);
@@ -59,11 +60,13 @@ TEST(MusicgenTool, RefusesToWriteOverItsInputOrReadWhatIsNotThere)
     EXPECT_EQ(over.status, 1);
     EXPECT_EQ(GetFile(module), before);
     ToolRun levels = RunTool(dir, kMusicgen,
-        "--render " + Quote(module) + " " + Quote(dir.Path("x.wav")) + " --levels " + Quote(module));
+                             "--render " + Quote(module) + " " + Quote(dir.Path("x.wav")) + " --levels " +
+                                 Quote(module));
     EXPECT_EQ(levels.status, 1);
     EXPECT_EQ(GetFile(module), before);
 
-    ToolRun missing = RunTool(dir, kMusicgen, "--render " + Quote(dir.Path("none.it")) + " " + Quote(dir.Path("x.wav")));
+    ToolRun missing = RunTool(dir, kMusicgen,
+                              "--render " + Quote(dir.Path("none.it")) + " " + Quote(dir.Path("x.wav")));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.it"), std::string::npos) << missing.err;
 

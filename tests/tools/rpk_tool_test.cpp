@@ -1,6 +1,6 @@
 // The rpk command as a user runs it.
-#include "rpk/archive_format.h"
 #include "archive_writer.h"
+#include "rpk/archive_format.h"
 #include "temp_dir.h"
 #include "tool_run.h"
 
@@ -155,12 +155,12 @@ TEST(RpkTool, WorthPackingNeedsTheGainAtItsBoundary)
         uint32_t percent;
         bool worth;
     } cases[] = {
-        {100, 99, 0, true},   // any gain at all
-        {100, 100, 0, false}, // the same size is no gain
-        {100, 120, 0, false}, // grown
-        {0, 4, 0, false},     // an empty entry only grows
-        {100, 80, 20, true},  // exactly the least gain
-        {100, 81, 20, false}, // just short of it
+        {100, 99, 0, true},          // any gain at all
+        {100, 100, 0, false},        // the same size is no gain
+        {100, 120, 0, false},        // grown
+        {0, 4, 0, false},            // an empty entry only grows
+        {100, 80, 20, true},         // exactly the least gain
+        {100, 81, 20, false},        // just short of it
         {747149, 672172, 20, false}, // a module of sampled sounds: 10 %
         {423455, 140906, 20, true},  // a mesh: 67 %
         {4000000000, 1, 99, true},   // no overflow near the format's 4 GiB
@@ -260,10 +260,9 @@ TEST(RpkTool, ExtractRefusesEntriesThatWouldShareAFile)
 
     ToolRun run = Rpk(dir, "extract " + Quote(archive) + " " + Quote(dir.Path("out")));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("tex.JPG: refused: the demo cannot tell it from \"Tex.jpg\""), std::string::npos)
+    EXPECT_NE(run.err.find("tex.JPG: refused: the demo cannot tell it from \"Tex.jpg\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("sub/a.txt: refused: \".\\sub\\a.txt\" is extracted to the same file"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("sub/a.txt: refused: \".\\sub\\a.txt\" is extracted to the same file"),
-              std::string::npos) << run.err;
     EXPECT_EQ(AsText(GetFile(dir.Path("out/Tex.jpg"))), served.out) << "what the demo reads under that name";
     EXPECT_FALSE(std::filesystem::exists(dir.Path("out/tex.JPG")));
     EXPECT_EQ(AsText(GetFile(dir.Path("out/sub/a.txt"))), "A");
@@ -271,8 +270,8 @@ TEST(RpkTool, ExtractRefusesEntriesThatWouldShareAFile)
 
     // pack refuses to make such an archive in the first place.
     std::string a = dir.Write("a", TextBytes("a")), b = dir.Write("b", TextBytes("b"));
-    ToolRun pack = Rpk(dir, "pack " + Quote(dir.Path("twice.rpk")) + " " + Quote(a + "=Name") + " " +
-                                Quote(b + "=NAME"));
+    ToolRun pack = Rpk(dir,
+                       "pack " + Quote(dir.Path("twice.rpk")) + " " + Quote(a + "=Name") + " " + Quote(b + "=NAME"));
     EXPECT_EQ(pack.status, 1);
     EXPECT_NE(pack.err.find("NAME: the demo cannot tell it from \"Name\""), std::string::npos) << pack.err;
     EXPECT_FALSE(std::filesystem::exists(dir.Path("twice.rpk")));
@@ -281,10 +280,8 @@ TEST(RpkTool, ExtractRefusesEntriesThatWouldShareAFile)
 TEST(RpkTool, ADamagedArchiveListsAndExtractsWhatItCanAndFails)
 {
     TempDir dir;
-    Bytes image = *BuildArchive({{"one.txt", TextBytes("first")},
-                                 {"two.txt", TextBytes("second")},
-                                 {"three.txt", TextBytes("third")}},
-                                false);
+    Bytes image = *BuildArchive(
+        {{"one.txt", TextBytes("first")}, {"two.txt", TextBytes("second")}, {"three.txt", TextBytes("third")}}, false);
     image.resize(image.size() - 2); // the last entry's bytes run past the end
     std::string archive = dir.Write("cut.rpk", image);
 
@@ -373,8 +370,8 @@ TEST(RpkLibrary, ExportsExactlyItsSevenFunctions)
 {
     TempDir dir;
     const std::string list = dir.Path("symbols");
-    std::string command = "nm -D --defined-only " + Quote(std::string(TOLVEX_BIN_DIR) + "/librpk.so")
-                          + " | awk '{print $NF}' | sort >" + Quote(list);
+    std::string command = "nm -D --defined-only " + Quote(std::string(TOLVEX_BIN_DIR) + "/librpk.so") +
+                          " | awk '{print $NF}' | sort >" + Quote(list);
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(AsText(GetFile(list)),
               "AddResFile\nAddSearchPath\nFreeSearchPath\nGetRes\nLZHuffData\nReleaseRes\nReleaseResFile\n");

@@ -27,7 +27,8 @@ TEST(ToolOutputs, NoToolWritesOverOneOfItsInputs)
     PutFile(dir.Path("m.mtl"), "newmtl m\nKd 1 0 0\n");
     PutFile(dir.Path("t.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     // An archive that holds an entry of its own name.
-    PutFile(dir.Path("self.rpk"), *BuildArchive({{"other.txt", TextBytes("other")}, {"self.rpk", TextBytes("x")}}, false));
+    PutFile(dir.Path("self.rpk"),
+            *BuildArchive({{"other.txt", TextBytes("other")}, {"self.rpk", TextBytes("x")}}, false));
     fs::copy_file("a.TSB", "tick-0.png");
 
     struct Case {

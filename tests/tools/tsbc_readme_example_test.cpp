@@ -48,8 +48,8 @@ TEST(TsbcReadmeExample, CompilesAndPlays)
         dump = run.out;
     }
 
-    ToolRun decompile = RunTool(dir, BuiltTool("tsbc"), "--decompile " + Quote(dir.Path("intro.TSB")) + " -o " +
-                                                            Quote(dir.Path("back.tss")));
+    ToolRun decompile = RunTool(dir, BuiltTool("tsbc"),
+                                "--decompile " + Quote(dir.Path("intro.TSB")) + " -o " + Quote(dir.Path("back.tss")));
     ASSERT_EQ(decompile.status, 0) << decompile.err;
     ASSERT_EQ(RunTool(dir, BuiltTool("tsbc"), Quote(dir.Path("back.tss"))).status, 0);
     EXPECT_EQ(GetFile(dir.Path("back.TSB")), GetFile(dir.Path("intro.TSB")));

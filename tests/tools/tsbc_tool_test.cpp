@@ -41,7 +41,8 @@ TEST(TsbcTool, CompilesAFileAndDecompilesItBackToTheSameBytes)
 
     // The text from -o compiles to the same bytes; without -o the output
     // takes the input's name with .TSB.
-    ASSERT_EQ(Tsbc(dir, "--decompile " + Quote(dir.Path("intro.TSB")) + " -o " + Quote(dir.Path("back.tss"))).status, 0);
+    ASSERT_EQ(Tsbc(dir, "--decompile " + Quote(dir.Path("intro.TSB")) + " -o " + Quote(dir.Path("back.tss"))).status,
+              0);
     EXPECT_EQ(AsText(GetFile(dir.Path("back.tss"))), decompile.out);
     ToolRun again = Tsbc(dir, Quote(dir.Path("back.tss")));
     ASSERT_EQ(again.status, 0) << again.err;

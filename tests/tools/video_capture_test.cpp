@@ -55,7 +55,7 @@ protected:
     // does not happen within 30 s.
     pid_t StartEncoding(const std::string& video, const std::vector<std::string>& extra = {}) const
     {
-        std::vector<std::string> args = {kCapture, "--dir", content->Path("with_music"), "--size", "640x480",
+        std::vector<std::string> args = {kCapture,  "--dir",        content->Path("with_music"), "--size", "640x480",
                                          "--video", dir.Path(video)};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
@@ -103,9 +103,11 @@ TempDir* VideoCaptureTest::content = nullptr;
 // ffprobe's fields of each stream, by codec type ("video", "audio").
 std::map<std::string, std::map<std::string, std::string>> Probe(const TempDir& dir, const std::string& file)
 {
-    const ToolRun run = RunTool(dir, "ffprobe",
+    const ToolRun run = RunTool(
+        dir, "ffprobe",
         "-v error -count_frames -show_entries stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate,"
-        "channels,duration,nb_read_frames -of compact=nk=0:p=0 " + Quote(file));
+        "channels,duration,nb_read_frames -of compact=nk=0:p=0 " +
+            Quote(file));
     EXPECT_EQ(run.status, 0) << run.err;
     std::map<std::string, std::map<std::string, std::string>> streams;
     std::istringstream lines(run.out);
@@ -132,7 +134,7 @@ Rgb Decode(const TempDir& dir, const std::string& file, int width, int height, i
     const std::string raw = dir.Path("decoded.rgb");
     const std::string select = frame < 0 ? "" : " -vf 'select=eq(n\\," + std::to_string(frame) + ")' -vframes 1";
     const ToolRun run = RunTool(dir, "ffmpeg",
-        "-v error -y -i " + Quote(file) + select + " -f rawvideo -pix_fmt rgb24 " + Quote(raw));
+                                "-v error -y -i " + Quote(file) + select + " -f rawvideo -pix_fmt rgb24 " + Quote(raw));
     EXPECT_EQ(run.status, 0) << run.err;
     Rgb image{width, height, GetFile(raw)};
     EXPECT_EQ(image.pixels.size(), size_t(width) * height * 3) << file << " frame " << frame;
@@ -184,14 +186,17 @@ std::vector<int16_t> WavSamples(const std::string& path)
         ADD_FAILURE() << path << " holds " << bytes.size() << " bytes";
         return samples;
     }
-    auto u32 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24; };
+    auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
     auto u16 = [&](size_t at) { return unsigned(bytes[at]) | unsigned(bytes[at + 1]) << 8; };
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(u16(20), 1u);      // PCM
-    EXPECT_EQ(u16(22), 2u);      // stereo
-    EXPECT_EQ(u32(24), 48000u);  // frames a second
-    EXPECT_EQ(u16(34), 16u);     // bits
+    EXPECT_EQ(u16(20), 1u);     // PCM
+    EXPECT_EQ(u16(22), 2u);     // stereo
+    EXPECT_EQ(u32(24), 48000u); // frames a second
+    EXPECT_EQ(u16(34), 16u);    // bits
     EXPECT_EQ(u32(40), bytes.size() - 44);
     EXPECT_EQ(u32(4), bytes.size() - 8);
     samples.resize((bytes.size() - 44) / 2);
@@ -212,11 +217,12 @@ TEST_F(VideoCaptureTest, AClipHasH264AndAacOfItsLengthAndItsFramesAreTheStillsOf
 {
     // Frames at 360, 364, ...: frame 5 is tick 380 (scene a), frame 15 is
     // tick 420 (scene b). 960 x 720 keeps the share of edge pixels small.
-    const ToolRun run =
-        Capture(Demo("with_music") + "--size 960x720 --from 360 --to 440 --video " + Out("clip.mp4") + " --wav " + Out("clip.wav"));
+    const ToolRun run = Capture(Demo("with_music") + "--size 960x720 --from 360 --to 440 --video " + Out("clip.mp4") +
+                                " --wav " + Out("clip.wav"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("wrote " + dir.Path("clip.mp4") + " and " + dir.Path("clip.wav") + ": 20 frames, 0.40 s"),
-              std::string::npos) << run.err;
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("frame 20 of 20 (100 %)"), std::string::npos) << run.err;
     EXPECT_EQ(Files(), (std::vector<std::string>{"clip.mp4", "clip.wav"}));
 
@@ -232,7 +238,8 @@ TEST_F(VideoCaptureTest, AClipHasH264AndAacOfItsLengthAndItsFramesAreTheStillsOf
     EXPECT_NEAR(std::atof(streams["audio"]["duration"].c_str()), 0.4, 0.03);
     EXPECT_EQ(WavSamples(dir.Path("clip.wav")).size(), size_t(0.4 * kRate) * 2);
 
-    const ToolRun stills = Capture(Demo("with_music") + "--size 960x720 --at 380 --at 384 --at 420 --at 424 --out " + Out("stills"));
+    const ToolRun stills = Capture(Demo("with_music") + "--size 960x720 --at 380 --at 384 --at 420 --at 424 --out " +
+                                   Out("stills"));
     ASSERT_EQ(stills.status, 0) << stills.err;
     struct Case {
         int frame;
@@ -276,7 +283,8 @@ TEST_F(VideoCaptureTest, TheSoundIsTheMusicFromTheClipsOwnStart)
 {
     const ToolRun whole = Capture(Demo("with_music") + "--to 1700 --wav " + Out("whole.wav"));
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const ToolRun late = Capture(Demo("with_music") + "--from 1401 --to 1700 --wav " + Out("late.wav") + " --size 160x120 --video " + Out("late.mp4"));
+    const ToolRun late = Capture(Demo("with_music") + "--from 1401 --to 1700 --wav " + Out("late.wav") +
+                                 " --size 160x120 --video " + Out("late.mp4"));
     ASSERT_EQ(late.status, 0) << late.err;
     const std::vector<int16_t> all = WavSamples(dir.Path("whole.wav"));
     const std::vector<int16_t> tail = WavSamples(dir.Path("late.wav"));
@@ -294,7 +302,8 @@ TEST_F(VideoCaptureTest, TheSoundIsTheMusicFromTheClipsOwnStart)
     while (last > 0 && std::abs(all[last - 1]) < 1000) --last;
     const double end = double(last / 2) / kRate - 1401.0 / 200;
     const std::string raw = dir.Path("late.s16");
-    const ToolRun decode = RunTool(dir, "ffmpeg", "-v error -y -i " + Out("late.mp4") + " -f s16le -ac 2 -ar 48000 " + Quote(raw));
+    const ToolRun decode = RunTool(dir, "ffmpeg",
+                                   "-v error -y -i " + Out("late.mp4") + " -f s16le -ac 2 -ar 48000 " + Quote(raw));
     ASSERT_EQ(decode.status, 0) << decode.err;
     const Bytes pcm = GetFile(raw);
     std::vector<int16_t> video(pcm.size() / 2);
@@ -333,9 +342,11 @@ TEST_F(VideoCaptureTest, FramesAtTheRateAndSizeAsked)
 
 TEST_F(VideoCaptureTest, WithoutMusicTheSoundIsSilentAndSaysSo)
 {
-    const ToolRun run = Capture(Demo("silent") + "--to 100 --size 160x120 --video " + Out("quiet.mp4") + " --wav " + Out("quiet.wav"));
+    const ToolRun run = Capture(Demo("silent") + "--to 100 --size 160x120 --video " + Out("quiet.mp4") + " --wav " +
+                                Out("quiet.wav"));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("tolvex-capture: no music \".\\z_Velmar.it\" found: the sound is silent\n"), std::string::npos)
+    EXPECT_NE(run.err.find("tolvex-capture: no music \".\\z_Velmar.it\" found: the sound is silent\n"),
+              std::string::npos)
         << run.err;
     const std::vector<int16_t> samples = WavSamples(dir.Path("quiet.wav"));
     EXPECT_EQ(samples.size(), size_t(100 * 240 * 2));
@@ -357,13 +368,15 @@ TEST_F(VideoCaptureTest, WithoutAWorkingFfmpegNothingIsWritten)
         std::string message;
     };
     const Case cases[] = {
-        {"/nonexistent", "tolvex-capture: ffmpeg is not on the PATH: --video needs it (on Debian: apt-get install ffmpeg)\n"},
+        {"/nonexistent",
+         "tolvex-capture: ffmpeg is not on the PATH: --video needs it (on Debian: apt-get install ffmpeg)\n"},
         {fakes, "no encoder here\ntolvex-capture: ffmpeg failed (exit status 3)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const ToolRun run =
-            RunTool(dir, "env", "PATH=" + Quote(c.path) + " " + Quote(kCapture) + " " + Demo("with_music") + "--to 40 --size 160x120 --video " + Out("none.mp4"));
+        const ToolRun run = RunTool(dir, "env",
+                                    "PATH=" + Quote(c.path) + " " + Quote(kCapture) + " " + Demo("with_music") +
+                                        "--to 40 --size 160x120 --video " + Out("none.mp4"));
         EXPECT_EQ(run.status, 1);
         // (The GL driver may have spoken before.)
         EXPECT_TRUE(run.err.ends_with(c.message)) << run.err;
@@ -381,9 +394,11 @@ TEST_F(VideoCaptureTest, AStopSignalLeavesNeitherOutputNorTemporary)
         kill(child, signal);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << ": " << AsText(GetFile(dir.Path("stderr")));
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << ": "
+                                         << AsText(GetFile(dir.Path("stderr")));
         EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_NE(AsText(GetFile(dir.Path("stderr"))).find(std::string("stopped by ") + strsignal(signal) + ": nothing written"),
+        EXPECT_NE(AsText(GetFile(dir.Path("stderr")))
+                      .find(std::string("stopped by ") + strsignal(signal) + ": nothing written"),
                   std::string::npos);
         EXPECT_EQ(Files(), (std::vector<std::string>{"old.mp4"}));
         EXPECT_EQ(AsText(GetFile(dir.Path("old.mp4"))), "the old video");

@@ -123,7 +123,8 @@ TEST(StagedOutput, OpenRemovesOnlyTheSameTargetsTemporariesThatNoRunHolds)
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.Root())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    std::vector<std::string> expected = {"clip.mp4.tmp-a.b-c", "clip.mp4.tmp-toolong", "other.mp4.tmp-Left03", held, own};
+    std::vector<std::string> expected = {"clip.mp4.tmp-a.b-c", "clip.mp4.tmp-toolong", "other.mp4.tmp-Left03", held,
+                                         own};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
 }

@@ -3,8 +3,8 @@
 #include "script_bytes.h"
 #include "tsbc.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <bit>
 
@@ -13,7 +13,10 @@ using ::testing::HasSubstr;
 
 namespace {
 
-constexpr uint32_t F(float v) { return std::bit_cast<uint32_t>(v); }
+constexpr uint32_t F(float v)
+{
+    return std::bit_cast<uint32_t>(v);
+}
 
 Script CompileOk(const std::string& text)
 {
@@ -200,8 +203,8 @@ TEST(TsbcCompile, KeyTablesFollowTheRecordLayoutOfEachControllerType)
         EXPECT_EQ(script.data, expected);
 
         // The type may come from the slot's Controller line; numbers name types too.
-        Script again = CompileOk("Controller rotation " + std::to_string(c.typeCode) + "\nKeys rotation\n " +
-                                 c.row + "\n " + secondRow + "\nEnd");
+        Script again = CompileOk("Controller rotation " + std::to_string(c.typeCode) + "\nKeys rotation\n " + c.row +
+                                 "\n " + secondRow + "\nEnd");
         EXPECT_EQ(Bytes(again.data.begin() + 8, again.data.end()), expected);
     }
     Script empty = CompileOk("Keys position linear-vector\nEnd");
@@ -218,11 +221,15 @@ TEST(TsbcCompile, ControllerLinesMustFitTheirSlot)
         std::string error; // empty: compiles
     };
     const FitCase cases[] = {
-        {"Controller opacity linear-rotation", "t.tss:2: controller type linear-rotation writes 16 bytes, but slot opacity holds 4"},
-        {"Controller opacity tcb-vector", "t.tss:2: controller type tcb-vector writes 12 bytes, but slot opacity holds 4"},
-        {"Controller position step-rotation", "t.tss:2: controller type step-rotation writes 16 bytes, but slot position holds 12"},
+        {"Controller opacity linear-rotation",
+         "t.tss:2: controller type linear-rotation writes 16 bytes, but slot opacity holds 4"},
+        {"Controller opacity tcb-vector",
+         "t.tss:2: controller type tcb-vector writes 12 bytes, but slot opacity holds 4"},
+        {"Controller position step-rotation",
+         "t.tss:2: controller type step-rotation writes 16 bytes, but slot position holds 12"},
         {"Controller scale 2", "t.tss:2: controller type tcb-rotation writes 16 bytes, but slot scale holds 12"},
-        {"Controller emitter.count linear-vector", "t.tss:2: controller type linear-vector writes 12 bytes, but slot emitter.count holds 4"},
+        {"Controller emitter.count linear-vector",
+         "t.tss:2: controller type linear-vector writes 12 bytes, but slot emitter.count holds 4"},
         {"Controller 1013 step-vector", "t.tss:2: controller type step-vector writes 12 bytes, but slot 1013 holds 4"},
         {"Controller rotation tcb-rotation", ""},
         {"Controller rotation linear-vector", ""},
@@ -258,13 +265,13 @@ TEST(TsbcCompile, FloatsColoursStringsAndEscapes)
         uint32_t bits;
     };
     for (const FloatCase& c : std::vector<FloatCase>{{"0.1", F(0.1f)},
-                                                    {"-0", 0x80000000},
-                                                    {".5", F(0.5f)},
-                                                    {"+2", F(2)},
-                                                    {"1e-3", F(1e-3f)},
-                                                    {"3.4028235e38", 0x7F7FFFFF},
-                                                    {"1e-45", 1},
-                                                    {"0x7FC00001", 0x7FC00001}}) {
+                                                     {"-0", 0x80000000},
+                                                     {".5", F(0.5f)},
+                                                     {"+2", F(2)},
+                                                     {"1e-3", F(1e-3f)},
+                                                     {"3.4028235e38", 0x7F7FFFFF},
+                                                     {"1e-45", 1},
+                                                     {"0x7FC00001", 0x7FC00001}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CompileOk("SetObjectX " + c.text).code[0].words[0], c.bits);
     }
@@ -272,11 +279,11 @@ TEST(TsbcCompile, FloatsColoursStringsAndEscapes)
         std::string literal;
         std::string bytes;
     };
-    for (const BytesCase& c : std::vector<BytesCase>{
-             {R"("a\"b\\c\n\r\tZ\x41\xff")", "a\"b\\c\n\r\tZA\xff"},
-             {R"('C:\new\x' )", "C:\\new\\x"},
-             {R"("# not a comment // nor this")", "# not a comment // nor this"},
-             {R"("")", ""}}) {
+    for (const BytesCase& c :
+         std::vector<BytesCase>{{R"("a\"b\\c\n\r\tZ\x41\xff")", "a\"b\\c\n\r\tZA\xff"},
+                                {R"('C:\new\x' )", "C:\\new\\x"},
+                                {R"("# not a comment // nor this")", "# not a comment // nor this"},
+                                {R"("")", ""}}) {
         SCOPED_TRACE(c.literal);
         EXPECT_EQ(CompileOk("CreateScene " + c.literal + " # comment").data, Text(c.bytes));
     }

@@ -143,7 +143,8 @@ std::vector<OddFile> OddFiles()
         Bytes data = Text("scene");
         Bytes code = Concat({Encode({4, {0}}), end});
         Layout layout{0x12345678, 0xFFFFFFFF, 99, 1000, 0xCAFEBABE, 40, 3, 80, 0xAA};
-        files.push_back({"header words and gaps", Assemble(layout, code, data),
+        files.push_back({"header words and gaps",
+                         Assemble(layout, code, data),
                          {"signature=0x12345678", "dataExtra=0x00000063", "Layout codeOffset=40 dataOffset=3",
                           "Fill 0 aaaaaa", "CreateScene @d0"}});
     }
@@ -157,7 +158,8 @@ std::vector<OddFile> OddFiles()
         Layout layout;
         layout.dataOffset = static_cast<uint32_t>(code.size());
         layout.bodySize = static_cast<uint32_t>(code.size() + data.size());
-        files.push_back({"unknown opcodes and argument counts", Assemble(layout, code, data),
+        files.push_back({"unknown opcodes and argument counts",
+                         Assemble(layout, code, data),
                          {"raw 8 1 2", "raw 300\n", "raw 65535 7", "raw 4\n", "raw 4 @d0 5 6", "rawcode 10000201"}});
     }
     // Overlapping strings: a reference into the middle of another string, a
@@ -165,12 +167,13 @@ std::vector<OddFile> OddFiles()
     // without a NUL.
     {
         Bytes data = Concat({Text("hello world"), Text("cam"), Text("tail", false)});
-        Bytes code = Concat({Encode({4, {0}}), Encode({7, {6}}), Encode({9, {2, 12}}), Encode({28, {12}}),
-                             Encode({29, {16}}), end});
+        Bytes code = Concat(
+            {Encode({4, {0}}), Encode({7, {6}}), Encode({9, {2, 12}}), Encode({28, {12}}), Encode({29, {16}}), end});
         Layout layout;
         layout.dataOffset = static_cast<uint32_t>(code.size());
         layout.bodySize = static_cast<uint32_t>(code.size() + data.size());
-        files.push_back({"overlapping strings", Assemble(layout, code, data),
+        files.push_back({"overlapping strings",
+                         Assemble(layout, code, data),
                          {"SelectScene @d0+6", "Data @d0 \"hello world\"", "Data @d16 bytes 7461696c"}});
     }
     // References outside the data block and to its very end; unreferenced
@@ -184,7 +187,8 @@ std::vector<OddFile> OddFiles()
         layout.dataOffset = static_cast<uint32_t>(code.size());
         layout.bodySize = static_cast<uint32_t>(code.size() + data.size() + 3);
         layout.filler = 0x5C;
-        files.push_back({"records and stray bytes", Assemble(layout, code, data),
+        files.push_back({"records and stray bytes",
+                         Assemble(layout, code, data),
                          {"CreateScene @1000", "SendObjectMessage hide @27", "Data @d0 words 1\nData @d4 words 2 3\n",
                           "Data @d12 words 9\nData \"free\"\n", "Data @d21 words 0x000201FF\nData bytes 0807\n"}});
     }
@@ -197,19 +201,21 @@ std::vector<OddFile> OddFiles()
         Layout layout;
         layout.dataOffset = static_cast<uint32_t>(code.size());
         layout.bodySize = static_cast<uint32_t>(code.size() + data.size());
-        files.push_back({"message arrays", Assemble(layout, code, data), {"SendObjectMessages 3 @d3 8 create-controller"}});
+        files.push_back(
+            {"message arrays", Assemble(layout, code, data), {"SendObjectMessages 3 @d3 8 create-controller"}});
     }
     // Key blocks: one after its controller's creation (a table), one whose
     // count does not fit its data, one for a slot never created.
     {
-        Bytes data = Concat({Words({0, 4}), Words({0, 2, 0, 0, 0, 0, 10, 0x3F800000, 0, 0}),
-                             Words({0, 50, 1}), Words({7, 1, 0, 0})});
+        Bytes data = Concat(
+            {Words({0, 4}), Words({0, 2, 0, 0, 0, 0, 10, 0x3F800000, 0, 0}), Words({0, 50, 1}), Words({7, 1, 0, 0})});
         Bytes code = Concat({Encode({12, {2000, 0}}), Encode({12, {2001, 8}}), Encode({12, {2001, 48}}),
                              Encode({12, {2001, 60}}), end});
         Layout layout;
         layout.codeOffset = static_cast<uint32_t>(data.size());
         layout.bodySize = static_cast<uint32_t>(code.size() + data.size());
-        files.push_back({"key blocks", Assemble(layout, code, data),
+        files.push_back({"key blocks",
+                         Assemble(layout, code, data),
                          {"Data @d8 words 0", "Data keys linear-vector\n", "    10 1 0 0\nEnd\n",
                           "Data @d48 words 0 50 1", "Data @d60 words 7 1 0 0"}});
     }

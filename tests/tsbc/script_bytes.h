@@ -71,9 +71,9 @@ struct Layout {
 inline Bytes Assemble(const Layout& layout, const Bytes& code, const Bytes& data)
 {
     Bytes out;
-    for (uint32_t w : {layout.word0, layout.word4, static_cast<uint32_t>(code.size()),
-                       static_cast<uint32_t>(data.size()), layout.dataExtra, layout.workSize, layout.codeOffset,
-                       layout.dataOffset, layout.word32}) {
+    for (uint32_t w :
+         {layout.word0, layout.word4, static_cast<uint32_t>(code.size()), static_cast<uint32_t>(data.size()),
+          layout.dataExtra, layout.workSize, layout.codeOffset, layout.dataOffset, layout.word32}) {
         Put32(out, w);
     }
     Bytes body(layout.bodySize, layout.filler);

@@ -4,9 +4,9 @@
 // otherwise hands the call to SDL.
 #include "app/app_settings.h"
 #include "app/frame_step.h"
-#include "platform/platform_window.h"
 #include "app/render_window.h"
 #include "app/shell_engine.h"
+#include "platform/platform_window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -5,10 +5,9 @@
 #include <cstring>
 #include <limits>
 
-const char kCaptureUsage[] =
-    "usage: tolvex-capture [--dir DIR] [--script NAME]... [--size WxH] [--fps N[/D]]\n"
-    "                      (--dump-scenes | --dump-at TICK | --at TICK... --out DIR |\n"
-    "                       [--video FILE] [--wav FILE] [--from TICK] [--to TICK])\n";
+const char kCaptureUsage[] = "usage: tolvex-capture [--dir DIR] [--script NAME]... [--size WxH] [--fps N[/D]]\n"
+                             "                      (--dump-scenes | --dump-at TICK | --at TICK... --out DIR |\n"
+                             "                       [--video FILE] [--wav FILE] [--from TICK] [--to TICK])\n";
 
 namespace {
 

@@ -14,7 +14,8 @@ std::string LoadClipMusic()
     return SilentMusicText(kMusicName, LoadMusic(kMusicName));
 }
 
-ClipAudio::ClipAudio(int32_t from, int32_t to) : total_((int64_t{to} - from) * kAudioFramesPerTick)
+ClipAudio::ClipAudio(int32_t from, int32_t to)
+    : total_((int64_t{to} - from) * kAudioFramesPerTick)
 {
     std::vector<int16_t> discard(2 * kClipAudioRate);
     for (int64_t skip = int64_t{from} * kAudioFramesPerTick; skip > 0 && !musicEnded_;) {
@@ -53,13 +54,13 @@ std::vector<uint8_t> WavHeader(int64_t frames)
     le(36 + dataBytes, 4);
     text("WAVE");
     text("fmt ");
-    le(16, 4);                  // size of the format block
-    le(1, 2);                   // PCM
-    le(2, 2);                   // channels
-    le(kClipAudioRate, 4);      // frames a second
-    le(kClipAudioRate * 4, 4);  // bytes a second
-    le(4, 2);                   // bytes a frame
-    le(16, 2);                  // bits a sample
+    le(16, 4);                 // size of the format block
+    le(1, 2);                  // PCM
+    le(2, 2);                  // channels
+    le(kClipAudioRate, 4);     // frames a second
+    le(kClipAudioRate * 4, 4); // bytes a second
+    le(4, 2);                  // bytes a frame
+    le(16, 2);                 // bits a sample
     text("data");
     le(dataBytes, 4);
     return head;

@@ -1,12 +1,12 @@
 #include "clip_capture.h"
 
+#include "app/clock.h"
+#include "app/render_target.h"
 #include "capture_run.h"
 #include "clip_audio.h"
-#include "app/clock.h"
 #include "ffmpeg_encoder.h"
 #include "output_rules.h"
 #include "progress_line.h"
-#include "app/render_target.h"
 #include "staged_output.h"
 #include "stop_signals.h"
 
@@ -26,7 +26,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 // A file with no name, for the sound that ffmpeg reads: nothing is left
 // behind however the run ends.
@@ -58,7 +61,8 @@ std::string WriteSound(ClipAudio& audio, std::span<const int> fds, std::span<con
         if (frames == 0) return {};
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(chunk.data()), frames * 4);
         for (size_t i = 0; i < fds.size(); ++i) {
-            if (!tool_files::WriteAllBytes(fds[i], bytes)) return "cannot write " + names[i] + ": " + std::strerror(errno);
+            if (!tool_files::WriteAllBytes(fds[i], bytes))
+                return "cannot write " + names[i] + ": " + std::strerror(errno);
         }
     }
 }
@@ -206,11 +210,11 @@ std::string CaptureClip(const CaptureOptions& options, const ClipOutputs& output
         std::snprintf(figures, sizeof figures, ": %.2f s of sound in %.2f s", clipSeconds, took);
     } else {
         std::snprintf(figures, sizeof figures,
-            ": %lld frames, %.2f s, in %.2f s (%.2fx real time); "
-            "render %.2f s, read-back %.2f s, waiting for ffmpeg %.2f s; ffmpeg used %.2f s of CPU",
-            static_cast<long long>(FramesInTicks(int64_t{to} - options.from, options.rate)), clipSeconds, took,
-            clipSeconds / took, Seconds(timings.render), Seconds(timings.readBack), Seconds(timings.encoderWait),
-            encoder.encoderCpuSeconds());
+                      ": %lld frames, %.2f s, in %.2f s (%.2fx real time); "
+                      "render %.2f s, read-back %.2f s, waiting for ffmpeg %.2f s; ffmpeg used %.2f s of CPU",
+                      static_cast<long long>(FramesInTicks(int64_t{to} - options.from, options.rate)), clipSeconds,
+                      took, clipSeconds / took, Seconds(timings.render), Seconds(timings.readBack),
+                      Seconds(timings.encoderWait), encoder.encoderCpuSeconds());
     }
     std::fprintf(log, "%s%s\n", summary.c_str(), figures);
     return {};

@@ -64,7 +64,10 @@ std::string ContainerOf(const std::string& name)
 
 // A copy of `fd` numbered 10 or above, so that placing the copies at 0, 1
 // and 3 in the child cannot overwrite one another.
-int HighCopy(int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10); }
+int HighCopy(int fd)
+{
+    return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10);
+}
 
 } // namespace
 
@@ -73,19 +76,56 @@ std::vector<std::string> FfmpegArguments(const EncoderSetup& setup)
     const std::string container = ContainerOf(setup.outputName);
     const bool inPlace = setup.inPlaceFd >= 0;
     std::vector<std::string> args = {
-        setup.ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-nostats",
+        setup.ffmpeg,
+        "-nostdin",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-nostats",
         // The frames, as GL reads them.
-        "-f", "rawvideo", "-pix_fmt", "rgb24",
-        "-video_size", std::to_string(setup.width) + "x" + std::to_string(setup.height),
-        "-framerate", std::to_string(setup.rate.frames) + "/" + std::to_string(setup.rate.seconds),
-        "-i", "pipe:0",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        "rgb24",
+        "-video_size",
+        std::to_string(setup.width) + "x" + std::to_string(setup.height),
+        "-framerate",
+        std::to_string(setup.rate.frames) + "/" + std::to_string(setup.rate.seconds),
+        "-i",
+        "pipe:0",
         // The sound.
-        "-f", "s16le", "-ar", std::to_string(kClipAudioRate), "-ac", "2", "-i", "pipe:3",
-        "-map", "0:v:0", "-map", "1:a:0",
-        "-vf", "vflip,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-        "-c:v", "libx264", "-preset", "medium", "-crf", "16",
-        "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
-        "-c:a", "aac", "-b:a", "192k",
+        "-f",
+        "s16le",
+        "-ar",
+        std::to_string(kClipAudioRate),
+        "-ac",
+        "2",
+        "-i",
+        "pipe:3",
+        "-map",
+        "0:v:0",
+        "-map",
+        "1:a:0",
+        "-vf",
+        "vflip,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+        "-c:v",
+        "libx264",
+        "-preset",
+        "medium",
+        "-crf",
+        "16",
+        "-colorspace",
+        "bt709",
+        "-color_primaries",
+        "bt709",
+        "-color_trc",
+        "bt709",
+        "-color_range",
+        "tv",
+        "-c:a",
+        "aac",
+        "-b:a",
+        "192k",
     };
     if (container != "matroska") {
         args.insert(args.end(), {"-movflags", inPlace ? "frag_keyframe+empty_moov" : "+faststart"});
@@ -189,7 +229,8 @@ bool VideoEncoder::WriteFrame(const uint8_t* rgb, size_t size)
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        error_ = errno == EPIPE ? "ffmpeg stopped taking frames" : std::string("cannot write to ffmpeg: ") + std::strerror(errno);
+        error_ = errno == EPIPE ? "ffmpeg stopped taking frames"
+                                : std::string("cannot write to ffmpeg: ") + std::strerror(errno);
         return false;
     }
     return true;
@@ -200,7 +241,7 @@ bool VideoEncoder::Wait(bool kill)
     if (pid_ < 0) return true;
     if (kill) ::kill(pid_, SIGKILL);
     for (;;) {
-        rusage usage {};
+        rusage usage{};
         const pid_t got = wait4(pid_, &status_, kill ? 0 : WNOHANG, &usage);
         if (got == pid_) {
             cpuSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

@@ -33,14 +33,14 @@ std::string FindFfmpeg();
 extern const char kNoFfmpeg[];
 
 struct EncoderSetup {
-    std::string ffmpeg;   // the program
+    std::string ffmpeg; // the program
     int32_t width = 0;
     int32_t height = 0;
     FrameRate rate;
-    int audioFd = -1;     // the PCM, read from its start
-    std::string outputName;   // the name that tells the container
-    std::string writingPath;  // where a file output is written
-    int inPlaceFd = -1;       // or the device or FIFO, when not -1
+    int audioFd = -1;        // the PCM, read from its start
+    std::string outputName;  // the name that tells the container
+    std::string writingPath; // where a file output is written
+    int inPlaceFd = -1;      // or the device or FIFO, when not -1
 };
 
 // The arguments ffmpeg is started with (the program first).

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-int64_t TicksToFrame(int64_t n, FrameRate rate) { return n * kTicksPerSecond * rate.seconds / rate.frames; }
+int64_t TicksToFrame(int64_t n, FrameRate rate)
+{
+    return n * kTicksPerSecond * rate.seconds / rate.frames;
+}
 
 int64_t FramesInTicks(int64_t ticks, FrameRate rate)
 {
@@ -16,7 +19,9 @@ int64_t FramesInTicks(int64_t ticks, FrameRate rate)
     return (ticks * rate.frames + perFrame - 1) / perFrame;
 }
 
-FrameTicks::FrameTicks(std::vector<int32_t> requested, FrameRate rate) : requested_(std::move(requested)), rate_(rate)
+FrameTicks::FrameTicks(std::vector<int32_t> requested, FrameRate rate)
+    : requested_(std::move(requested))
+    , rate_(rate)
 {
     std::sort(requested_.begin(), requested_.end());
     requested_.erase(std::unique(requested_.begin(), requested_.end()), requested_.end());
@@ -41,7 +46,9 @@ bool FrameTicks::Next(int32_t* tick)
 }
 
 ClipFrames::ClipFrames(int32_t from, int32_t to, FrameRate rate)
-    : from_(from), rate_(rate), clipFrames_(FramesInTicks(int64_t{to} - from, rate))
+    : from_(from)
+    , rate_(rate)
+    , clipFrames_(FramesInTicks(int64_t{to} - from, rate))
 {
 }
 

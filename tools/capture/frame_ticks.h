@@ -14,8 +14,8 @@
 #include <vector>
 
 struct FrameRate {
-    int64_t frames = 50;  // N
-    int64_t seconds = 1;  // D
+    int64_t frames = 50; // N
+    int64_t seconds = 1; // D
 };
 
 // The largest N and D that --fps takes; with them n * 200 * D stays far

@@ -5,21 +5,21 @@
 // music as a video (through ffmpeg) or the music alone as WAV.
 #include "app/app_settings.h"
 #include "app/archive_location.h"
+#include "app/frame_step.h"
+#include "app/render_window.h"
+#include "app/shell_engine.h"
 #include "capture_options.h"
 #include "capture_run.h"
 #include "clip_capture.h"
 #include "ffmpeg_encoder.h"
 #include "file_identity.h"
-#include "output_rules.h"
 #include "kel/kel_base.h"
 #include "kel/message_text.h"
+#include "output_rules.h"
 #include "platform/platform_window.h"
 #include "png_still.h"
-#include "app/render_window.h"
-#include "app/frame_step.h"
 #include "rpk/rpk.h"
 #include "scene_dump.h"
-#include "app/shell_engine.h"
 #include "stop_signals.h"
 
 #include <unistd.h>
@@ -83,7 +83,8 @@ bool SameOutput(const std::string& a, const std::string& b)
 {
     const auto finalA = tool_files::FollowLinks(a);
     const auto finalB = tool_files::FollowLinks(b);
-    if (finalA && finalB && std::filesystem::path(*finalA).lexically_normal() == std::filesystem::path(*finalB).lexically_normal()) {
+    if (finalA && finalB &&
+        std::filesystem::path(*finalA).lexically_normal() == std::filesystem::path(*finalB).lexically_normal()) {
         return true;
     }
     return !tool_files::OutputOverInput(a, {b}).empty();
@@ -129,7 +130,8 @@ int main(int argc, char** argv)
         if (outError) return Fail("cannot make \"" + options.outDir + "\": " + outError.message());
     }
     ClipOutputs clip;
-    for (auto [given, absolute] : {std::pair{&options.videoPath, &clip.video}, std::pair{&options.wavPath, &clip.wav}}) {
+    for (auto [given, absolute] :
+         {std::pair{&options.videoPath, &clip.video}, std::pair{&options.wavPath, &clip.wav}}) {
         if (given->empty()) continue;
         std::error_code pathError;
         *absolute = std::filesystem::absolute(*given, pathError).string();

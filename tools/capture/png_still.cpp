@@ -1,7 +1,7 @@
 #include "png_still.h"
 
-#include "atomic_file.h"
 #include "app/render_target.h"
+#include "atomic_file.h"
 
 #include <png.h>
 

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 ProgressLine::ProgressLine(std::FILE* out, int64_t total, double clipSeconds)
-    : out_(out), total_(total), clipSeconds_(clipSeconds), terminal_(isatty(fileno(out)) != 0)
+    : out_(out)
+    , total_(total)
+    , clipSeconds_(clipSeconds)
+    , terminal_(isatty(fileno(out)) != 0)
 {
 }
 
@@ -18,8 +21,9 @@ std::string ProgressLine::Text(int64_t done) const
     const double videoSeconds = total_ > 0 ? clipSeconds_ * static_cast<double>(done) / static_cast<double>(total_) : 0;
     char line[160];
     std::snprintf(line, sizeof line, "tolvex-capture: frame %lld of %lld (%.0f %%), %.1f s of video in %.1f s",
-        static_cast<long long>(done), static_cast<long long>(total_),
-        total_ > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total_) : 100.0, videoSeconds, elapsed);
+                  static_cast<long long>(done), static_cast<long long>(total_),
+                  total_ > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total_) : 100.0, videoSeconds,
+                  elapsed);
     return line;
 }
 

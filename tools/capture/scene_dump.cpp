@@ -46,14 +46,14 @@ void WriteObject(std::FILE* out, const SceneObject& object, size_t depth)
     const Quat4& r = object.rotation;
     const Float3& s = object.scale;
     std::fprintf(out, " pos=%g,%g,%g rot=%g,%g,%g,%g scale=%g,%g,%g pass=%d visible=%d", double{p.x}, double{p.y},
-        double{p.z}, double{r.w}, double{r.x}, double{r.y}, double{r.z}, double{s.x}, double{s.y}, double{s.z},
-        object.pass, object.visible);
+                 double{p.z}, double{r.w}, double{r.x}, double{r.y}, double{r.z}, double{s.x}, double{s.y}, double{s.z},
+                 object.pass, object.visible);
     if (object.GetType() == kObjectTypeLight) {
         std::fprintf(out, " kind=%d", static_cast<const Light&>(object).kind);
     } else if (object.GetType() == kObjectTypeCamera) {
         const auto& camera = static_cast<const Camera&>(object);
         std::fprintf(out, " fov=%g aspect=%g near=%g far=%g", double{camera.fovY}, double{camera.aspect},
-            double{camera.near}, double{camera.far});
+                     double{camera.near}, double{camera.far});
     } else if (object.GetType() == kObjectTypeEmitter) {
         const auto& emitter = static_cast<const ParticleEmitter&>(object);
         std::fputs(" particle-mesh=", out);
@@ -62,7 +62,7 @@ void WriteObject(std::FILE* out, const SceneObject& object, size_t depth)
     }
     if (object.transient != 0) {
         std::fprintf(out, " alpha=%g life=%d fade=%g born=%d", double{object.color.a}, object.lifeTicks,
-            double{object.fadeRate}, object.birthTime);
+                     double{object.fadeRate}, object.birthTime);
     }
     std::fputc('\n', out);
 }
@@ -93,8 +93,8 @@ bool WriteSceneDump(std::FILE* out, const Scene& scene, bool overlay)
     std::fputs("scene ", out);
     WriteName(out, scene.name);
     const Color4& a = scene.ambient;
-    std::fprintf(out, " list=%s start=%d end=%d ambient=%g,%g,%g,%g camera=", overlay ? "overlay" : "main",
-        scene.start, scene.end, double{a.r}, double{a.g}, double{a.b}, double{a.a});
+    std::fprintf(out, " list=%s start=%d end=%d ambient=%g,%g,%g,%g camera=", overlay ? "overlay" : "main", scene.start,
+                 scene.end, double{a.r}, double{a.g}, double{a.b}, double{a.a});
     if (scene.camera != nullptr) {
         WriteName(out, scene.camera->name);
     } else {

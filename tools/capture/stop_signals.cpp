@@ -39,9 +39,15 @@ StopSignals::~StopSignals()
     }
 }
 
-bool StopSignals::Stopped() { return g_stopSignal != 0; }
+bool StopSignals::Stopped()
+{
+    return g_stopSignal != 0;
+}
 
-int StopSignals::Signal() { return g_stopSignal; }
+int StopSignals::Signal()
+{
+    return g_stopSignal;
+}
 
 void StopSignals::EndIfStopped()
 {

@@ -33,6 +33,6 @@ private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
     static constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
     struct sigaction previous_[kCount] {};
-    bool installed_[kCount] {};
+    bool installed_[kCount]{};
     bool restored_ = false;
 };

@@ -112,7 +112,7 @@ private:
         ~Blocked() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
     };
     struct sigaction previous_[kSignalCount] {};
-    bool installed_[kSignalCount] {};
+    bool installed_[kSignalCount]{};
 };
 
 std::string Reason(const std::string& path)

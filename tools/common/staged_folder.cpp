@@ -18,7 +18,10 @@ namespace tool_files {
 
 namespace {
 
-std::string Reason(const std::string& what) { return "cannot write " + what + ": " + std::strerror(errno); }
+std::string Reason(const std::string& what)
+{
+    return "cannot write " + what + ": " + std::strerror(errno);
+}
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -38,11 +41,17 @@ void RaiseOpenFileLimit()
 
 // Starts writing the file's pages out while the caller makes the next
 // file, so that Commit's fsync finds little left to do.
-void StartWriteback(int fd) { sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+void StartWriteback(int fd)
+{
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 
 } // namespace
 
-StagedFolder::~StagedFolder() { Discard(); }
+StagedFolder::~StagedFolder()
+{
+    Discard();
+}
 
 std::string StagedFolder::Open(const std::string& folder, std::vector<std::string> inputs)
 {
@@ -132,7 +141,7 @@ std::string StagedFolder::Commit()
             if (!error.empty()) {
                 if (i > 0) {
                     error += " (after " + std::to_string(i) + " of " + std::to_string(staged_.size()) +
-                        " files were replaced)";
+                             " files were replaced)";
                 }
                 return Fail(error);
             }

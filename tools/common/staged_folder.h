@@ -60,9 +60,9 @@ private:
     std::vector<std::string> inputs_;
     bool open_ = false;
     bool newFolder_ = false;
-    std::string temporary_;            // the new folder's stand-in
-    std::vector<std::string> made_;    // files in it
-    std::vector<int> descriptors_;     // open until Commit, for fsync
+    std::string temporary_;                             // the new folder's stand-in
+    std::vector<std::string> made_;                     // files in it
+    std::vector<int> descriptors_;                      // open until Commit, for fsync
     std::vector<std::unique_ptr<StagedOutput>> staged_; // into an existing folder
     std::vector<std::string> names_;
     sigset_t savedMask_{};

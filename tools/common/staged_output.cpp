@@ -13,9 +13,15 @@
 
 namespace tool_files {
 
-StagedOutput::~StagedOutput() { Discard(); }
+StagedOutput::~StagedOutput()
+{
+    Discard();
+}
 
-std::string StagedOutput::Reason() const { return "cannot write " + path_ + ": " + std::strerror(errno); }
+std::string StagedOutput::Reason() const
+{
+    return "cannot write " + path_ + ": " + std::strerror(errno);
+}
 
 std::string StagedOutput::Open(const std::string& path)
 {

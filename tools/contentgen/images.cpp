@@ -49,7 +49,8 @@ double TiledNoise(uint32_t seed, double x, double y, double period, int octaves)
 {
     const double fx = x / period, fy = y / period;
     const double a = FractalNoise(seed, x, y, octaves), b = FractalNoise(seed, x - period, y, octaves);
-    const double c = FractalNoise(seed, x, y - period, octaves), d = FractalNoise(seed, x - period, y - period, octaves);
+    const double c = FractalNoise(seed, x, y - period, octaves),
+                 d = FractalNoise(seed, x - period, y - period, octaves);
     const double top = a * (1 - fx) + b * fx, bottom = c * (1 - fx) + d * fx;
     return top * (1 - fy) + bottom * fy;
 }
@@ -132,13 +133,32 @@ bool SkyFacePicture(const std::string& face, int size, Rgb zenith, Rgb horizon, 
 {
     // The direction through each pixel, with the face conventions of GL cube maps.
     const auto direction = [&](double s, double t, double* d) {
-        if (face == "px") { d[0] = 1; d[1] = -t; d[2] = -s; }
-        else if (face == "nx") { d[0] = -1; d[1] = -t; d[2] = s; }
-        else if (face == "py") { d[0] = s; d[1] = 1; d[2] = t; }
-        else if (face == "ny") { d[0] = s; d[1] = -1; d[2] = -t; }
-        else if (face == "pz") { d[0] = s; d[1] = -t; d[2] = 1; }
-        else if (face == "nz") { d[0] = -s; d[1] = -t; d[2] = -1; }
-        else return false;
+        if (face == "px") {
+            d[0] = 1;
+            d[1] = -t;
+            d[2] = -s;
+        } else if (face == "nx") {
+            d[0] = -1;
+            d[1] = -t;
+            d[2] = s;
+        } else if (face == "py") {
+            d[0] = s;
+            d[1] = 1;
+            d[2] = t;
+        } else if (face == "ny") {
+            d[0] = s;
+            d[1] = -1;
+            d[2] = -t;
+        } else if (face == "pz") {
+            d[0] = s;
+            d[1] = -t;
+            d[2] = 1;
+        } else if (face == "nz") {
+            d[0] = -s;
+            d[1] = -t;
+            d[2] = -1;
+        } else
+            return false;
         return true;
     };
     *picture = Blank(size, size, 3);
@@ -149,8 +169,9 @@ bool SkyFacePicture(const std::string& face, int size, Rgb zenith, Rgb horizon, 
             const double up = d[1] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
             Rgb c = up >= 0 ? Mix(horizon, zenith, std::sqrt(up)) : Mix(horizon, Rgb{0.02, 0.02, 0.04}, std::sqrt(-up));
             const int64_t cellX = x / 3, cellY = y / 3;
-            const double star = LatticeValue(seed + static_cast<uint32_t>(face[1]) * 31u + static_cast<uint32_t>(face[0]),
-                static_cast<int32_t>(cellX), static_cast<int32_t>(cellY));
+            const double star = LatticeValue(seed + static_cast<uint32_t>(face[1]) * 31u +
+                                                 static_cast<uint32_t>(face[0]),
+                                             static_cast<int32_t>(cellX), static_cast<int32_t>(cellY));
             if (up > 0.05 && star > 0.994) c = Mix(c, Rgb{1, 1, 0.95}, 0.9);
             Put(picture, x, y, c);
         }
@@ -159,7 +180,7 @@ bool SkyFacePicture(const std::string& face, int size, Rgb zenith, Rgb horizon, 
 }
 
 bool TextPicture(const std::string& fontPath, const std::string& text, int pixels, int margin, Rgb color,
-    Picture* picture, std::string* error)
+                 Picture* picture, std::string* error)
 {
     TextCoverage raster;
     if (!RasteriseText(fontPath, text, pixels, &raster, error)) return false;
@@ -192,8 +213,8 @@ bool EncodePicture(const Picture& picture, const std::string& path, std::vector<
         }
         png_set_write_fn(png, bytes, WritePngRow, nullptr);
         png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-            picture.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-            PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     picture.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < picture.height; ++y) {
             png_write_row(png, const_cast<png_bytep>(&picture.pixels[static_cast<size_t>(y) * stride]));

@@ -46,7 +46,7 @@ bool SkyFacePicture(const std::string& face, int size, Rgb zenith, Rgb horizon, 
 // `text` set in the font at `pixels` pixels, `color` with the glyphs'
 // coverage as alpha, on a transparent field with a margin of `margin`.
 bool TextPicture(const std::string& fontPath, const std::string& text, int pixels, int margin, Rgb color,
-    Picture* picture, std::string* error);
+                 Picture* picture, std::string* error);
 
 // The file's bytes: PNG for a name ending in .png, JPEG for .jpg or .jpeg.
 bool EncodePicture(const Picture& picture, const std::string& path, std::vector<uint8_t>* bytes, std::string* error);

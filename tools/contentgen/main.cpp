@@ -69,7 +69,7 @@ bool ParseNumber(const std::string& text, double* value)
 class Options {
 public:
     Options(const std::vector<std::string>& args, const std::set<std::string>& names,
-        const std::set<std::string>& texts, std::string* problem)
+            const std::set<std::string>& texts, std::string* problem)
         : problem_(problem)
     {
         for (size_t i = 0; i < args.size() && problem->empty(); i += 2) {
@@ -179,19 +179,21 @@ int MakeImage(const std::string& command, const Options& o, const std::string& p
     Picture picture;
     const auto seed = [&] { return static_cast<uint32_t>(o.Whole("seed", 0, 2147483647)); };
     if (command == "noise") {
-        picture = NoisePicture(o.Whole("size", 1, 4096), o.Whole("scale", 1, 256), seed(), Color(o, "low"), Color(o, "high"));
+        picture = NoisePicture(o.Whole("size", 1, 4096), o.Whole("scale", 1, 256), seed(), Color(o, "low"),
+                               Color(o, "high"));
     } else if (command == "gradient") {
         picture = GradientPicture(o.Whole("width", 1, 4096), o.Whole("height", 1, 4096), Color(o, "top"),
-            Color(o, "middle"), Color(o, "bottom"));
+                                  Color(o, "middle"), Color(o, "bottom"));
     } else if (command == "tiles") {
-        picture = TilesPicture(o.Whole("size", 8, 4096), o.Whole("tiles", 1, 256), Color(o, "face"), Color(o, "joint"), seed());
+        picture = TilesPicture(o.Whole("size", 8, 4096), o.Whole("tiles", 1, 256), Color(o, "face"), Color(o, "joint"),
+                               seed());
     } else if (command == "clouds") {
         const int frames = o.Whole("frames", 1, 1024);
-        picture = CloudsPicture(o.Whole("size", 1, 4096), o.Whole("frame", 0, frames - 1), frames, o.Number("drift"), Color(o, "sky"),
-            Color(o, "cloud"), seed());
+        picture = CloudsPicture(o.Whole("size", 1, 4096), o.Whole("frame", 0, frames - 1), frames, o.Number("drift"),
+                                Color(o, "sky"), Color(o, "cloud"), seed());
     } else if (command == "skyface") {
         if (!SkyFacePicture(o.Text("face"), o.Whole("size", 1, 4096), Color(o, "zenith"), Color(o, "horizon"), seed(),
-                &picture)) {
+                            &picture)) {
             o.Note("--face needs px, nx, py, ny, pz or nz, not '" + o.Text("face") + "'");
         }
     } else {
@@ -237,11 +239,11 @@ int Run(const std::string& command, const std::vector<std::string>& args)
     std::string about = command;
     if (command == "terrain") {
         mesh = MakeTerrain(o.Positive("size"), o.Whole("cells", 1, 1024), o.Number("height"),
-            static_cast<uint32_t>(o.Whole("seed", 0, 2147483647)));
+                           static_cast<uint32_t>(o.Whole("seed", 0, 2147483647)));
         about += " seed " + o.Text("seed");
     } else if (command == "knot") {
         mesh = MakeTorusKnot(o.Whole("p", 1, 64), o.Whole("q", 1, 64), o.Positive("radius"), o.Positive("tube"),
-            o.Whole("segments", 3, 65536), o.Whole("sides", 3, 1024));
+                             o.Whole("segments", 3, 65536), o.Whole("sides", 3, 1024));
     } else if (command == "lathe") {
         const auto profile = ParseProfile(o.Text("profile"), o);
         const int segments = o.Whole("segments", 3, 65536);
@@ -251,7 +253,7 @@ int Run(const std::string& command, const std::vector<std::string>& args)
     } else if (problem.empty()) {
         std::string error;
         if (!MakeTextMesh(o.Text("font"), o.Text("text"), o.Whole("pixels", 4, 512), o.Positive("cell"), &mesh,
-                &error)) {
+                          &error)) {
             std::fprintf(stderr, "contentgen: %s\n", error.c_str());
             return 1;
         }

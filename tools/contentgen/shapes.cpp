@@ -12,7 +12,7 @@ constexpr double kPi = std::numbers::pi;
 // A quad whose face normal points along `outward`: the winding is turned
 // when the corners as given would face the other way.
 void AddQuadFacing(ObjMesh* mesh, ObjMesh::Corner a, ObjMesh::Corner b, ObjMesh::Corner c, ObjMesh::Corner d,
-    Vec3 outward)
+                   Vec3 outward)
 {
     const Vec3 pa = mesh->vertices[a.vertex], pb = mesh->vertices[b.vertex], pc = mesh->vertices[c.vertex];
     if (Dot(Cross(pb - pa, pc - pb), outward) < 0) {
@@ -112,7 +112,7 @@ ObjMesh MakeTorusKnot(int p, int q, double radius, double tube, int segments, in
     }
     const auto at = [&](int i, int k) {
         return ObjMesh::Corner{static_cast<uint32_t>((i % segments) * sides + k % sides),
-            static_cast<uint32_t>(i * (sides + 1) + k)};
+                               static_cast<uint32_t>(i * (sides + 1) + k)};
     };
     for (int i = 0; i < segments; ++i) {
         for (int k = 0; k < sides; ++k) {
@@ -149,7 +149,8 @@ ObjMesh MakeLathe(const std::vector<std::pair<double, double>>& profile, int seg
         }
     }
     const auto at = [&](size_t i, int k) {
-        const uint32_t vertex = profile[i].first == 0 ? ringStart[i] : ringStart[i] + static_cast<uint32_t>(k % segments);
+        const uint32_t vertex = profile[i].first == 0 ? ringStart[i]
+                                                      : ringStart[i] + static_cast<uint32_t>(k % segments);
         return ObjMesh::Corner{vertex, static_cast<uint32_t>(i * (segments + 1) + k)};
     };
     for (size_t i = 0; i + 1 < profile.size(); ++i) {
@@ -177,10 +178,10 @@ ObjMesh MakeRoom(double width, double depth, double height, int cells)
 {
     ObjMesh mesh;
     const double x0 = -width / 2, z0 = -depth / 2;
-    AddGrid(&mesh, {x0, 0, z0}, {width, 0, 0}, {0, 0, depth}, cells, {0, 1, 0});            // floor
-    AddGrid(&mesh, {x0, height, z0}, {width, 0, 0}, {0, 0, depth}, cells, {0, -1, 0});      // ceiling
-    AddGrid(&mesh, {x0, 0, z0}, {width, 0, 0}, {0, height, 0}, cells, {0, 0, 1});           // back wall
-    AddGrid(&mesh, {x0, 0, z0}, {0, 0, depth}, {0, height, 0}, cells, {1, 0, 0});           // left wall
+    AddGrid(&mesh, {x0, 0, z0}, {width, 0, 0}, {0, 0, depth}, cells, {0, 1, 0});           // floor
+    AddGrid(&mesh, {x0, height, z0}, {width, 0, 0}, {0, 0, depth}, cells, {0, -1, 0});     // ceiling
+    AddGrid(&mesh, {x0, 0, z0}, {width, 0, 0}, {0, height, 0}, cells, {0, 0, 1});          // back wall
+    AddGrid(&mesh, {x0, 0, z0}, {0, 0, depth}, {0, height, 0}, cells, {1, 0, 0});          // left wall
     AddGrid(&mesh, {x0 + width, 0, z0}, {0, 0, depth}, {0, height, 0}, cells, {-1, 0, 0}); // right wall
     return mesh;
 }

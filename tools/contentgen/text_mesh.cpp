@@ -6,7 +6,7 @@
 #include <vector>
 
 bool MakeTextMesh(const std::string& fontPath, const std::string& text, int pixels, double cell, ObjMesh* mesh,
-    std::string* error)
+                  std::string* error)
 {
     TextCoverage raster;
     if (!RasteriseText(fontPath, text, pixels, &raster, error)) {

@@ -12,4 +12,4 @@
 // False with the reason in `error` when the font cannot be read or a
 // character has no glyph in it. `text` is UTF-8.
 bool MakeTextMesh(const std::string& fontPath, const std::string& text, int pixels, double cell, ObjMesh* mesh,
-    std::string* error);
+                  std::string* error);

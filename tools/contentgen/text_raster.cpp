@@ -46,7 +46,7 @@ bool DecodeUtf8(const std::string& text, std::vector<char32_t>* out)
 } // namespace
 
 bool RasteriseText(const std::string& fontPath, const std::string& text, int pixels, TextCoverage* out,
-    std::string* error)
+                   std::string* error)
 {
     std::vector<char32_t> codes;
     if (!DecodeUtf8(text, &codes)) {
@@ -95,8 +95,11 @@ bool RasteriseText(const std::string& fontPath, const std::string& text, int pix
             return false;
         }
         const FT_GlyphSlot slot = face.face->glyph;
-        Placed p{pen + slot->bitmap_left, ascender - slot->bitmap_top, static_cast<int>(slot->bitmap.width),
-            static_cast<int>(slot->bitmap.rows), {}};
+        Placed p{pen + slot->bitmap_left,
+                 ascender - slot->bitmap_top,
+                 static_cast<int>(slot->bitmap.width),
+                 static_cast<int>(slot->bitmap.rows),
+                 {}};
         for (int r = 0; r < p.height; ++r) {
             const uint8_t* row = slot->bitmap.buffer + r * slot->bitmap.pitch;
             p.pixels.insert(p.pixels.end(), row, row + p.width);

@@ -15,4 +15,4 @@ struct TextCoverage {
 // False with the reason in `error` when the font cannot be read or a
 // character has no glyph in it. `text` is UTF-8.
 bool RasteriseText(const std::string& fontPath, const std::string& text, int pixels, TextCoverage* out,
-    std::string* error);
+                   std::string* error);

@@ -26,14 +26,14 @@ bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& path, Imp
     // The texture path's calls, on the bytes in memory.
     ImageIOPtr codec(OpenImageReader(bytes, 1, static_cast<uint32_t>(size)));
     const bool known = PNGFormat().Probe(bytes, 1, static_cast<uint32_t>(size)) ||
-        JPEGFormat().Probe(bytes, 1, static_cast<uint32_t>(size));
+                       JPEGFormat().Probe(bytes, 1, static_cast<uint32_t>(size));
     if (!known) {
         *error = path + ": not a PNG or JPEG image";
         return false;
     }
     if (!codec || codec->Reset(0) != 1 || codec->Read() == 0) {
         *error = path + ": the image cannot be decoded: it is broken, a CMYK JPEG, or larger than the readers take (" +
-            std::to_string(kMaxImageSide) + " pixels a side, " + std::to_string(ImagePixelBudget()) + " in all)";
+                 std::to_string(kMaxImageSide) + " pixels a side, " + std::to_string(ImagePixelBudget()) + " in all)";
         return false;
     }
     const ImageData& data = *codec->GetImage();

@@ -16,9 +16,12 @@ constexpr double kMaxTick = 1e9;
 const char* TypeName(KeyInterpolation kind, bool rotation)
 {
     switch (kind) {
-    case KeyInterpolation::kStep: return rotation ? "step-rotation" : "step-vector";
-    case KeyInterpolation::kSmooth: return rotation ? "tcb-rotation" : "tcb-vector";
-    default: return rotation ? "linear-rotation" : "linear-vector";
+    case KeyInterpolation::kStep:
+        return rotation ? "step-rotation" : "step-vector";
+    case KeyInterpolation::kSmooth:
+        return rotation ? "tcb-rotation" : "tcb-vector";
+    default:
+        return rotation ? "linear-rotation" : "linear-vector";
     }
 }
 
@@ -52,8 +55,8 @@ std::vector<double> Prefix(double tick, KeyInterpolation kind)
     return row;
 }
 
-ImportedController VectorController(const aiVectorKey* keys, unsigned count, const char* slot,
-    KeyInterpolation kind, double ticksPerSecond, size_t* dropped)
+ImportedController VectorController(const aiVectorKey* keys, unsigned count, const char* slot, KeyInterpolation kind,
+                                    double ticksPerSecond, size_t* dropped)
 {
     ImportedController c{slot, TypeName(kind, false), {}};
     for (unsigned i = 0; i < count; ++i) {
@@ -72,7 +75,7 @@ ImportedController VectorController(const aiVectorKey* keys, unsigned count, con
 }
 
 ImportedController RotationController(const aiQuatKey* keys, unsigned count, KeyInterpolation kind,
-    double ticksPerSecond, size_t* dropped)
+                                      double ticksPerSecond, size_t* dropped)
 {
     ImportedController c{"rotation", TypeName(kind, true), {}};
     for (unsigned i = 0; i < count; ++i) {
@@ -126,8 +129,9 @@ ImportedAnimation ConvertAnimations(const aiScene& scene, const KeySource& keys,
     for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
         const aiAnimation* animation = scene.mAnimations[a];
         if (animation == nullptr) continue;
-        const double tps =
-            std::isfinite(animation->mTicksPerSecond) && animation->mTicksPerSecond > 0 ? animation->mTicksPerSecond : 25.0;
+        const double tps = std::isfinite(animation->mTicksPerSecond) && animation->mTicksPerSecond > 0
+                               ? animation->mTicksPerSecond
+                               : 25.0;
         const double end = TickOf(animation->mDuration, tps);
         if (end > 0) out.length = std::max(out.length, static_cast<int32_t>(end));
         if (animation->mNumMeshChannels > 0 || animation->mNumMorphMeshChannels > 0) {
@@ -142,20 +146,18 @@ ImportedAnimation ConvertAnimations(const aiScene& scene, const KeySource& keys,
                 if (count == 0) return false;
                 if (!taken.insert({node, slot}).second) {
                     notes->Add("node \"" + node + "\" is moved by more than one animation: the first one's " + slot +
-                        " keys are kept");
+                               " keys are kept");
                     return false;
                 }
                 return true;
             };
-            auto sampled = [&](const char* slot) {
-                return keys.sampled ? keys.sampled(a, node, slot) : nullptr;
-            };
+            auto sampled = [&](const char* slot) { return keys.sampled ? keys.sampled(a, node, slot) : nullptr; };
             if (wants("position", channel->mNumPositionKeys)) {
                 if (const auto* rows = sampled("position")) {
                     made.push_back(SampledController(*rows, "position"));
                 } else {
                     made.push_back(VectorController(channel->mPositionKeys, channel->mNumPositionKeys, "position",
-                        interpolation(a, node, "position"), tps, &dropped));
+                                                    interpolation(a, node, "position"), tps, &dropped));
                 }
             }
             if (wants("rotation", channel->mNumRotationKeys)) {
@@ -163,7 +165,7 @@ ImportedAnimation ConvertAnimations(const aiScene& scene, const KeySource& keys,
                     made.push_back(SampledController(*rows, "rotation"));
                 } else {
                     made.push_back(RotationController(channel->mRotationKeys, channel->mNumRotationKeys,
-                        interpolation(a, node, "rotation"), tps, &dropped));
+                                                      interpolation(a, node, "rotation"), tps, &dropped));
                 }
             }
             if (wants("scale", channel->mNumScalingKeys)) {
@@ -171,7 +173,7 @@ ImportedAnimation ConvertAnimations(const aiScene& scene, const KeySource& keys,
                     made.push_back(SampledController(*rows, "scale"));
                 } else {
                     made.push_back(VectorController(channel->mScalingKeys, channel->mNumScalingKeys, "scale",
-                        interpolation(a, node, "scale"), tps, &dropped));
+                                                    interpolation(a, node, "scale"), tps, &dropped));
                 }
             }
             for (ImportedController& c : made) {
@@ -182,7 +184,8 @@ ImportedAnimation ConvertAnimations(const aiScene& scene, const KeySource& keys,
         }
     }
     if (dropped > 0) {
-        notes->Add(std::to_string(dropped) + " animation keys with a time or value that is not a finite number are left out");
+        notes->Add(std::to_string(dropped) +
+                   " animation keys with a time or value that is not a finite number are left out");
     }
     return out;
 }

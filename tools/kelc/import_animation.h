@@ -38,8 +38,8 @@ using InterpolationOf =
     std::function<KeyInterpolation(unsigned animation, const std::string& node, const std::string& slot)>;
 
 // Rows (tick, values) sampled from the file for that channel, or null.
-using SampledKeysOf = std::function<const std::vector<std::vector<double>>*(
-    unsigned animation, const std::string& node, const std::string& slot)>;
+using SampledKeysOf = std::function<const std::vector<std::vector<double>>*(unsigned animation, const std::string& node,
+                                                                            const std::string& slot)>;
 
 struct KeySource {
     InterpolationOf interpolation;

@@ -14,13 +14,25 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Float3 ToFloat3(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+Float3 ToFloat3(const aiVector3D& v)
+{
+    return {v.x, v.y, v.z};
+}
 
-Quat4 ToQuat4(const aiQuaternion& q) { return {q.w, q.x, q.y, q.z}; }
+Quat4 ToQuat4(const aiQuaternion& q)
+{
+    return {q.w, q.x, q.y, q.z};
+}
 
-bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const aiVector3D& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-uint8_t Byte(float value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+uint8_t Byte(float value)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
 
 } // namespace
 
@@ -57,7 +69,7 @@ CameraConventions ConventionsFor(const std::string& modelPath)
 }
 
 ImportedObject ConvertCamera(const aiCamera& camera, const CameraConventions& conventions, const std::string& name,
-    ImportNotes* notes)
+                             ImportNotes* notes)
 {
     ImportedObject out;
     out.kind = ImportedObject::Kind::kCamera;
@@ -84,8 +96,8 @@ ImportedObject ConvertCamera(const aiCamera& camera, const CameraConventions& co
     return out;
 }
 
-bool ConvertLight(const aiLight& light, const CameraConventions& conventions, const std::string& name,
-    float ambient[3], ImportNotes* notes, ImportedObject* out)
+bool ConvertLight(const aiLight& light, const CameraConventions& conventions, const std::string& name, float ambient[3],
+                  ImportNotes* notes, ImportedObject* out)
 {
     float color[3] = {light.mColorDiffuse.r, light.mColorDiffuse.g, light.mColorDiffuse.b};
     for (float& c : color) c = std::isfinite(c) ? std::max(c, 0.0f) : 0.0f;
@@ -100,13 +112,19 @@ bool ConvertLight(const aiLight& light, const CameraConventions& conventions, co
     out->rotation = conventions.frameIsFormats ? ToQuat4(EngineFrame(aiVector3D(0, 0, -1), aiVector3D(0, 1, 0)))
                                                : ToQuat4(EngineFrame(light.mDirection, light.mUp));
     switch (light.mType) {
-    case aiLightSource_DIRECTIONAL: out->lightKind = 0; break;
-    case aiLightSource_SPOT: out->lightKind = 2; break;
+    case aiLightSource_DIRECTIONAL:
+        out->lightKind = 0;
+        break;
+    case aiLightSource_SPOT:
+        out->lightKind = 2;
+        break;
     case aiLightSource_AREA:
         notes->Add("area lights are shown as point lights");
         out->lightKind = 1;
         break;
-    default: out->lightKind = 1; break;
+    default:
+        out->lightKind = 1;
+        break;
     }
     const float brightest = std::max({color[0], color[1], color[2]});
     const float over = brightest > 1 ? brightest : 1;

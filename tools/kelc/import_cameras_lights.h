@@ -51,11 +51,11 @@ CameraConventions ConventionsFor(const std::string& modelPath);
 
 // The camera as a child of its node's object, named `name`.
 ImportedObject ConvertCamera(const aiCamera& camera, const CameraConventions& conventions, const std::string& name,
-    ImportNotes* notes);
+                             ImportNotes* notes);
 // The light as a child of its node's object; false for an ambient light,
 // whose colour is added to `ambient` instead (0..1 per channel).
-bool ConvertLight(const aiLight& light, const CameraConventions& conventions, const std::string& name,
-    float ambient[3], ImportNotes* notes, ImportedObject* out);
+bool ConvertLight(const aiLight& light, const CameraConventions& conventions, const std::string& name, float ambient[3],
+                  ImportNotes* notes, ImportedObject* out);
 
 // A camera in front of the box (+Z side), slightly above it, that frames it whole.
 ImportedObject FramingCamera(const aiVector3D& boxMin, const aiVector3D& boxMax, const std::string& name);

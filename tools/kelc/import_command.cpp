@@ -12,8 +12,8 @@
 #include "import_reader.h"
 #include "import_script.h"
 #include "import_textures.h"
-#include "mesh_dump.h"
 #include "kel/message_text.h"
+#include "mesh_dump.h"
 #include "primitives.h"
 #include "staged_folder.h"
 
@@ -161,7 +161,7 @@ std::string AddBackdrop(ImportedScene* scene, ImportNames* files, ImportNames* o
     std::string error;
     if (!WriteMaterialFile(material, &materialFile.bytes, &error) ||
         !MakePrimitive("sphere", {{"radius", std::max(10.0, nearPlane * 20.0)}, {"segments", 16}, {"rings", 8}}, &mesh,
-            &error)) {
+                       &error)) {
         return error;
     }
     mesh.hasMaterial = true;
@@ -201,7 +201,7 @@ int ImportCommand(const std::vector<std::string>& args)
     auto refuse = [&](const std::string& why) { return Fail(model + ": cannot be imported: " + why); };
     if (o.haveCamera && static_cast<unsigned long>(o.camera) >= scene->mNumCameras) {
         return refuse("it has " + std::to_string(scene->mNumCameras) + " cameras, so --camera " +
-            std::to_string(o.camera) + " names none");
+                      std::to_string(o.camera) + " names none");
     }
 
     ImportNotes notes;
@@ -288,22 +288,26 @@ int ImportCommand(const std::vector<std::string>& args)
     if (!ConvertNodeTree(tree, &objects, &notes, &placed, &error)) return refuse(error);
     if (!placed.anyMesh) return refuse("no node shows a mesh, nothing the engine can draw");
     if (tree.camera >= 0 && !placed.placedCamera) {
-        notes.Add("camera " + std::to_string(tree.camera) + " belongs to no node: a camera framing the model stands in");
+        notes.Add("camera " + std::to_string(tree.camera) +
+                  " belongs to no node: a camera framing the model stands in");
     }
 
     if (o.scale != 1) ScaleRoot(&placed.objects[0], o.scale);
     if (!placed.placedCamera) {
-        const aiVector3D lo = placed.boxMin * static_cast<float>(o.scale), hi = placed.boxMax * static_cast<float>(o.scale);
+        const aiVector3D lo = placed.boxMin * static_cast<float>(o.scale),
+                         hi = placed.boxMax * static_cast<float>(o.scale);
         out.objects.push_back(FramingCamera(lo, hi, objects.Take("camera", "camera")));
     }
     if (!placed.anyLight) out.objects.push_back(DefaultLight(objects.Take("light", "light")));
     for (int c = 0; c < 3; ++c) {
-        if (placed.ambient[c] > 0) out.ambient[c] = static_cast<uint8_t>(std::lround(std::min(placed.ambient[c], 1.0f) * 255));
+        if (placed.ambient[c] > 0)
+            out.ambient[c] = static_cast<uint8_t>(std::lround(std::min(placed.ambient[c], 1.0f) * 255));
     }
     out.objects.push_back(std::move(placed.objects[0]));
     if (const std::string problem = AddBackdrop(&out, &files, &objects); !problem.empty()) return refuse(problem);
     out.length = animation.length > 0 ? animation.length : static_cast<int32_t>(o.length);
-    if (animation.length > 0 && o.haveLength) notes.Add("--length is left aside: the model's animation sets the length");
+    if (animation.length > 0 && o.haveLength)
+        notes.Add("--length is left aside: the model's animation sets the length");
 
     const std::string script = WriteSceneScript(out, model);
     out.files.push_back({scriptName, std::vector<uint8_t>(script.begin(), script.end())});

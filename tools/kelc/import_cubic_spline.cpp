@@ -33,8 +33,12 @@ std::vector<uint8_t> DecodeBase64(const std::string& text)
     uint32_t bits = 0;
     int count = 0;
     for (unsigned char c : text) {
-        int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
-            : c == '+' ? 62 : c == '/' ? 63 : -1;
+        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
         if (v < 0) continue;
         bits = bits << 6 | static_cast<uint32_t>(v);
         if (++count == 4) {
@@ -57,7 +61,7 @@ std::vector<uint8_t> DecodeBase64(const std::string& text)
 // The floats of an accessor: `width` per element; false when anything
 // about it is not what a cubic track needs or lies outside its buffer.
 bool ReadFloats(const nlohmann::json& doc, const GltfBuffers& buffers, size_t index, size_t width,
-    std::vector<double>* out)
+                std::vector<double>* out)
 {
     if (!doc.contains("accessors") || !doc["accessors"].is_array() || index >= doc["accessors"].size()) return false;
     const nlohmann::json& a = doc["accessors"][index];
@@ -78,8 +82,7 @@ bool ReadFloats(const nlohmann::json& doc, const GltfBuffers& buffers, size_t in
     if (stride == 0) stride = width * 4;
     // glTF's own limit on a stride; with it, and offset and count bounded,
     // nothing below can overflow.
-    if (buffer >= buffers.data.size() || stride < width * 4 || stride > 252 || count == 0 ||
-        offset > viewLength) {
+    if (buffer >= buffers.data.size() || stride < width * 4 || stride > 252 || count == 0 || offset > viewLength) {
         return false;
     }
     const std::vector<uint8_t>& bytes = buffers.data[buffer];
@@ -131,7 +134,10 @@ Value Slerp(const Value& a, const Value& b, double s)
 class Track {
 public:
     Track(std::vector<double> times, std::vector<double> output, size_t width, bool rotation)
-        : times_(std::move(times)), output_(std::move(output)), width_(width), rotation_(rotation)
+        : times_(std::move(times))
+        , output_(std::move(output))
+        , width_(width)
+        , rotation_(rotation)
     {
     }
 
@@ -217,7 +223,7 @@ bool SameUpToSign(const Value& a, const Value& b, bool rotation, double toleranc
 
 // Adds the samples after tick `from` up to tick `to` (both sampled).
 void Refine(const Track& track, long from, long to, const Value& a, const Value& b, double tolerance, bool rotation,
-    size_t* budget, std::vector<std::vector<double>>* rows)
+            size_t* budget, std::vector<std::vector<double>>* rows)
 {
     bool close = true;
     for (double s : {0.25, 0.5, 0.75}) {
@@ -243,7 +249,7 @@ void Refine(const Track& track, long from, long to, const Value& a, const Value&
 } // namespace
 
 GltfBuffers ReadGltfBuffers(const nlohmann::json& doc, const std::vector<uint8_t>& glbChunk,
-    const std::string& modelFolder)
+                            const std::string& modelFolder)
 {
     GltfBuffers out;
     if (!doc.contains("buffers") || !doc["buffers"].is_array()) return out;
@@ -257,7 +263,8 @@ GltfBuffers ReadGltfBuffers(const nlohmann::json& doc, const std::vector<uint8_t
                 bytes = DecodeBase64(uri.substr(comma + 1));
             } else if (uri.find(':') == std::string::npos) {
                 const std::string path = (std::filesystem::path(modelFolder) / uri).string();
-                if (std::optional<std::vector<uint8_t>> read = tool_files::ReadWholeFile(path)) bytes = std::move(*read);
+                if (std::optional<std::vector<uint8_t>> read = tool_files::ReadWholeFile(path))
+                    bytes = std::move(*read);
             }
         } else if (out.data.empty()) {
             bytes = glbChunk; // a .glb's first buffer has no uri
@@ -268,7 +275,7 @@ GltfBuffers ReadGltfBuffers(const nlohmann::json& doc, const std::vector<uint8_t
 }
 
 std::vector<std::vector<double>> SampleCubicTrack(const nlohmann::json& doc, const GltfBuffers& buffers,
-    const nlohmann::json& sampler, bool rotation)
+                                                  const nlohmann::json& sampler, bool rotation)
 {
     size_t input = 0, output = 0;
     if (!Unsigned(sampler, "input", &input) || !Unsigned(sampler, "output", &output)) return {};

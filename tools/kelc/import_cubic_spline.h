@@ -26,9 +26,9 @@ struct GltfBuffers {
     std::vector<std::vector<uint8_t>> data;
 };
 GltfBuffers ReadGltfBuffers(const nlohmann::json& doc, const std::vector<uint8_t>& glbChunk,
-    const std::string& modelFolder);
+                            const std::string& modelFolder);
 
 // The rows (tick, then 3 values, or 4 for a rotation: w x y z) of sampler
 // `sampler` of animation `animation`; empty when the track cannot be read.
 std::vector<std::vector<double>> SampleCubicTrack(const nlohmann::json& doc, const GltfBuffers& buffers,
-    const nlohmann::json& sampler, bool rotation);
+                                                  const nlohmann::json& sampler, bool rotation);

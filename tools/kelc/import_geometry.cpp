@@ -9,12 +9,15 @@
 
 namespace {
 
-bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const aiVector3D& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 } // namespace
 
 bool ConvertMesh(const aiMesh& mesh, const std::string& materialName, MeshFileData* out, ImportNotes* notes,
-    std::string* error)
+                 std::string* error)
 {
     *out = MeshFileData{};
     const std::string name = mesh.mName.length > 0 ? std::string(mesh.mName.C_Str()) : std::string("(unnamed)");
@@ -54,7 +57,7 @@ bool ConvertMesh(const aiMesh& mesh, const std::string& materialName, MeshFileDa
             const uint32_t v = face.mIndices[c];
             if (v >= vertexCount) {
                 *error = "mesh \"" + name + "\": face " + std::to_string(f) + " names vertex " + std::to_string(v) +
-                    " of " + std::to_string(vertexCount);
+                         " of " + std::to_string(vertexCount);
                 return false;
             }
             usable = usable && !broken[v];
@@ -76,7 +79,7 @@ bool ConvertMesh(const aiMesh& mesh, const std::string& materialName, MeshFileDa
     if (skippedPrimitives > 0) notes->Add("points and lines are left out (the engine draws triangles)");
     if (anyBroken) {
         notes->Add("mesh \"" + name + "\": " + std::to_string(skippedBroken) +
-            " triangles with a position that is not a finite number are left out");
+                   " triangles with a position that is not a finite number are left out");
     }
     if (mesh.mNumAnimMeshes > 0) notes->Add("morph targets are not the engine's: meshes import in their rest pose");
     if (mesh.mNumBones > 0) notes->Add("skinning is not the engine's: meshes import in their rest pose");

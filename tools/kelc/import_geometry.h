@@ -14,8 +14,8 @@
 // +Z. A corner naming a vertex outside the mesh is an error.
 #pragma once
 
-#include "kel/geometry/mesh_file.h"
 #include "import_notes.h"
+#include "kel/geometry/mesh_file.h"
 
 #include <string>
 
@@ -24,4 +24,4 @@ struct aiMesh;
 // False when the mesh has no triangle left (points or lines only, or every
 // triangle left out); `error` says so only for a fault in the data.
 bool ConvertMesh(const aiMesh& mesh, const std::string& materialName, MeshFileData* out, ImportNotes* notes,
-    std::string* error);
+                 std::string* error);

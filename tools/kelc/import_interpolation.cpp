@@ -11,8 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -21,7 +21,7 @@ using Key = std::tuple<unsigned, std::string, std::string>; // animation, node, 
 
 struct GltfInterpolation {
     std::map<Key, KeyInterpolation> byChannel;
-    std::map<unsigned, KeyInterpolation> byAnimation; // the first channel's, for nodes without a name
+    std::map<unsigned, KeyInterpolation> byAnimation;        // the first channel's, for nodes without a name
     std::map<Key, std::vector<std::vector<double>>> sampled; // cubic-spline channels
 };
 
@@ -31,7 +31,7 @@ std::string GltfJson(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* bi
 {
     auto u32 = [&](size_t at) {
         return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
-            static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+               static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
     };
     if (bytes.size() >= 20 && std::memcmp(bytes.data(), "glTF", 4) == 0) {
         const uint32_t length = u32(12);
@@ -41,7 +41,7 @@ std::string GltfJson(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* bi
             const uint32_t binLength = u32(next);
             if (binLength <= bytes.size() - next - 8) {
                 binary->assign(bytes.begin() + static_cast<std::ptrdiff_t>(next + 8),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(next + 8 + binLength));
+                               bytes.begin() + static_cast<std::ptrdiff_t>(next + 8 + binLength));
             }
         }
         return std::string(bytes.begin() + 20, bytes.begin() + static_cast<std::ptrdiff_t>(next));
@@ -95,9 +95,12 @@ std::shared_ptr<GltfInterpolation> ReadGltf(const std::string& path)
             if (n < nodes.size() && nodes[n].is_object() && nodes[n].contains("name") && nodes[n]["name"].is_string()) {
                 const Key key{static_cast<unsigned>(a), nodes[n]["name"].get<std::string>(), slot};
                 out->byChannel[key] = kind;
-                if (kind == KeyInterpolation::kSmooth && (slot == "position" || slot == "rotation" || slot == "scale")) {
-                    if (!buffers) buffers = ReadGltfBuffers(doc, binary, std::filesystem::path(path).parent_path().string());
-                    std::vector<std::vector<double>> rows = SampleCubicTrack(doc, *buffers, samplers[s], slot == "rotation");
+                if (kind == KeyInterpolation::kSmooth &&
+                    (slot == "position" || slot == "rotation" || slot == "scale")) {
+                    if (!buffers)
+                        buffers = ReadGltfBuffers(doc, binary, std::filesystem::path(path).parent_path().string());
+                    std::vector<std::vector<double>> rows = SampleCubicTrack(doc, *buffers, samplers[s],
+                                                                             slot == "rotation");
                     if (!rows.empty()) out->sampled[key] = std::move(rows);
                 }
             }
@@ -114,7 +117,9 @@ KeySource KeySourceFor(const std::string& modelPath, const aiScene& scene)
     source.interpolation = [](unsigned, const std::string&, const std::string&) { return KeyInterpolation::kLinear; };
     if (scene.mNumAnimations == 0) return source;
     if (EndsWithNoCase(modelPath, ".3ds")) {
-        source.interpolation = [](unsigned, const std::string&, const std::string&) { return KeyInterpolation::kSmooth; };
+        source.interpolation = [](unsigned, const std::string&, const std::string&) {
+            return KeyInterpolation::kSmooth;
+        };
     } else if (EndsWithNoCase(modelPath, ".gltf") || EndsWithNoCase(modelPath, ".glb")) {
         std::shared_ptr<GltfInterpolation> gltf = ReadGltf(modelPath);
         source.interpolation = [gltf](unsigned animation, const std::string& node, const std::string& slot) {
@@ -124,7 +129,7 @@ KeySource KeySourceFor(const std::string& modelPath, const aiScene& scene)
             return first != gltf->byAnimation.end() ? first->second : KeyInterpolation::kLinear;
         };
         source.sampled = [gltf](unsigned animation, const std::string& node,
-                             const std::string& slot) -> const std::vector<std::vector<double>>* {
+                                const std::string& slot) -> const std::vector<std::vector<double>>* {
             auto found = gltf->sampled.find({animation, node, slot});
             return found != gltf->sampled.end() ? &found->second : nullptr;
         };

@@ -14,7 +14,10 @@ uint8_t Byte(float value)
     return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
-MaterialFileData::Rgb Rgb(const aiColor4D& c) { return {Byte(c.r), Byte(c.g), Byte(c.b)}; }
+MaterialFileData::Rgb Rgb(const aiColor4D& c)
+{
+    return {Byte(c.r), Byte(c.g), Byte(c.b)};
+}
 
 bool GetColor(const aiMaterial& m, const char* key, unsigned type, unsigned index, aiColor4D* color)
 {
@@ -26,7 +29,10 @@ bool GetFloat(const aiMaterial& m, const char* key, unsigned type, unsigned inde
     return m.Get(key, type, index, *value) == aiReturn_SUCCESS && std::isfinite(*value);
 }
 
-bool IsBlack(const aiColor4D& c) { return c.r <= 0 && c.g <= 0 && c.b <= 0; }
+bool IsBlack(const aiColor4D& c)
+{
+    return c.r <= 0 && c.g <= 0 && c.b <= 0;
+}
 
 // The first texture of a kind, by the name the model gives it.
 bool TexturePath(const aiMaterial& m, aiTextureType type, std::string* path)
@@ -54,7 +60,7 @@ MaterialFileData ConvertMaterial(const aiMaterial& material, TextureImporter* te
     GetFloat(material, AI_MATKEY_SHININESS_STRENGTH, &strength);
     float metallic = 0, roughness = 1;
     const bool pbr = GetFloat(material, AI_MATKEY_METALLIC_FACTOR, &metallic) |
-        GetFloat(material, AI_MATKEY_ROUGHNESS_FACTOR, &roughness);
+                     GetFloat(material, AI_MATKEY_ROUGHNESS_FACTOR, &roughness);
     if (pbr) {
         // A highlight as bright and as tight as the surface is smooth: a
         // grey one for a dielectric, the base colour's for a metal.
@@ -109,10 +115,14 @@ MaterialFileData ConvertMaterial(const aiMaterial& material, TextureImporter* te
         aiTextureType type;
         const char* what;
     } leftOut[] = {
-        {aiTextureType_NORMALS, "normal maps"},       {aiTextureType_HEIGHT, "bump maps"},
-        {aiTextureType_AMBIENT_OCCLUSION, "occlusion maps"}, {aiTextureType_LIGHTMAP, "light maps"},
-        {aiTextureType_EMISSIVE, "emission maps"},    {aiTextureType_SPECULAR, "specular maps"},
-        {aiTextureType_OPACITY, "opacity maps"},      {aiTextureType_REFLECTION, "reflection maps"},
+        {aiTextureType_NORMALS, "normal maps"},
+        {aiTextureType_HEIGHT, "bump maps"},
+        {aiTextureType_AMBIENT_OCCLUSION, "occlusion maps"},
+        {aiTextureType_LIGHTMAP, "light maps"},
+        {aiTextureType_EMISSIVE, "emission maps"},
+        {aiTextureType_SPECULAR, "specular maps"},
+        {aiTextureType_OPACITY, "opacity maps"},
+        {aiTextureType_REFLECTION, "reflection maps"},
         {aiTextureType_DIFFUSE_ROUGHNESS, "metal and roughness maps"},
     };
     for (const auto& map : leftOut) {

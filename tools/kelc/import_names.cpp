@@ -18,9 +18,15 @@ std::string Lower(std::string text)
 
 } // namespace
 
-bool ImportNames::Free(const std::string& name) const { return taken_.count(Lower(name)) == 0; }
+bool ImportNames::Free(const std::string& name) const
+{
+    return taken_.count(Lower(name)) == 0;
+}
 
-void ImportNames::Reserve(const std::string& name) { taken_.insert(Lower(name)); }
+void ImportNames::Reserve(const std::string& name)
+{
+    taken_.insert(Lower(name));
+}
 
 std::string ImportNames::Take(const std::string& wanted, const std::string& fallback, const std::string& suffix)
 {

@@ -12,7 +12,10 @@ public:
         kObject, // any printable ASCII; the script quotes it
         kFile,   // letters, digits, '.', '_' and '-' only, so a file name means the same everywhere
     };
-    explicit ImportNames(Use use) : use_(use) {}
+    explicit ImportNames(Use use)
+        : use_(use)
+    {
+    }
 
     // `wanted` made valid (bytes outside the set become '_'; empty gives
     // `fallback`), then unique: "Cube", "Cube_2", "Cube_3" ... `suffix` (a file

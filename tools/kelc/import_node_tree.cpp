@@ -31,16 +31,20 @@ bool RestatesRest(const ImportedObject& o, const ImportedController& c)
     if (c.slot == "position") {
         return near(row[at], o.position.x) && near(row[at + 1], o.position.y) && near(row[at + 2], o.position.z);
     }
-    if (c.slot == "scale") return near(row[at], o.scale.x) && near(row[at + 1], o.scale.y) && near(row[at + 2], o.scale.z);
+    if (c.slot == "scale")
+        return near(row[at], o.scale.x) && near(row[at + 1], o.scale.y) && near(row[at + 2], o.scale.z);
     const double dot = row[at] * o.rotation.w + row[at + 1] * o.rotation.x + row[at + 2] * o.rotation.y +
-        row[at + 3] * o.rotation.z;
+                       row[at + 3] * o.rotation.z;
     return near(std::fabs(dot), 1.0);
 }
 
 class TreeBuilder {
 public:
     TreeBuilder(const NodeTreeInput& in, ImportNames* names, ImportNotes* notes, NodeTreeOutput* out)
-        : in_(in), names_(names), notes_(notes), out_(out)
+        : in_(in)
+        , names_(names)
+        , notes_(notes)
+        , out_(out)
     {
         const aiScene& scene = *in.scene;
         for (unsigned i = 0; i < scene.mNumLights; ++i) {
@@ -53,7 +57,7 @@ public:
     }
 
     bool Build(const aiNode& node, const aiMatrix4x4& parentWorld, int depth, ImportedObject* object,
-        std::string* error)
+               std::string* error)
     {
         if (depth > kMaxNodeDepth) {
             *error = "the node tree is deeper than " + std::to_string(kMaxNodeDepth) + " levels";
@@ -115,15 +119,16 @@ public:
 
         if (!out_->placedCamera && in_.camera >= 0 && nodeName == cameraNode_) {
             const aiCamera& camera = *in_.scene->mCameras[in_.camera];
-            object->children.push_back(ConvertCamera(camera, in_.conventions, names_->Take(nodeName + ".camera", "camera"), notes_));
+            object->children.push_back(
+                ConvertCamera(camera, in_.conventions, names_->Take(nodeName + ".camera", "camera"), notes_));
             out_->placedCamera = true;
             out_->cameraObject = object->children.back().name;
         }
         auto light = lights_.find(nodeName);
         if (light != lights_.end()) {
             ImportedObject lamp;
-            if (ConvertLight(*in_.scene->mLights[light->second], in_.conventions, names_->Take(nodeName + ".light", "light"),
-                    out_->ambient, notes_, &lamp)) {
+            if (ConvertLight(*in_.scene->mLights[light->second], in_.conventions,
+                             names_->Take(nodeName + ".light", "light"), out_->ambient, notes_, &lamp)) {
                 object->children.push_back(std::move(lamp));
                 out_->anyLight = true;
             }
@@ -191,7 +196,7 @@ private:
 } // namespace
 
 bool ConvertNodeTree(const NodeTreeInput& in, ImportNames* objectNames, ImportNotes* notes, NodeTreeOutput* out,
-    std::string* error)
+                     std::string* error)
 {
     TreeBuilder builder(in, objectNames, notes, out);
     out->objects.resize(1);

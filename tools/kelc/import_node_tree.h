@@ -46,10 +46,10 @@ struct NodeTreeOutput {
     std::string cameraObject; // its name
     bool anyLight = false;
     bool anyMesh = false;
-    aiVector3D boxMin, boxMax; // of the drawn meshes, in world space, at rest
+    aiVector3D boxMin, boxMax;    // of the drawn meshes, in world space, at rest
     float ambient[3] = {0, 0, 0}; // of the model's ambient lights
 };
 
 // False with an error for a tree that is refused.
 bool ConvertNodeTree(const NodeTreeInput& in, ImportNames* objectNames, ImportNotes* notes, NodeTreeOutput* out,
-    std::string* error);
+                     std::string* error);

@@ -60,7 +60,10 @@ private:
 // The library's file access, with a note of every file it opens.
 class RecordingIOSystem final : public Assimp::DefaultIOSystem {
 public:
-    explicit RecordingIOSystem(std::vector<std::string>* opened) : opened_(opened) {}
+    explicit RecordingIOSystem(std::vector<std::string>* opened)
+        : opened_(opened)
+    {
+    }
 
     Assimp::IOStream* Open(const char* file, const char* mode) override
     {
@@ -77,8 +80,7 @@ private:
 
 unsigned ImportPostProcessing()
 {
-    return aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_GenSmoothNormals |
-        aiProcess_ValidateDataStructure;
+    return aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure;
 }
 
 ModelReader::ModelReader()

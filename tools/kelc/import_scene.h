@@ -36,7 +36,7 @@ struct ImportedObject {
     Quat4 rotation{1, 0, 0, 0};
     Float3 scale{1, 1, 1};
 
-    std::string meshName; // kMesh: the mesh file
+    std::string meshName;    // kMesh: the mesh file
     bool background = false; // kMesh: drawn first, unlit, around the camera
 
     // kCamera
@@ -49,7 +49,7 @@ struct ImportedObject {
     int32_t lightKind = 0; // 0 directional, 1 point, 2 spot
     uint8_t color[3] = {255, 255, 255};
     float constantAttenuation = 1, linearAttenuation = 0, quadraticAttenuation = 0;
-    float spotCutoff = 180;  // degrees, half the cone
+    float spotCutoff = 180; // degrees, half the cone
     float spotExponent = 0;
 
     std::vector<ImportedController> controllers;

@@ -33,7 +33,10 @@ std::string Quoted(const std::string& text)
 }
 
 // A resource of the folder: '.\NAME', taken literally by tsbc.
-std::string Resource(const std::string& file) { return "'.\\" + file + "'"; }
+std::string Resource(const std::string& file)
+{
+    return "'.\\" + file + "'";
+}
 
 std::string Color(const uint8_t c[3])
 {

@@ -53,7 +53,7 @@ bool DecodeEmbedded(const aiTexture& texture, const std::string& name, ImportedI
     }
     if (texture.mWidth > 65535 || texture.mHeight > 65535) {
         *error = name + ": " + std::to_string(texture.mWidth) + " x " + std::to_string(texture.mHeight) +
-            " is too large for a texture";
+                 " is too large for a texture";
         return false;
     }
     image->width = static_cast<int32_t>(texture.mWidth);
@@ -74,8 +74,12 @@ bool DecodeEmbedded(const aiTexture& texture, const std::string& name, ImportedI
 } // namespace
 
 TextureImporter::TextureImporter(const aiScene& scene, std::string modelFolder, ImportNames* fileNames,
-    ImportNotes* notes, std::vector<ImportedFile>* files)
-    : scene_(scene), modelFolder_(std::move(modelFolder)), fileNames_(fileNames), notes_(notes), files_(files)
+                                 ImportNotes* notes, std::vector<ImportedFile>* files)
+    : scene_(scene)
+    , modelFolder_(std::move(modelFolder))
+    , fileNames_(fileNames)
+    , notes_(notes)
+    , files_(files)
 {
 }
 
@@ -141,8 +145,8 @@ std::string TextureImporter::Make(const std::string& path)
     texture.width = static_cast<uint16_t>(image.width);
     texture.height = static_cast<uint16_t>(image.height);
     texture.mipmap = 1;
-    texture.pixelFormat = texture.internalFormat =
-        image.bytesPerPixel == 4 ? texture_file::kFormatRgba : texture_file::kFormatRgb;
+    texture.pixelFormat = texture.internalFormat = image.bytesPerPixel == 4 ? texture_file::kFormatRgba
+                                                                            : texture_file::kFormatRgb;
     texture.blocks.push_back(std::move(image.pixels));
     ImportedFile out;
     out.name = fileNames_->Take(stem, "texture", ".tex");

@@ -28,7 +28,7 @@ struct aiScene;
 class TextureImporter {
 public:
     TextureImporter(const aiScene& scene, std::string modelFolder, ImportNames* fileNames, ImportNotes* notes,
-        std::vector<ImportedFile>* files);
+                    std::vector<ImportedFile>* files);
 
     // The texture file for the model's texture name `path` (made on first
     // use, shared afterwards); empty when the image cannot be used.

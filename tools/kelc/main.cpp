@@ -22,14 +22,14 @@
 // with status 2.
 #include "atomic_file.h"
 #include "file_identity.h"
-#include "read_file.h"
 #include "import_command.h"
+#include "kel/message_text.h"
 #include "material_command.h"
 #include "mesh_dump.h"
-#include "kel/message_text.h"
 #include "obj_import.h"
-#include "texture_command.h"
 #include "primitives.h"
+#include "read_file.h"
+#include "texture_command.h"
 
 #include <cerrno>
 #include <cmath>
@@ -41,16 +41,15 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: kelc mesh IN.obj -o OUT.mesh [--material NAME] [--weld TOL] [--flat-mirror]\n"
-    "                 [--face-normals] [--vertex-normals] [--color R,G,B]\n"
-    "       kelc mesh --primitive cube|sphere|torus|plane|cylinder [--size S] [--radius R]\n"
-    "                 [--tube R] [--height H] [--segments N] [--rings N] [--sides N]\n"
-    "                 -o OUT.mesh [options as above]\n"
-    "       kelc material IN -o OUT [--name NEWMTL]\n"
-    "       kelc texture IMAGE|--frames IMAGE...|--cube IMAGE x6|--dynamic -o OUT [options]\n"
-    "       kelc import MODEL -o DIR [--name NAME] [--scale S] [--length TICKS] [--camera N]\n"
-    "       kelc dump FILE\n";
+const char kUsage[] = "usage: kelc mesh IN.obj -o OUT.mesh [--material NAME] [--weld TOL] [--flat-mirror]\n"
+                      "                 [--face-normals] [--vertex-normals] [--color R,G,B]\n"
+                      "       kelc mesh --primitive cube|sphere|torus|plane|cylinder [--size S] [--radius R]\n"
+                      "                 [--tube R] [--height H] [--segments N] [--rings N] [--sides N]\n"
+                      "                 -o OUT.mesh [options as above]\n"
+                      "       kelc material IN -o OUT [--name NEWMTL]\n"
+                      "       kelc texture IMAGE|--frames IMAGE...|--cube IMAGE x6|--dynamic -o OUT [options]\n"
+                      "       kelc import MODEL -o DIR [--name NAME] [--scale S] [--length TICKS] [--camera N]\n"
+                      "       kelc dump FILE\n";
 
 int Usage(const std::string& problem)
 {
@@ -97,8 +96,8 @@ bool ParseColor(const std::string& text, uint8_t color[3])
 int Mesh(const std::vector<std::string>& args)
 {
     std::string input, output, primitive, material;
-    bool havePrimitive = false, haveMaterial = false, flatMirror = false, faceNormals = false,
-         vertexNormals = false, weld = false, haveColor = false;
+    bool havePrimitive = false, haveMaterial = false, flatMirror = false, faceNormals = false, vertexNormals = false,
+         weld = false, haveColor = false;
     double tolerance = 0;
     uint8_t color[3] = {255, 255, 255};
     std::map<std::string, double> params;

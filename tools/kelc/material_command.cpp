@@ -4,11 +4,11 @@
 #include "atomic_file.h"
 #include "file_identity.h"
 #include "file_names.h"
-#include "read_file.h"
+#include "kel/message_text.h"
 #include "material_description.h"
 #include "material_dump.h"
-#include "kel/message_text.h"
 #include "mtl_import.h"
+#include "read_file.h"
 
 #include <cstdio>
 
@@ -16,7 +16,8 @@ namespace {
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "kelc: %s\nusage: kelc material IN -o OUT [--name NEWMTL]\n", EscapeForMessage(problem).c_str());
+    std::fprintf(stderr, "kelc: %s\nusage: kelc material IN -o OUT [--name NEWMTL]\n",
+                 EscapeForMessage(problem).c_str());
     return 2;
 }
 

@@ -60,7 +60,7 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
                     const char escaped = line[i + 1];
                     if (escaped != '\\' && escaped != '"') {
                         *error = std::string("unknown escape \\") + escaped +
-                            " in the quoted name (write \\\\ for a backslash)";
+                                 " in the quoted name (write \\\\ for a backslash)";
                         return false;
                     }
                     ++i;
@@ -111,8 +111,7 @@ bool ParseColor(const std::vector<Token>& t, MaterialFileData::Rgb* color, std::
         return true;
     }
     float v[3];
-    if (t.size() != 4 || !ParseUnit(t[1].text, &v[0]) || !ParseUnit(t[2].text, &v[1]) ||
-        !ParseUnit(t[3].text, &v[2])) {
+    if (t.size() != 4 || !ParseUnit(t[1].text, &v[0]) || !ParseUnit(t[2].text, &v[1]) || !ParseUnit(t[3].text, &v[2])) {
         *error = t[0].text + " needs three numbers from 0 to 1 or #RRGGBB";
         return false;
     }
@@ -180,7 +179,7 @@ bool ParseLine(const std::vector<Token>& t, MaterialFileData* m, std::string* er
 } // namespace
 
 bool ParseMaterialDescription(const std::string& text, const std::string& fileName, MaterialFileData* material,
-    std::string* error)
+                              std::string* error)
 {
     *material = MaterialFileData{};
     // flat and smooth are one setting: the shading.
@@ -213,7 +212,7 @@ bool ParseMaterialDescription(const std::string& text, const std::string& fileNa
         const auto [first, added] = seen.emplace(setting, lineNumber);
         if (!added) {
             *error = where + (setting == "flat" ? std::string("the shading") : tokens[0].text) +
-                " is given twice (first on line " + std::to_string(first->second) + ")";
+                     " is given twice (first on line " + std::to_string(first->second) + ")";
             return false;
         }
     }

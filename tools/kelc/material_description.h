@@ -28,4 +28,4 @@
 // Fills `material` from the description `text`; false with "FILE:LINE:
 // message" in `error` (FILE is `fileName`).
 bool ParseMaterialDescription(const std::string& text, const std::string& fileName, MaterialFileData* material,
-    std::string* error);
+                              std::string* error);

@@ -48,7 +48,7 @@ std::string DumpMaterialFile(const MaterialFileData& m, size_t fileSize)
     out += Number("opacity", m.opacity);
     out += Flag("two-sided", m.twoSided);
     out += (m.shading == material_file::kShadingFlat ? "flat" : "smooth") +
-        (m.shading > 1 ? Stored(m.shading) : std::string()) + "\n";
+           (m.shading > 1 ? Stored(m.shading) : std::string()) + "\n";
     out += Flag("transparent", m.transparent);
     out += "texture " + (m.hasTexture ? QuotedText(m.textureName) : std::string("-")) + "\n";
     return out;

@@ -27,9 +27,9 @@ const char* YesNo(bool value)
 
 std::string DumpMeshFile(const MeshFileData& m)
 {
-    const char* kind = m.type == mesh_file::kTypeIndexed ? "indexed"
-        : m.type == mesh_file::kTypeFlatMirror           ? "flat-mirror"
-                                                         : "no-geometry";
+    const char* kind = m.type == mesh_file::kTypeIndexed      ? "indexed"
+                       : m.type == mesh_file::kTypeFlatMirror ? "flat-mirror"
+                                                              : "no-geometry";
     std::string out;
     out += "type " + std::to_string(m.type) + " " + kind + "\n";
     out += "vertices " + std::to_string(m.vertices.size()) + "\n";
@@ -42,8 +42,8 @@ std::string DumpMeshFile(const MeshFileData& m)
     out += m.weld ? "weld " + Number(m.weldTolerance) + "\n" : std::string("weld no\n");
     out += std::string("compute face normals ") + YesNo(m.computeFaceNormals) + "\n";
     out += std::string("compute vertex normals ") + YesNo(m.computeVertexNormals) + "\n";
-    out += "color " + std::to_string(m.color[0]) + "," + std::to_string(m.color[1]) + "," +
-        std::to_string(m.color[2]) + "\n";
+    out += "color " + std::to_string(m.color[0]) + "," + std::to_string(m.color[1]) + "," + std::to_string(m.color[2]) +
+           "\n";
     out += "box " + Triple(m.boxMin) + " " + Triple(m.boxMax) + "\n";
     return out;
 }

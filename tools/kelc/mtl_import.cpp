@@ -79,15 +79,16 @@ bool ReadOne(const std::vector<std::string_view>& words, float* value, std::stri
 // "map_Kd [options] NAME": the options, each with its values, are skipped;
 // the rest of the line is the name as written (blanks and backslashes kept).
 bool ReadTexture(std::string_view line, const std::vector<std::string_view>& words, std::string* name,
-    std::string* problem)
+                 std::string* problem)
 {
     struct Option {
         const char* name;
         size_t least, most; // numbers it takes; 0, 0 for one word (on, off, ...)
     };
-    static const Option kOptions[] = {{"-blendu", 0, 0}, {"-blendv", 0, 0}, {"-cc", 0, 0}, {"-clamp", 0, 0},
-        {"-imfchan", 0, 0}, {"-type", 0, 0}, {"-boost", 1, 1}, {"-bm", 1, 1}, {"-texres", 1, 1}, {"-mm", 2, 2},
-        {"-o", 1, 3}, {"-s", 1, 3}, {"-t", 1, 3}};
+    static const Option kOptions[] = {{"-blendu", 0, 0},  {"-blendv", 0, 0}, {"-cc", 0, 0},    {"-clamp", 0, 0},
+                                      {"-imfchan", 0, 0}, {"-type", 0, 0},   {"-boost", 1, 1}, {"-bm", 1, 1},
+                                      {"-texres", 1, 1},  {"-mm", 2, 2},     {"-o", 1, 3},     {"-s", 1, 3},
+                                      {"-t", 1, 3}};
     size_t i = 1;
     while (i < words.size()) {
         const Option* option = nullptr;
@@ -174,7 +175,7 @@ bool ImportMtl(const std::string& path, const std::string& name, MaterialFileDat
 }
 
 bool ParseMtl(std::string_view text, const std::string& path, const std::string& name, MaterialFileData* material,
-    std::string* error)
+              std::string* error)
 {
     std::vector<MtlMaterial> materials;
     std::string problem;

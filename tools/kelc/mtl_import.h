@@ -24,4 +24,4 @@
 bool ImportMtl(const std::string& path, const std::string& name, MaterialFileData* material, std::string* error);
 // The same for the file's text; `path` names it in messages.
 bool ParseMtl(std::string_view text, const std::string& path, const std::string& name, MaterialFileData* material,
-    std::string* error);
+              std::string* error);

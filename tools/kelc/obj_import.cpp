@@ -79,7 +79,7 @@ std::string ReadCorner(std::string_view word, const ObjTables& tables, ObjCorner
         const int64_t count = static_cast<int64_t>(tables.Count(k));
         if (value < 0 && -value > count) {
             return std::string("the face names ") + kIndexKindNames[k] + " " + std::to_string(value) + " of " +
-                std::to_string(count);
+                   std::to_string(count);
         }
         corner->index[k] = value > 0 ? value - 1 : count + value;
     }
@@ -143,7 +143,7 @@ bool CheckIndices(const ObjTables& t, std::string* problem, size_t* line)
                 const int64_t index = t.corners[c].index[k];
                 if (index >= static_cast<int64_t>(t.Count(k))) {
                     *problem = std::string("the face names ") + kIndexKindNames[k] + " " + std::to_string(index + 1) +
-                        " of " + std::to_string(t.Count(k));
+                               " of " + std::to_string(t.Count(k));
                     *line = face.line;
                     return false;
                 }

@@ -95,8 +95,8 @@ void Cube(Builder& b, double size)
         uint32_t v[4];
     };
     const Side sides[6] = {
-        {1, 0, 0, {1, 3, 7, 5}}, {-1, 0, 0, {0, 4, 6, 2}}, {0, 1, 0, {2, 6, 7, 3}},
-        {0, -1, 0, {0, 1, 5, 4}}, {0, 0, 1, {4, 5, 7, 6}}, {0, 0, -1, {0, 2, 3, 1}},
+        {1, 0, 0, {1, 3, 7, 5}},  {-1, 0, 0, {0, 4, 6, 2}}, {0, 1, 0, {2, 6, 7, 3}},
+        {0, -1, 0, {0, 1, 5, 4}}, {0, 0, 1, {4, 5, 7, 6}},  {0, 0, -1, {0, 2, 3, 1}},
     };
     for (const Side& s : sides) {
         uint32_t n = b.Normal(s.nx, s.ny, s.nz);
@@ -161,7 +161,8 @@ void Plane(Builder& b, double size, uint32_t segments)
     const uint32_t n = b.Normal(0, 1, 0);
     for (uint32_t j = 0; j <= segments; ++j) {
         for (uint32_t i = 0; i <= segments; ++i) {
-            b.Vertex(size * (static_cast<double>(i) / segments - 0.5), 0, size * (0.5 - static_cast<double>(j) / segments));
+            b.Vertex(size * (static_cast<double>(i) / segments - 0.5), 0,
+                     size * (0.5 - static_cast<double>(j) / segments));
         }
     }
     auto at = [&](uint32_t i, uint32_t j) -> Builder::Corner {
@@ -222,7 +223,7 @@ void Cylinder(Builder& b, double radius, double height, uint32_t segments)
 } // namespace
 
 bool MakePrimitive(const std::string& shape, const std::map<std::string, double>& params, MeshFileData* mesh,
-    std::string* error)
+                   std::string* error)
 {
     struct Known {
         const char* shape;

@@ -20,4 +20,4 @@
 // segments (cube none, sphere 3 around and 2 rings, torus 3 and 3, plane 1,
 // cylinder 3) is an error.
 bool MakePrimitive(const std::string& shape, const std::map<std::string, double>& params, MeshFileData* mesh,
-    std::string* error);
+                   std::string* error);

@@ -5,10 +5,10 @@
 #include "file_identity.h"
 #include "file_names.h"
 #include "image_import.h"
-#include "read_file.h"
-#include "texture_dump.h"
 #include "kel/materials/texture_file.h"
 #include "kel/message_text.h"
+#include "read_file.h"
+#include "texture_dump.h"
 
 #include <squish.h>
 
@@ -251,7 +251,7 @@ uint32_t PixelFormatFor(int bytesPerPixel, int dxt)
 std::string Describe(const ImportedImage& image)
 {
     return std::to_string(image.width) + " x " + std::to_string(image.height) + ", " +
-        std::to_string(image.bytesPerPixel) + " bytes per pixel";
+           std::to_string(image.bytesPerPixel) + " bytes per pixel";
 }
 
 // The texture file record for the options; false with an error naming the
@@ -276,8 +276,8 @@ bool BuildTexture(const TextureOptions& o, TextureFileData* t, std::string* erro
         const ImportedImage& first = images[0];
         const ImportedImage& image = images[i];
         if (image.width != first.width || image.height != first.height || image.bytesPerPixel != first.bytesPerPixel) {
-            *error = o.images[i] + ": " + Describe(image) + "; " + o.images[0] + " is " + Describe(first) +
-                " (every " + (o.shape == Shape::kCube ? "face" : "frame") + " must match)";
+            *error = o.images[i] + ": " + Describe(image) + "; " + o.images[0] + " is " + Describe(first) + " (every " +
+                     (o.shape == Shape::kCube ? "face" : "frame") + " must match)";
             return false;
         }
     }

@@ -39,11 +39,11 @@ std::string BlockNote(const TextureFileData& t, size_t size)
         return {};
     }
     if (size % pixels == 0) {
-        return "  # holds " + std::to_string(size / pixels) + " bytes per pixel; " + Format(t.pixelFormat) +
-            " takes " + std::to_string(bpp);
+        return "  # holds " + std::to_string(size / pixels) + " bytes per pixel; " + Format(t.pixelFormat) + " takes " +
+               std::to_string(bpp);
     }
     return "  # " + std::to_string(size - pixels * bpp) + " bytes more than " + std::to_string(t.width) + " x " +
-        std::to_string(t.height) + " " + Format(t.pixelFormat) + " takes";
+           std::to_string(t.height) + " " + Format(t.pixelFormat) + " takes";
 }
 
 } // namespace
@@ -92,14 +92,14 @@ std::string DumpTextureFile(const TextureFileData& t, size_t fileSize, const Imp
         } else {
             const uint32_t bpp = PixelBytes(t.pixelFormat);
             const std::string found = "# the image decodes to " + std::to_string(referenced->width) + " x " +
-                std::to_string(referenced->height) + ", " + std::to_string(referenced->bytesPerPixel) +
-                " bytes per pixel";
+                                      std::to_string(referenced->height) + ", " +
+                                      std::to_string(referenced->bytesPerPixel) + " bytes per pixel";
             if (bpp != static_cast<uint32_t>(referenced->bytesPerPixel)) {
                 // The engine reads a decoded image in its own layout, whatever
                 // the file's pixel format says: say so rather than warn.
                 out += found + "; the file says " + Format(t.pixelFormat) + " (" + std::to_string(bpp) +
-                    "): the engine uploads it as " + (referenced->bytesPerPixel == 4 ? "GL_RGBA" : "GL_RGB") +
-                    ", as it decodes\n";
+                       "): the engine uploads it as " + (referenced->bytesPerPixel == 4 ? "GL_RGBA" : "GL_RGB") +
+                       ", as it decodes\n";
             } else {
                 out += found + "\n";
             }

@@ -17,7 +17,7 @@ namespace it_module {
 inline constexpr int kMaxChannels = 64;
 inline constexpr uint8_t kNoteOff = 255;
 inline constexpr uint8_t kNoteCut = 254;
-inline constexpr uint8_t kNoNote = 253;  // in a cell: no note (never written as a note)
+inline constexpr uint8_t kNoNote = 253; // in a cell: no note (never written as a note)
 inline constexpr uint8_t kNoVolume = 255;
 
 // Effect letters as the format numbers them (A = 1).
@@ -28,9 +28,9 @@ enum Effect : uint8_t {
 };
 
 struct Sample {
-    std::string name;          // up to 25 characters are stored
+    std::string name; // up to 25 characters are stored
     std::vector<int16_t> pcm;
-    uint32_t c5Speed = 44100;  // playback rate in Hz at note C-5
+    uint32_t c5Speed = 44100; // playback rate in Hz at note C-5
     bool loop = false;
     uint32_t loopStart = 0;
     uint32_t loopEnd = 0;      // one past the last looped sample
@@ -43,24 +43,24 @@ struct Sample {
 };
 
 struct EnvelopePoint {
-    int8_t value;   // volume 0..64
-    uint16_t tick;  // tracker ticks from the note's start, increasing
+    int8_t value;  // volume 0..64
+    uint16_t tick; // tracker ticks from the note's start, increasing
 };
 
 struct Instrument {
     std::string name;
-    uint8_t sample = 1;              // 1-based sample played by every note
-    uint8_t newNoteAction = 0;       // 0 cut, 1 continue, 2 note off, 3 note fade
-    uint16_t fadeOut = 0;            // 0..256
-    uint8_t globalVolume = 128;      // 0..128
-    std::vector<EnvelopePoint> volumeEnvelope;  // empty: no envelope; at most 25 points
-    int sustainPoint = -1;           // held at this point until note off; -1: none
+    uint8_t sample = 1;                        // 1-based sample played by every note
+    uint8_t newNoteAction = 0;                 // 0 cut, 1 continue, 2 note off, 3 note fade
+    uint16_t fadeOut = 0;                      // 0..256
+    uint8_t globalVolume = 128;                // 0..128
+    std::vector<EnvelopePoint> volumeEnvelope; // empty: no envelope; at most 25 points
+    int sustainPoint = -1;                     // held at this point until note off; -1: none
 };
 
 struct Cell {
     uint8_t note = kNoNote;
-    uint8_t instrument = 0;          // 1-based; 0 none
-    uint8_t volume = kNoVolume;      // volume column 0..64, or kNoVolume
+    uint8_t instrument = 0;     // 1-based; 0 none
+    uint8_t volume = kNoVolume; // volume column 0..64, or kNoVolume
     uint8_t effect = kEffectNone;
     uint8_t param = 0;
     bool operator==(const Cell&) const = default;
@@ -69,22 +69,27 @@ struct Cell {
 struct Pattern {
     int rows = 64;
     int channels = 0;
-    std::vector<Cell> cells;  // rows * channels, row by row
-    Pattern(int r, int c) : rows(r), channels(c), cells(size_t(r) * size_t(c)) {}
+    std::vector<Cell> cells; // rows * channels, row by row
+    Pattern(int r, int c)
+        : rows(r)
+        , channels(c)
+        , cells(size_t(r) * size_t(c))
+    {
+    }
     Cell& At(int row, int channel) { return cells[size_t(row) * size_t(channels) + size_t(channel)]; }
     const Cell& At(int row, int channel) const { return cells[size_t(row) * size_t(channels) + size_t(channel)]; }
     bool operator==(const Pattern&) const = default;
 };
 
 struct Module {
-    std::string title;                // up to 25 characters are stored
-    std::string message;              // lines separated by '\n'; empty: none
+    std::string title;   // up to 25 characters are stored
+    std::string message; // lines separated by '\n'; empty: none
     uint8_t initialSpeed = 6;
     uint8_t initialTempo = 125;
-    uint8_t globalVolume = 128;       // 0..128
-    uint8_t mixVolume = 48;           // 0..128
-    std::vector<uint8_t> channelPan;  // 0..64 per used channel; the others are disabled
-    std::vector<uint8_t> orders;      // pattern numbers in play order
+    uint8_t globalVolume = 128;      // 0..128
+    uint8_t mixVolume = 48;          // 0..128
+    std::vector<uint8_t> channelPan; // 0..64 per used channel; the others are disabled
+    std::vector<uint8_t> orders;     // pattern numbers in play order
     std::vector<Instrument> instruments;
     std::vector<Sample> samples;
     std::vector<Pattern> patterns;

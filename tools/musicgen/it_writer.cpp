@@ -14,7 +14,7 @@ constexpr size_t kInstrumentSize = 554;
 constexpr size_t kSampleHeaderSize = 80;
 constexpr size_t kEnvelopePoints = 25;
 constexpr uint8_t kOrderEnd = 255;
-constexpr uint8_t kNoPan = 128;  // "don't use" bit of a default pan
+constexpr uint8_t kNoPan = 128; // "don't use" bit of a default pan
 
 class Bytes {
 public:
@@ -57,7 +57,7 @@ void WriteEnvelope(Bytes& out, const Instrument& ins)
     if (!points.empty() && ins.sustainPoint >= 0) flags |= 4;
     out.U8(flags);
     out.U8(uint8_t(points.size()));
-    out.U8(0);  // loop begin and end: no loop
+    out.U8(0); // loop begin and end: no loop
     out.U8(0);
     uint8_t sustain = uint8_t(ins.sustainPoint < 0 ? 0 : ins.sustainPoint);
     out.U8(sustain);
@@ -78,34 +78,34 @@ void WriteEmptyEnvelope(Bytes& out)
 void WriteInstrument(Bytes& out, const Instrument& ins)
 {
     out.Magic("IMPI");
-    out.Field("", 12);  // DOS file name
+    out.Field("", 12); // DOS file name
     out.U8(0);
     out.U8(ins.newNoteAction);
-    out.U8(0);  // duplicate check type: off
-    out.U8(0);  // duplicate check action
+    out.U8(0); // duplicate check type: off
+    out.U8(0); // duplicate check action
     out.U16(ins.fadeOut);
-    out.U8(0);   // pitch-pan separation
-    out.U8(60);  // pitch-pan centre
+    out.U8(0);  // pitch-pan separation
+    out.U8(60); // pitch-pan centre
     out.U8(ins.globalVolume);
-    out.U8(32 | kNoPan);  // the channel's pan stands
-    out.U8(0);            // random volume variation
-    out.U8(0);            // random pan variation
+    out.U8(32 | kNoPan); // the channel's pan stands
+    out.U8(0);           // random volume variation
+    out.U8(0);           // random pan variation
     out.U16(kTrackerVersion);
-    out.U8(1);  // samples in the instrument (read only from instrument files)
+    out.U8(1); // samples in the instrument (read only from instrument files)
     out.U8(0);
     out.Field(ins.name, 26);
-    out.U8(0);    // initial filter cut-off: off
-    out.U8(0);    // resonance: off
-    out.U8(0);    // MIDI channel
-    out.U8(255);  // MIDI program: none
-    out.U16(0xFFFF);  // MIDI bank: none
+    out.U8(0);       // initial filter cut-off: off
+    out.U8(0);       // resonance: off
+    out.U8(0);       // MIDI channel
+    out.U8(255);     // MIDI program: none
+    out.U16(0xFFFF); // MIDI bank: none
     for (int note = 0; note < 120; ++note) {
         out.U8(uint8_t(note));
         out.U8(ins.sample);
     }
     WriteEnvelope(out, ins);
-    WriteEmptyEnvelope(out);  // panning
-    WriteEmptyEnvelope(out);  // pitch
+    WriteEmptyEnvelope(out); // panning
+    WriteEmptyEnvelope(out); // pitch
     out.Zeros(4);
 }
 
@@ -122,18 +122,18 @@ void WriteSampleHeader(Bytes& out, const Sample& s, uint32_t dataOffset)
     out.U8(s.defaultVolume);
     out.Field(s.name, 26);
     out.U8(1);  // conversion: signed samples
-    out.U8(32);  // default pan, not used
+    out.U8(32); // default pan, not used
     out.U32(uint32_t(s.pcm.size()));
     out.U32(s.loop ? s.loopStart : 0);
     out.U32(s.loop ? s.loopEnd : 0);
     out.U32(s.c5Speed);
-    out.U32(0);  // sustain loop: none
+    out.U32(0); // sustain loop: none
     out.U32(0);
     out.U32(dataOffset);
     out.U8(s.vibratoSpeed);
     out.U8(s.vibratoDepth);
     out.U8(s.vibratoRate);
-    out.U8(0);  // vibrato waveform: sine
+    out.U8(0); // vibrato waveform: sine
 }
 
 enum MaskBits : uint8_t { kMaskNote = 1, kMaskInstrument = 2, kMaskVolume = 4, kMaskEffect = 8 };
@@ -172,7 +172,10 @@ void WritePackedPattern(Bytes& out, const Pattern& p)
     for (uint8_t b : packed) out.U8(b);
 }
 
-bool NoteValid(uint8_t note) { return note < 120 || note == kNoteOff || note == kNoteCut || note == kNoNote; }
+bool NoteValid(uint8_t note)
+{
+    return note < 120 || note == kNoteOff || note == kNoteCut || note == kNoNote;
+}
 
 } // namespace
 
@@ -183,7 +186,8 @@ std::string CheckModule(const Module& m)
         if (pan > 64) return "channel pan above 64";
     if (m.orders.empty() || m.orders.size() > 255) return "order count out of range";
     for (uint8_t o : m.orders)
-        if (o >= m.patterns.size()) return "order names pattern " + std::to_string(o) + " of " + std::to_string(m.patterns.size());
+        if (o >= m.patterns.size())
+            return "order names pattern " + std::to_string(o) + " of " + std::to_string(m.patterns.size());
     if (m.instruments.empty() || m.instruments.size() > 99) return "instrument count out of range";
     if (m.samples.empty() || m.samples.size() > 99) return "sample count out of range";
     if (m.patterns.size() > 200) return "pattern count out of range";
@@ -227,7 +231,7 @@ std::string CheckModule(const Module& m)
 std::vector<uint8_t> WriteModule(const Module& m)
 {
     Bytes out;
-    const uint16_t orderCount = uint16_t(m.orders.size() + 1);  // with the end mark
+    const uint16_t orderCount = uint16_t(m.orders.size() + 1); // with the end mark
     const auto insCount = uint16_t(m.instruments.size());
     const auto smpCount = uint16_t(m.samples.size());
     const auto patCount = uint16_t(m.patterns.size());
@@ -238,8 +242,8 @@ std::vector<uint8_t> WriteModule(const Module& m)
 
     out.Magic("IMPM");
     out.Field(m.title, 26);
-    out.U8(4);   // row highlight: beat
-    out.U8(16);  // row highlight: bar
+    out.U8(4);  // row highlight: beat
+    out.U8(16); // row highlight: bar
     out.U16(orderCount);
     out.U16(insCount);
     out.U16(smpCount);
@@ -248,20 +252,20 @@ std::vector<uint8_t> WriteModule(const Module& m)
     out.U16(kTrackerVersion);
     enum : uint16_t { kStereo = 1, kInstruments = 4, kLinearSlides = 8 };
     out.U16(kStereo | kInstruments | kLinearSlides);
-    out.U16(message.empty() ? 0 : 1);  // special: a song message follows
+    out.U16(message.empty() ? 0 : 1); // special: a song message follows
     out.U8(m.globalVolume);
     out.U8(m.mixVolume);
     out.U8(m.initialSpeed);
     out.U8(m.initialTempo);
-    out.U8(128);  // stereo separation
-    out.U8(0);    // pitch wheel depth
+    out.U8(128); // stereo separation
+    out.U8(0);   // pitch wheel depth
     out.U16(uint16_t(message.size()));
     const size_t messageOffsetAt = out.Size();
     out.U32(0);
-    out.U32(0);  // reserved
+    out.U32(0); // reserved
     for (int c = 0; c < kMaxChannels; ++c)
         out.U8(c < int(m.channelPan.size()) ? m.channelPan[size_t(c)] : uint8_t(32 | 128));
-    for (int c = 0; c < kMaxChannels; ++c) out.U8(64);  // channel volume
+    for (int c = 0; c < kMaxChannels; ++c) out.U8(64); // channel volume
     for (uint8_t o : m.orders) out.U8(o);
     out.U8(kOrderEnd);
 

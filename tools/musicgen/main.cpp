@@ -22,7 +22,7 @@ int Usage()
 {
     std::fputs("usage: musicgen OUT.it [--sync OUT.txt]\n"
                "       musicgen --render IN.it OUT.wav [--levels FILE]\n",
-        stderr);
+               stderr);
     return 2;
 }
 

@@ -9,7 +9,10 @@ namespace musicgen {
 
 namespace {
 
-openmpt_module* Handle(void* m) { return static_cast<openmpt_module*>(m); }
+openmpt_module* Handle(void* m)
+{
+    return static_cast<openmpt_module*>(m);
+}
 
 } // namespace
 
@@ -17,8 +20,8 @@ std::unique_ptr<PlayedModule> PlayedModule::Open(std::span<const uint8_t> bytes,
 {
     int code = 0;
     const char* message = nullptr;
-    openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
-        nullptr, openmpt_error_func_store, nullptr, &code, &message, nullptr);
+    openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                                           openmpt_error_func_store, nullptr, &code, &message, nullptr);
     if (m == nullptr) {
         error = message ? message : "libopenmpt does not take the module";
         openmpt_free_string(message);
@@ -30,11 +33,20 @@ std::unique_ptr<PlayedModule> PlayedModule::Open(std::span<const uint8_t> bytes,
     return std::unique_ptr<PlayedModule>(new PlayedModule(m));
 }
 
-PlayedModule::~PlayedModule() { openmpt_module_destroy(Handle(module)); }
+PlayedModule::~PlayedModule()
+{
+    openmpt_module_destroy(Handle(module));
+}
 
-double PlayedModule::DurationSeconds() const { return openmpt_module_get_duration_seconds(Handle(module)); }
+double PlayedModule::DurationSeconds() const
+{
+    return openmpt_module_get_duration_seconds(Handle(module));
+}
 
-int PlayedModule::OrderCount() const { return openmpt_module_get_num_orders(Handle(module)); }
+int PlayedModule::OrderCount() const
+{
+    return openmpt_module_get_num_orders(Handle(module));
+}
 
 double PlayedModule::OrderStartSeconds(int order)
 {
@@ -98,8 +110,8 @@ std::vector<uint8_t> WavFile(const Rendering& r)
     tag("WAVE");
     tag("fmt ");
     u32(16);
-    u16(1);  // PCM
-    u16(2);  // stereo
+    u16(1); // PCM
+    u16(2); // stereo
     u32(uint32_t(r.rate));
     u32(uint32_t(r.rate) * 4);
     u16(4);

@@ -13,14 +13,14 @@ namespace musicgen {
 
 struct Rendering {
     int rate = 0;
-    std::vector<float> samples;  // interleaved stereo, full scale 1.0, not clipped
+    std::vector<float> samples; // interleaved stereo, full scale 1.0, not clipped
     size_t Frames() const { return samples.size() / 2; }
 };
 
 struct Level {
-    double rmsDb = -200;  // of both channels together, dBFS
-    double peak = 0;      // largest |sample|, 1.0 is full scale
-    size_t clipped = 0;   // samples beyond full scale
+    double rmsDb = -200; // of both channels together, dBFS
+    double peak = 0;     // largest |sample|, 1.0 is full scale
+    size_t clipped = 0;  // samples beyond full scale
     // The stereo image: the RMS of the side (L - R) / 2 against that of the
     // mid (L + R) / 2, in dB; -200 for mono.
     double sideDb = -200;
@@ -42,8 +42,11 @@ public:
     Rendering Render(int rate);
 
 private:
-    explicit PlayedModule(void* m) : module(m) {}
-    void* module;  // openmpt_module, owned
+    explicit PlayedModule(void* m)
+        : module(m)
+    {
+    }
+    void* module; // openmpt_module, owned
 };
 
 Level MeasureLevel(const Rendering& r, double fromSeconds, double toSeconds);

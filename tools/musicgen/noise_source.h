@@ -12,7 +12,10 @@ inline constexpr uint64_t kMusicSeed = 0x7E1A'5C0D'E150'0A11ull;
 
 class NoiseSource {
 public:
-    explicit NoiseSource(uint64_t seed) : state(seed ? seed : 1) {}
+    explicit NoiseSource(uint64_t seed)
+        : state(seed ? seed : 1)
+    {
+    }
     uint64_t Next()
     {
         state ^= state >> 12;

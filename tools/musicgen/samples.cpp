@@ -166,7 +166,7 @@ Sample Bass()
 Sample Pad()
 {
     constexpr size_t loop = size_t(kRate);
-    constexpr size_t onset = loop;  // one loop to settle the filter, then the loop itself
+    constexpr size_t onset = loop; // one loop to settle the filter, then the loop itself
     Sample s = Pitched("pad", 220.0, loop, onset, [](Buffer& b) {
         Buffer raw(b.size(), 0.0);
         const double detune[] = {218.0, 219.0, 220.0, 221.0, 222.0};
@@ -178,7 +178,7 @@ Sample Pad()
         }
     });
     s.defaultVolume = 48;
-    s.globalVolume = 48;  // under the lead
+    s.globalVolume = 48; // under the lead
     return s;
 }
 
@@ -208,7 +208,7 @@ Sample Pluck()
 {
     constexpr double hz = 440.0;
     Buffer b = Silence(0.7);
-    for (int h = 1; h * hz < 8000.0; ++h) {  // under 16 kHz at the arpeggio's highest note, an octave up
+    for (int h = 1; h * hz < 8000.0; ++h) { // under 16 kHz at the arpeggio's highest note, an octave up
         double w = 2 * kPi * h * hz / kRate;
         double decay = 3.0 + 2.2 * h;
         for (size_t n = 0; n < b.size(); ++n) {

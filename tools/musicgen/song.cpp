@@ -56,19 +56,21 @@ constexpr std::array<uint8_t, kChannels> kPan = {32, 30, 46, 16, 40, 32, 4, 32, 
 // "A5", "C#6", "Bb4": note numbers as the format counts them (C-5 = 60).
 uint8_t NoteNumber(const std::string& name)
 {
-    static const int semitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    static const int semitone[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     int n = semitone[name[0] - 'A'];
     size_t i = 1;
-    if (name[i] == '#') ++n, ++i;
-    else if (name[i] == 'b') --n, ++i;
+    if (name[i] == '#')
+        ++n, ++i;
+    else if (name[i] == 'b')
+        --n, ++i;
     return uint8_t((name[i] - '0') * 12 + n);
 }
 
 struct Chord {
     const char* name;
-    const char* bass;              // root in the bass's octave
-    std::array<const char*, 3> pad;  // voiced close, moving little from chord to chord
-    std::array<const char*, 4> arp;  // what the pluck runs through
+    const char* bass;               // root in the bass's octave
+    std::array<const char*, 3> pad; // voiced close, moving little from chord to chord
+    std::array<const char*, 4> arp; // what the pluck runs through
 };
 
 const Chord kAm{"Am", "A2", {"A4", "C5", "E5"}, {"A5", "C6", "E6", "A6"}};
@@ -85,13 +87,13 @@ std::vector<const Chord*> Progression()
     auto add = [&](std::initializer_list<const Chord*> chords, int times) {
         for (int t = 0; t < times; ++t) bars.insert(bars.end(), chords);
     };
-    add({&kAm, &kF, &kC, &kG}, 2);                     // intro
-    add({&kAm, &kF, &kC, &kG}, 3);                     // a
-    add({&kAm, &kF, &kC, &kG}, 4);                     // b
-    add({&kDm, &kF, &kC, &kE}, 3);                     // c
-    add({&kAm, &kF, &kC, &kG}, 3);                     // d
+    add({&kAm, &kF, &kC, &kG}, 2); // intro
+    add({&kAm, &kF, &kC, &kG}, 3); // a
+    add({&kAm, &kF, &kC, &kG}, 4); // b
+    add({&kDm, &kF, &kC, &kE}, 3); // c
+    add({&kAm, &kF, &kC, &kG}, 3); // d
     add({&kF, &kG, &kE, &kE}, 1);
-    add({&kAm, &kF, &kC, &kG}, 2);                     // e
+    add({&kAm, &kF, &kC, &kG}, 2); // e
     add({&kAm, &kF, &kDm, &kE, &kAm, &kAm}, 1);
     return bars;
 }
@@ -100,14 +102,10 @@ std::vector<const Chord*> Progression()
 using Phrase = std::vector<const char*>;
 
 const Phrase kTheme = {
-    "A5 . . C6 . . E6 . . . D6 . C6 . . .",
-    "A5 . . . . . G5 . A5 . C6 . . . . .",
-    "G5 . . E6 . . D6 . . . C6 . D6 . . .",
-    "B5 . . . . . . . G5 . . . B5 . D6 .",
-    "A5 . . C6 . . E6 . . . A6 . G6 . E6 .",
-    "F6 . . . . . E6 . C6 . A5 . . . . .",
-    "E6 . . D6 . . C6 . . . D6 . E6 . . .",
-    "D6 . . . . . B5 . . . . . - . . .",
+    "A5 . . C6 . . E6 . . . D6 . C6 . . .",  "A5 . . . . . G5 . A5 . C6 . . . . .",
+    "G5 . . E6 . . D6 . . . C6 . D6 . . .",  "B5 . . . . . . . G5 . . . B5 . D6 .",
+    "A5 . . C6 . . E6 . . . A6 . G6 . E6 .", "F6 . . . . . E6 . C6 . A5 . . . . .",
+    "E6 . . D6 . . C6 . . . D6 . E6 . . .",  "D6 . . . . . B5 . . . . . - . . .",
 };
 // The theme's second half when it comes home to A.
 const Phrase kThemeAnswer = {
@@ -117,14 +115,9 @@ const Phrase kThemeAnswer = {
     "D6 . . . . . . . B5 . . . G5 . - .",
 };
 const Phrase kBreakdownLead = {
-    "F5 . . . . . . . A5 . . . . . . .",
-    "C6 . . . . . . . . . . . A5 . C6 .",
-    "E6 . . . . . . . D6 . . . C6 . . .",
-    "B5 . . . . . . . G#5 . . . . . . .",
-    "F6 . . . . . E6 . D6 . . . . . . .",
-    "C6 . . . . . . . A5 . . . C6 . . .",
-    "G5 . . . . . . . E6 . . . D6 . . .",
-    "E6 . . . . . . . . . . . - . . .",
+    "F5 . . . . . . . A5 . . . . . . .",  "C6 . . . . . . . . . . . A5 . C6 .", "E6 . . . . . . . D6 . . . C6 . . .",
+    "B5 . . . . . . . G#5 . . . . . . .", "F6 . . . . . E6 . D6 . . . . . . .", "C6 . . . . . . . A5 . . . C6 . . .",
+    "G5 . . . . . . . E6 . . . D6 . . .", "E6 . . . . . . . . . . . - . . .",
 };
 const Phrase kTurnaround = {
     "A5 . . C6 . . F6 . . . E6 . C6 . . .",
@@ -140,7 +133,11 @@ const Phrase kCadence = {
 
 class Grid {
 public:
-    explicit Grid(int bars) : rows(bars * kRowsPerBar), cells(size_t(rows) * kChannels) {}
+    explicit Grid(int bars)
+        : rows(bars * kRowsPerBar)
+        , cells(size_t(rows) * kChannels)
+    {
+    }
     int Rows() const { return rows; }
     Cell& At(int bar, int row, int channel) { return At(bar * kRowsPerBar + row, channel); }
     Cell& At(int absRow, int channel) { return cells[size_t(absRow) * kChannels + size_t(channel)]; }
@@ -161,8 +158,10 @@ public:
         std::string w;
         for (int row = 0; row < kRowsPerBar && words >> w; ++row) {
             if (w == ".") continue;
-            if (w == "-") Off(bar, row, channel);
-            else Note(bar, row, channel, uint8_t(NoteNumber(w) + transpose), instrument, volume);
+            if (w == "-")
+                Off(bar, row, channel);
+            else
+                Note(bar, row, channel, uint8_t(NoteNumber(w) + transpose), instrument, volume);
         }
     }
 
@@ -215,7 +214,10 @@ void Backbeat(Grid& g, int bar, int volume = 60)
 }
 
 // Hats are written on the kit's scale and sit half as loud again in the mix.
-int HatVolume(int v) { return std::min(60, v * 3 / 2); }
+int HatVolume(int v)
+{
+    return std::min(60, v * 3 / 2);
+}
 
 void OffbeatHats(Grid& g, NoiseSource& rnd, int bar, int volume, bool open)
 {
@@ -250,8 +252,14 @@ void SnareRoll(Grid& g, int bar, int fromRow = 0)
     for (int r = fromRow; r < 16; ++r) g.Note(bar, r, kChSnare, 60, kSnare, 14 + (r - fromRow) * 48 / (15 - fromRow));
 }
 
-void Crash(Grid& g, int bar, int volume = 48) { g.Note(bar, 0, kChCrash, 60, kCrash, volume); }
-void Riser(Grid& g, int bar, int volume = 44) { g.Note(bar, 0, kChRiser, 60, kRiser, volume); }
+void Crash(Grid& g, int bar, int volume = 48)
+{
+    g.Note(bar, 0, kChCrash, 60, kCrash, volume);
+}
+void Riser(Grid& g, int bar, int volume = 44)
+{
+    g.Note(bar, 0, kChRiser, 60, kRiser, volume);
+}
 
 // ---- Bass ----
 
@@ -315,7 +323,7 @@ void Arpeggio(Grid& g, int bar, const Chord& c, int volume)
 // A third below each note of the lead, in the key of A minor.
 void HarmonyBelow(Grid& g, int firstBar, int endBar, int volume)
 {
-    static const int scale[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    static const int scale[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     for (int r = firstBar * kRowsPerBar; r < endBar * kRowsPerBar; ++r) {
         const Cell& lead = g.At(r, kChLead);
         if (lead.note == it_module::kNoNote) continue;
@@ -328,7 +336,7 @@ void HarmonyBelow(Grid& g, int firstBar, int endBar, int volume)
         int degree = -1;
         for (int d = 0; d < 7; ++d)
             if (scale[d] == pc) degree = d;
-        if (degree < 0) continue;  // a note outside the key gets no harmony
+        if (degree < 0) continue; // a note outside the key gets no harmony
         int target = scale[(degree + 5) % 7];
         int down = (pc - target + 12) % 12;
         h = lead;
@@ -408,7 +416,7 @@ void WriteA(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 // Sixteen bars of the whole band under the theme: eight bars of it, its first
 // half again, then `ending`; a fill into what follows.
 void ThemeSection(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords, SectionBars s,
-    const FullBand& band, int crash, int lead, const Phrase& ending)
+                  const FullBand& band, int crash, int lead, const Phrase& ending)
 {
     for (int bar = s.first; bar < s.first + s.bars; ++bar) FullBandBar(g, rnd, bar, chords, band);
     PhraseCrashes(g, s.first, s.first + s.bars, crash, crash * 3 / 4);
@@ -421,8 +429,8 @@ void ThemeSection(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& ch
 void WriteB(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
     ThemeSection(g, rnd, chords, Bars("b"),
-        {.pad = 28, .kick = 60, .snare = 56, .hats = 32, .openHats = false, .bass = 50, .arp = 14}, 50, 52,
-        kThemeAnswer);
+                 {.pad = 28, .kick = 60, .snare = 56, .hats = 32, .openHats = false, .bass = 50, .arp = 14}, 50, 52,
+                 kThemeAnswer);
 }
 
 void WriteC(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
@@ -445,7 +453,7 @@ void WriteC(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
             }
         }
     }
-    g.Off(s.first, 0, kChBass);  // the bass of b's last bar stops with the breakdown
+    g.Off(s.first, 0, kChBass); // the bass of b's last bar stops with the breakdown
     PlayPhrase(g, s.first + 4, kBreakdownLead, 52);
     int last = s.first + s.bars - 1;
     Riser(g, last, 48);
@@ -460,8 +468,8 @@ void WriteD(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
 {
     SectionBars s = Bars("d");
     ThemeSection(g, rnd, chords, s,
-        {.pad = 46, .kick = 64, .snare = 60, .hats = 36, .openHats = true, .bass = 56, .arp = 28}, 56, 50,
-        kTurnaround);
+                 {.pad = 46, .kick = 64, .snare = 60, .hats = 36, .openHats = true, .bass = 56, .arp = 28}, 56, 50,
+                 kTurnaround);
     HarmonyBelow(g, s.first, s.first + 16, 28);
     for (int bar = s.first; bar < s.first + s.bars; ++bar) {
         if ((bar - s.first) % 2 == 1) Crash(g, bar, 34);
@@ -489,7 +497,7 @@ void WriteE(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
         int i = bar - s.first;
         if (i < 8) {
             FullBandBar(g, rnd, bar, chords,
-                {.pad = 36, .kick = 62, .snare = 58, .hats = 32, .openHats = i >= 4, .bass = 52, .arp = 18});
+                        {.pad = 36, .kick = 62, .snare = 58, .hats = 32, .openHats = i >= 4, .bass = 52, .arp = 18});
             continue;
         }
         // The band thins out for the cadence.
@@ -525,7 +533,7 @@ void WriteE(Grid& g, NoiseSource& rnd, const std::vector<const Chord*>& chords)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<SyncEvent> SyncEvents(const it_module::Module& m)
 {
@@ -542,8 +550,9 @@ std::vector<SyncEvent> SyncEvents(const it_module::Module& m)
             for (const auto& [channel, kind] : {std::pair{kChKick, "kick"}, {kChSnare, "snare"}, {kChCrash, "crash"}}) {
                 if (channel >= p.channels) continue;
                 const Cell& c = p.At(row, channel);
-                if (c.note >= it_module::kNoNote) continue;  // no note, cut or off
-                events.push_back({barTick + row * rowTicks, kind, "", c.volume == it_module::kNoVolume ? 64 : c.volume});
+                if (c.note >= it_module::kNoNote) continue; // no note, cut or off
+                events.push_back(
+                    {barTick + row * rowTicks, kind, "", c.volume == it_module::kNoVolume ? 64 : c.volume});
             }
         }
     }
@@ -555,7 +564,8 @@ std::string SyncTableText(const std::vector<SyncEvent>& events)
     std::string text = "# The music's events in ticks of the demo's 5 ms clock, written by musicgen\n"
                        "# from the module it composes: TICK KIND VOLUME, or TICK section NAME.\n";
     for (const SyncEvent& e : events) {
-        text += std::to_string(e.tick) + " " + e.kind + " " + (e.kind == "section" ? e.name : std::to_string(e.volume)) + "\n";
+        text += std::to_string(e.tick) + " " + e.kind + " " +
+                (e.kind == "section" ? e.name : std::to_string(e.volume)) + "\n";
     }
     return text;
 }
@@ -588,7 +598,7 @@ it_module::Module ComposeSong()
     m.instruments = MakeInstruments();
 
     const std::vector<const Chord*> chords = Progression();
-    if (chords.size() != size_t(music_timeline::kTotalBars)) return {};  // CheckModule refuses it
+    if (chords.size() != size_t(music_timeline::kTotalBars)) return {}; // CheckModule refuses it
     Grid g(music_timeline::kTotalBars);
     NoiseSource rnd(kMusicSeed ^ 0x5EC7'10A5ull);
     WriteIntro(g, rnd, chords);

@@ -18,8 +18,8 @@ it_module::Module ComposeSong();
 struct SyncEvent {
     int tick;
     std::string kind;
-    std::string name;  // the section's, else empty
-    int volume;        // the note's, else 64
+    std::string name; // the section's, else empty
+    int volume;       // the note's, else 64
     bool operator==(const SyncEvent&) const = default;
 };
 

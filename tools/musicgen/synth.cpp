@@ -41,9 +41,12 @@ double StateVariableFilter::Process(double in, double cutoffHz)
         band += f * high;
     }
     switch (mode) {
-    case Mode::LowPass: return low;
-    case Mode::BandPass: return band;
-    case Mode::HighPass: return high;
+    case Mode::LowPass:
+        return low;
+    case Mode::BandPass:
+        return band;
+    case Mode::HighPass:
+        return high;
     }
     return low;
 }

@@ -27,7 +27,12 @@ void AddSquare(Buffer& out, double rate, double frequency, double maxHarmonicHz,
 class StateVariableFilter {
 public:
     enum class Mode { LowPass, BandPass, HighPass };
-    StateVariableFilter(double sampleRate, Mode filterMode, double q) : rate(sampleRate), mode(filterMode), damping(1.0 / q) {}
+    StateVariableFilter(double sampleRate, Mode filterMode, double q)
+        : rate(sampleRate)
+        , mode(filterMode)
+        , damping(1.0 / q)
+    {
+    }
     double Process(double in, double cutoffHz);
 
 private:

@@ -32,20 +32,20 @@
 
 namespace music_timeline {
 
-inline constexpr int kTempo = 125;         // tracker tempo ("BPM"): a tracker tick is 2.5 / kTempo s
-inline constexpr int kSpeed = 6;           // tracker ticks per row
+inline constexpr int kTempo = 125; // tracker tempo ("BPM"): a tracker tick is 2.5 / kTempo s
+inline constexpr int kSpeed = 6;   // tracker ticks per row
 inline constexpr int kRowsPerBeat = 4;
-inline constexpr int kRowsPerBar = 16;     // 4/4
+inline constexpr int kRowsPerBar = 16; // 4/4
 inline constexpr int kClockTicksPerSecond = 200;
-inline constexpr int kClockTicksPerRow = 24;   // 6 * 2.5 / 125 s = 0.12 s
-inline constexpr int kClockTicksPerBar = kClockTicksPerRow * kRowsPerBar;  // 384
+inline constexpr int kClockTicksPerRow = 24;                              // 6 * 2.5 / 125 s = 0.12 s
+inline constexpr int kClockTicksPerBar = kClockTicksPerRow * kRowsPerBar; // 384
 
 static_assert(kClockTicksPerRow * kTempo == kSpeed * 2500 * kClockTicksPerSecond / 1000,
               "a row must last a whole number of 5 ms clock ticks");
 
 struct Section {
-    const char* name;   // "intro", "a" .. "e"
-    const char* scene;  // the main scene it plays under
+    const char* name;  // "intro", "a" .. "e"
+    const char* scene; // the main scene it plays under
     int firstBar;
     int bars;
     constexpr int StartTick() const { return firstBar * kClockTicksPerBar; }
@@ -61,11 +61,12 @@ inline constexpr std::array<Section, 6> kSections{{
     {"e", "tolvex_e", 64, 14},
 }};
 
-inline constexpr int kTotalBars = kSections.back().firstBar + kSections.back().bars;  // 78
+inline constexpr int kTotalBars = kSections.back().firstBar + kSections.back().bars; // 78
 inline constexpr int kEndTick = kTotalBars * kClockTicksPerBar;                      // 29952
-inline constexpr int kFinalChordBar = 76;  // the held last chord, fading out to kEndTick
+inline constexpr int kFinalChordBar = 76; // the held last chord, fading out to kEndTick
 
-constexpr bool SectionsTile() {
+constexpr bool SectionsTile()
+{
     int bar = 0;
     for (const Section& s : kSections) {
         if (s.firstBar != bar || s.bars <= 0) return false;

@@ -43,4 +43,3 @@ inline std::optional<std::vector<uint8_t>> BuildArchive(const std::vector<Archiv
 
 // Offset of the i-th entry record in an archive made by BuildArchive.
 uint32_t RecordOffset(size_t index);
-

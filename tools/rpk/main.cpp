@@ -12,13 +12,13 @@
 // of its bytes (0 to 99; 0 is --pack-if-smaller). Unpacking an entry takes
 // far longer than reading the bytes packing saved, so data that barely
 // shrinks (JPEG images, modules of sampled sounds) loads faster plain.
-#include "rpk/archive_format.h"
 #include "archive_writer.h"
 #include "atomic_file.h"
 #include "file_identity.h"
-#include "read_file.h"
-#include "rpk/lzhuf.h"
 #include "kel/message_text.h"
+#include "read_file.h"
+#include "rpk/archive_format.h"
+#include "rpk/lzhuf.h"
 #include "rpk/rpk.h"
 #include "stream/win32_stream.h"
 
@@ -104,8 +104,8 @@ std::optional<ArchiveListing> ListArchive(const std::string& path)
     ReadArchiveDirectory(stream, header, listener);
     listing.leftOut = header.usedCount - static_cast<uint32_t>(listing.entries.size());
     if (listing.leftOut > 0) {
-        std::fprintf(stderr, "rpk: %s: damaged: %u of %u records left out\n", EscapeForMessage(path).c_str(), listing.leftOut,
-                     header.usedCount);
+        std::fprintf(stderr, "rpk: %s: damaged: %u of %u records left out\n", EscapeForMessage(path).c_str(),
+                     listing.leftOut, header.usedCount);
     }
     return listing;
 }
@@ -232,7 +232,7 @@ int Extract(const std::string& archive, const std::string& folder)
     }
     int status = listing->leftOut > 0 ? 1 : 0;
     std::map<std::string, std::string> byFoldedName; // folded name -> first entry
-    std::map<fs::path, std::string> byPath;           // extraction path -> its entry
+    std::map<fs::path, std::string> byPath;          // extraction path -> its entry
     for (const Listed& entry : listing->entries) {
         auto relative = ExtractionPath(entry.name);
         if (!relative) {
@@ -295,7 +295,7 @@ int Pack(ArchivePacking packing, uint32_t leastGainPercent, const std::string& o
         }
         if (name.size() > kLongestServedName) {
             return Fail(name.substr(0, 40) + "...", "the entry name is " + std::to_string(name.size()) +
-                                                       " bytes; the demo finds names of up to 259");
+                                                        " bytes; the demo finds names of up to 259");
         }
         auto [same, first] = byFoldedName.try_emplace(FoldedName(name), name);
         if (!first) {

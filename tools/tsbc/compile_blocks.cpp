@@ -138,8 +138,8 @@ void Compiler::CloseBlock()
         std::vector<WordExpr> all;
         for (auto& row : blockRows) all.insert(all.end(), row.begin(), row.end());
         uint32_t stride = blockRows.empty() ? 0 : static_cast<uint32_t>(4 * blockRows.front().size());
-        Emit(kOpSendObjectMessages, {Literal(static_cast<uint32_t>(blockRows.size())), RecordRef(all), Literal(stride),
-                                     Literal(blockCode)});
+        Emit(kOpSendObjectMessages,
+             {Literal(static_cast<uint32_t>(blockRows.size())), RecordRef(all), Literal(stride), Literal(blockCode)});
         break;
     }
     case BlockKind::kDataKeys: {
@@ -151,7 +151,8 @@ void Compiler::CloseBlock()
         dataPieces.push_back(std::move(piece));
         break;
     }
-    case BlockKind::kNone: break;
+    case BlockKind::kNone:
+        break;
     }
     lineNo = saveLine;
     block = BlockKind::kNone;

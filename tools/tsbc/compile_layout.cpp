@@ -24,14 +24,22 @@ void Compiler::HeaderStatement(bool layout)
         pos += 2;
         auto value = Number(NameContext::kNone, key);
         if (!value) return;
-        if (!layout && key == "signature") header0 = *value;
-        else if (!layout && key == "version") header4 = *value;
-        else if (!layout && key == "reserved") header32 = *value;
-        else if (!layout && key == "workSize") workSize = *value;
-        else if (!layout && key == "dataExtra") dataExtra = *value;
-        else if (layout && key == "codeOffset") codeOffset = *value;
-        else if (layout && key == "dataOffset") dataOffset = *value;
-        else if (layout && key == "size") bodySize = *value;
+        if (!layout && key == "signature")
+            header0 = *value;
+        else if (!layout && key == "version")
+            header4 = *value;
+        else if (!layout && key == "reserved")
+            header32 = *value;
+        else if (!layout && key == "workSize")
+            workSize = *value;
+        else if (!layout && key == "dataExtra")
+            dataExtra = *value;
+        else if (layout && key == "codeOffset")
+            codeOffset = *value;
+        else if (layout && key == "dataOffset")
+            dataOffset = *value;
+        else if (layout && key == "size")
+            bodySize = *value;
         else {
             Fail("unknown " + std::string(layout ? "Layout" : "Header") + " field " + Shown(key) + " (" +
                  (layout ? "codeOffset, dataOffset, size" : "signature, version, reserved, workSize, dataExtra") + ")");
@@ -73,9 +81,12 @@ CompileResult Compiler::Finish()
 
     auto resolve = [&](const WordExpr& word) -> uint32_t {
         switch (word.kind) {
-        case WordExpr::Kind::kLiteral: return word.value;
-        case WordExpr::Kind::kDataEnd: return dataSize;
-        case WordExpr::Kind::kItem: return itemOffsets[word.item];
+        case WordExpr::Kind::kLiteral:
+            return word.value;
+        case WordExpr::Kind::kDataEnd:
+            return dataSize;
+        case WordExpr::Kind::kItem:
+            return itemOffsets[word.item];
         case WordExpr::Kind::kLabel: {
             uint32_t base = 0;
             if (AllDigits(word.label)) {

@@ -15,14 +15,22 @@ namespace {
 const NameTable* TableFor(NameContext context)
 {
     switch (context) {
-    case NameContext::kObjectType: return &ObjectTypeNames();
-    case NameContext::kMeshType: return &MeshTypeNames();
-    case NameContext::kObjectMessage: return &ObjectMessageNames();
-    case NameContext::kMeshMessage: return &MeshMessageNames();
-    case NameContext::kMeshValue: return &MeshValueNames();
-    case NameContext::kSlot: return &ControllerSlotNames();
-    case NameContext::kControllerType: return &ControllerTypeNames();
-    case NameContext::kNone: return nullptr;
+    case NameContext::kObjectType:
+        return &ObjectTypeNames();
+    case NameContext::kMeshType:
+        return &MeshTypeNames();
+    case NameContext::kObjectMessage:
+        return &ObjectMessageNames();
+    case NameContext::kMeshMessage:
+        return &MeshMessageNames();
+    case NameContext::kMeshValue:
+        return &MeshValueNames();
+    case NameContext::kSlot:
+        return &ControllerSlotNames();
+    case NameContext::kControllerType:
+        return &ControllerTypeNames();
+    case NameContext::kNone:
+        return nullptr;
     }
     return nullptr;
 }
@@ -30,14 +38,22 @@ const NameTable* TableFor(NameContext context)
 std::string_view ContextNoun(NameContext context)
 {
     switch (context) {
-    case NameContext::kObjectType: return "object type";
-    case NameContext::kMeshType: return "mesh type";
-    case NameContext::kObjectMessage: return "message";
-    case NameContext::kMeshMessage: return "mesh message";
-    case NameContext::kMeshValue: return "mesh value";
-    case NameContext::kSlot: return "controller slot";
-    case NameContext::kControllerType: return "controller type";
-    case NameContext::kNone: return "name";
+    case NameContext::kObjectType:
+        return "object type";
+    case NameContext::kMeshType:
+        return "mesh type";
+    case NameContext::kObjectMessage:
+        return "message";
+    case NameContext::kMeshMessage:
+        return "mesh message";
+    case NameContext::kMeshValue:
+        return "mesh value";
+    case NameContext::kSlot:
+        return "controller slot";
+    case NameContext::kControllerType:
+        return "controller type";
+    case NameContext::kNone:
+        return "name";
     }
     return "name";
 }
@@ -52,8 +68,9 @@ std::optional<uint16_t> OpcodeByName(std::string_view name)
 
 std::vector<std::string_view> CommandNames()
 {
-    std::vector<std::string_view> names = {"Descend", "Ascend", "Controller", "Keys", "DeleteController",
-                                           "raw", "rawcode", "Header", "Layout", "Fill", "Data"};
+    std::vector<std::string_view> names = {"Descend",          "Ascend", "Controller", "Keys",
+                                           "DeleteController", "raw",    "rawcode",    "Header",
+                                           "Layout",           "Fill",   "Data"};
     for (const OpcodeInfo& info : kOpcodeTable) {
         if (!info.command.empty()) names.push_back(info.command);
     }
@@ -282,8 +299,8 @@ std::optional<uint32_t> Compiler::ParamCode(ParamKind kind, const std::string& c
     }
     if (param) {
         static constexpr std::string_view kSetter[] = {"SetObjectInt", "SetObjectFloat", "SetObjectString"};
-        Fail(Shown(token.text) + " is set with " + std::string(kSetter[static_cast<int>(param->kind)]) +
-             ", not " + command);
+        Fail(Shown(token.text) + " is set with " + std::string(kSetter[static_cast<int>(param->kind)]) + ", not " +
+             command);
         return std::nullopt;
     }
     std::vector<std::string_view> names;
@@ -481,7 +498,8 @@ std::optional<std::vector<uint8_t>> Compiler::HexBytes()
         // Hex digits lex as numbers or words depending on their first character.
         std::string digits = token.text;
         bool hex = (token.type == TokenType::kNumber || token.type == TokenType::kWord) && digits.size() % 2 == 0 &&
-                   std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+                   std::all_of(digits.begin(), digits.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
         if (!hex) {
             Fail("bad hex bytes " + Shown(token.text) + " (pairs of hex digits expected)");
             return std::nullopt;
@@ -535,7 +553,8 @@ void Compiler::Statement(const std::string& command)
         }
         ExpectEnd(command);
         if (lineFailed) return;
-        Emit(kOpSendObjectMessage, {Literal(command == "Controller" ? kMsgCreateController : kMsgDeleteController), RecordRef(words)});
+        Emit(kOpSendObjectMessage,
+             {Literal(command == "Controller" ? kMsgCreateController : kMsgDeleteController), RecordRef(words)});
         return;
     }
     if (command == "Keys") {
@@ -609,8 +628,7 @@ CompileResult Compiler::Run(std::string_view text)
             if (block != BlockKind::kNone) {
                 if (first.type == TokenType::kWord && first.text == "End" && lexed.tokens.size() == 1) {
                     CloseBlock();
-                } else if (first.type == TokenType::kWord && first.text != "End" &&
-                           block != BlockKind::kMessages) {
+                } else if (first.type == TokenType::kWord && first.text != "End" && block != BlockKind::kMessages) {
                     // A command inside a key table: the table lacks its End.
                     Error(blockLine, "Keys block has no End");
                     block = BlockKind::kNone;
@@ -630,7 +648,8 @@ CompileResult Compiler::Run(std::string_view text)
         start = end + 1;
     }
     if (block != BlockKind::kNone) {
-        Error(blockLine, block == BlockKind::kMessages ? "SendObjectMessages block has no End" : "Keys block has no End");
+        Error(blockLine,
+              block == BlockKind::kMessages ? "SendObjectMessages block has no End" : "Keys block has no End");
     }
     return Finish();
 }

@@ -49,8 +49,8 @@ struct CodePiece {
 // An explicit Data item: literal bytes and words to resolve, in order.
 struct DataPiece {
     std::string label;
-    std::vector<uint8_t> bytes;               // when words is empty
-    std::vector<WordExpr> words;              // a words item
+    std::vector<uint8_t> bytes;  // when words is empty
+    std::vector<WordExpr> words; // a words item
     int line = 0;
 };
 
@@ -84,7 +84,10 @@ std::string Shown(std::string_view word);
 
 class Compiler {
 public:
-    explicit Compiler(std::string_view fileName) : file(fileName) {}
+    explicit Compiler(std::string_view fileName)
+        : file(fileName)
+    {
+    }
 
     CompileResult Run(std::string_view text);
 

@@ -67,7 +67,11 @@ enum class ItemKind { kString, kWords, kBytes, kKeys };
 
 struct Item {
     Item(uint32_t from, uint32_t to, ItemKind what, uint32_t type = 0, std::string note = {})
-        : start(from), end(to), kind(what), controllerType(type), comment(std::move(note))
+        : start(from)
+        , end(to)
+        , kind(what)
+        , controllerType(type)
+        , comment(std::move(note))
     {
     }
     uint32_t start, end;
@@ -78,7 +82,10 @@ struct Item {
 
 class Decompiler {
 public:
-    explicit Decompiler(std::span<const uint8_t> file) : bytes(file) {}
+    explicit Decompiler(std::span<const uint8_t> file)
+        : bytes(file)
+    {
+    }
 
     DecompileResult Run();
 
@@ -113,9 +120,9 @@ private:
 
     std::set<uint32_t> stringRefs, recordRefs, points;
     std::map<uint32_t, uint32_t> refUses;              // data offset -> instructions naming it
-    std::map<uint32_t, uint32_t> knownLength;           // record offset -> bytes
-    std::map<uint32_t, uint32_t> keyBlockType;          // 2001 record offset -> controller type
-    std::vector<std::optional<uint32_t>> instrKeyType;  // per instruction: type of its 2001 block
+    std::map<uint32_t, uint32_t> knownLength;          // record offset -> bytes
+    std::map<uint32_t, uint32_t> keyBlockType;         // 2001 record offset -> controller type
+    std::vector<std::optional<uint32_t>> instrKeyType; // per instruction: type of its 2001 block
     std::vector<Item> items;
     std::set<uint32_t> labelled; // item starts that get a label
 };
@@ -251,8 +258,8 @@ void Decompiler::Partition()
             auto known = knownLength.find(p);
             uint32_t end = known != knownLength.end() ? p + known->second : next;
             if (auto keys = keyBlockType.find(p); keys != keyBlockType.end() && known != knownLength.end()) {
-                items.push_back({p, p + 4, ItemKind::kWords, 0,
-                                 "slot " + std::string(NameOf(ControllerSlotNames(), DataWord(p)))});
+                items.push_back(
+                    {p, p + 4, ItemKind::kWords, 0, "slot " + std::string(NameOf(ControllerSlotNames(), DataWord(p)))});
                 items.push_back({p + 4, end, ItemKind::kKeys, keys->second});
                 p = end;
                 continue;
@@ -279,7 +286,8 @@ void Decompiler::Partition()
         p = end;
     }
     for (uint32_t ref : points) {
-        auto it = std::upper_bound(items.begin(), items.end(), ref, [](uint32_t r, const Item& item) { return r < item.start; });
+        auto it = std::upper_bound(items.begin(), items.end(), ref,
+                                   [](uint32_t r, const Item& item) { return r < item.start; });
         labelled.insert(std::prev(it)->start);
     }
 }
@@ -287,7 +295,8 @@ void Decompiler::Partition()
 std::string Decompiler::RefText(uint32_t offset) const
 {
     if (offset >= dataSize) return "@" + std::to_string(offset);
-    auto it = std::upper_bound(items.begin(), items.end(), offset, [](uint32_t r, const Item& item) { return r < item.start; });
+    auto it = std::upper_bound(items.begin(), items.end(), offset,
+                               [](uint32_t r, const Item& item) { return r < item.start; });
     const Item& item = *std::prev(it);
     std::string text = "@d" + std::to_string(item.start);
     if (offset != item.start) text += "+" + std::to_string(offset - item.start);
@@ -458,8 +467,12 @@ std::optional<std::string> Decompiler::RenderInstruction(const Instr& instr, boo
             }
             break;
         }
-        case ArgKind::kFloat: out += FormatFloat(v); break;
-        case ArgKind::kColor: out += FormatColor(v, kAmbientAlpha); break;
+        case ArgKind::kFloat:
+            out += FormatFloat(v);
+            break;
+        case ArgKind::kColor:
+            out += FormatColor(v, kAmbientAlpha);
+            break;
         case ArgKind::kString: {
             if (!inlineData) {
                 out += RefText(v);
@@ -481,7 +494,9 @@ std::optional<std::string> Decompiler::RenderInstruction(const Instr& instr, boo
             out += MessageWords(*record, 0);
             break;
         }
-        default: out += FormatInt(v); break;
+        default:
+            out += FormatInt(v);
+            break;
         }
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();

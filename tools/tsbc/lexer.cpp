@@ -95,12 +95,24 @@ LexedLine LexLine(std::string_view line)
                     char e = line[j + 1];
                     j += 2;
                     switch (e) {
-                    case '\\': bytes += '\\'; break;
-                    case '"': bytes += '"'; break;
-                    case '\'': bytes += '\''; break;
-                    case 'n': bytes += '\n'; break;
-                    case 'r': bytes += '\r'; break;
-                    case 't': bytes += '\t'; break;
+                    case '\\':
+                        bytes += '\\';
+                        break;
+                    case '"':
+                        bytes += '"';
+                        break;
+                    case '\'':
+                        bytes += '\'';
+                        break;
+                    case 'n':
+                        bytes += '\n';
+                        break;
+                    case 'r':
+                        bytes += '\r';
+                        break;
+                    case 't':
+                        bytes += '\t';
+                        break;
                     case 'x': {
                         int hi = j < line.size() ? HexValue(line[j]) : -1;
                         int lo = j + 1 < line.size() ? HexValue(line[j + 1]) : -1;
@@ -174,11 +186,21 @@ std::string QuoteString(std::string_view bytes)
     for (char c : bytes) {
         unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20 || u >= 0x7F) {
                 char hex[8];

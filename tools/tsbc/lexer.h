@@ -18,7 +18,7 @@ enum class TokenType { kWord, kNumber, kString, kColor, kLabel, kComma, kEquals 
 
 struct Token {
     TokenType type;
-    std::string text; // a word or number as written; a string's bytes; a colour's hex digits; a label's name
+    std::string text;     // a word or number as written; a string's bytes; a colour's hex digits; a label's name
     long long addend = 0; // a label's +N / -N
 };
 

@@ -30,8 +30,8 @@ uint32_t ColorFromHex(std::string_view digits, uint32_t defaultAlpha);
 
 // `floatLooking` adds ".0" where the shortest form would read as an integer.
 std::string FormatFloat(uint32_t bits, bool floatLooking = false);
-std::string FormatInt(uint32_t value);   // signed decimal
-std::string FormatHex(uint32_t value);   // 0x%08X
+std::string FormatInt(uint32_t value); // signed decimal
+std::string FormatHex(uint32_t value); // 0x%08X
 // #RRGGBB when the top byte is `defaultAlpha`, else #RRGGBBAA.
 std::string FormatColor(uint32_t value, uint32_t defaultAlpha);
 // An untyped word: small integers in decimal, plausible floats as floats,

@@ -21,11 +21,10 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tsbc IN.tss [-o OUT.TSB]\n"
-    "       tsbc --decompile IN.TSB [-o OUT.tss]\n"
-    "Compiles scene-script text to a compiled script, or decompiles one to text\n"
-    "(on standard output unless -o is given).\n";
+constexpr const char* kUsage = "usage: tsbc IN.tss [-o OUT.TSB]\n"
+                               "       tsbc --decompile IN.TSB [-o OUT.tss]\n"
+                               "Compiles scene-script text to a compiled script, or decompiles one to text\n"
+                               "(on standard output unless -o is given).\n";
 
 int Fail(const std::string& message)
 {
@@ -73,8 +72,9 @@ int main(int argc, char** argv)
             std::cout.flush();
             return std::cout ? 0 : Fail("cannot write standard output");
         }
-        std::string error = tool_files::WriteFileAtomically(
-            output, {reinterpret_cast<const uint8_t*>(result.text.data()), result.text.size()});
+        std::string error = tool_files::WriteFileAtomically(output,
+                                                            {reinterpret_cast<const uint8_t*>(result.text.data()),
+                                                             result.text.size()});
         return error.empty() ? 0 : Fail(error);
     }
 

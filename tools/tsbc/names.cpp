@@ -8,7 +8,10 @@ namespace tsbc {
 
 namespace {
 
-constexpr uint32_t U(int64_t v) { return static_cast<uint32_t>(v); }
+constexpr uint32_t U(int64_t v)
+{
+    return static_cast<uint32_t>(v);
+}
 
 const std::vector<NamedValue> kLightKinds = {
     {"directional", U(kLightDirectional)},
@@ -21,8 +24,8 @@ const std::vector<NamedValue> kLightKinds = {
 const NameTable& ObjectTypeNames()
 {
     static const NameTable table = {
-        {"group", kObjectTypeGroup},   {"light", kObjectTypeLight},     {"camera", kObjectTypeCamera},
-        {"mesh", kObjectTypeMesh},     {"emitter", kObjectTypeEmitter},
+        {"group", kObjectTypeGroup}, {"light", kObjectTypeLight},     {"camera", kObjectTypeCamera},
+        {"mesh", kObjectTypeMesh},   {"emitter", kObjectTypeEmitter},
     };
     return table;
 }
@@ -74,18 +77,12 @@ const NameTable& ControllerSlotNames()
 const NameTable& ControllerTypeNames()
 {
     static const NameTable table = {
-        {"tcb-float", kControllerTcbFloat},
-        {"tcb-vector", kControllerTcbVector},
-        {"tcb-rotation", kControllerTcbRotation},
-        {"linear-float", kControllerLinearFloat},
-        {"linear-vector", kControllerLinearVector},
-        {"linear-rotation", kControllerLinearRotation},
-        {"linear-int", kControllerLinearInt},
-        {"tcb-int", kControllerTcbInt},
-        {"step-int", kControllerStepInt},
-        {"step-float", kControllerStepFloat},
-        {"step-vector", kControllerStepVector},
-        {"step-rotation", kControllerStepRotation},
+        {"tcb-float", kControllerTcbFloat},         {"tcb-vector", kControllerTcbVector},
+        {"tcb-rotation", kControllerTcbRotation},   {"linear-float", kControllerLinearFloat},
+        {"linear-vector", kControllerLinearVector}, {"linear-rotation", kControllerLinearRotation},
+        {"linear-int", kControllerLinearInt},       {"tcb-int", kControllerTcbInt},
+        {"step-int", kControllerStepInt},           {"step-float", kControllerStepFloat},
+        {"step-vector", kControllerStepVector},     {"step-rotation", kControllerStepRotation},
     };
     return table;
 }
@@ -93,8 +90,9 @@ const NameTable& ControllerTypeNames()
 const NameTable& MeshTypeNames()
 {
     // Any other number makes a plain mesh too.
-    static const NameTable table = {
-        {"plain", kMeshTypePlain}, {"indexed", kMeshTypeIndexed}, {"flat-mirror", kMeshTypeFlatMirror}};
+    static const NameTable table = {{"plain", kMeshTypePlain},
+                                    {"indexed", kMeshTypeIndexed},
+                                    {"flat-mirror", kMeshTypeFlatMirror}};
     return table;
 }
 
@@ -228,8 +226,8 @@ std::string Suggest(std::string_view name, const std::vector<std::string_view>& 
     // with nothing.
     const size_t limit = std::max<size_t>(2, name.size() / 3);
     for (std::string_view candidate : candidates) {
-        const size_t apart =
-            name.size() > candidate.size() ? name.size() - candidate.size() : candidate.size() - name.size();
+        const size_t apart = name.size() > candidate.size() ? name.size() - candidate.size()
+                                                            : candidate.size() - name.size();
         if (apart > limit) continue;
         size_t d = EditDistance(name, candidate);
         if (best.empty() || d < bestDistance) {
@@ -275,13 +273,19 @@ std::string KeyColumns(uint32_t controllerType)
     static constexpr std::string_view kTcb = " tension continuity bias easeOut easeIn";
     std::string columns = "time";
     switch (controllerType) {
-    case kControllerLinearFloat: case kControllerLinearInt: case kControllerStepInt: case kControllerStepFloat:
+    case kControllerLinearFloat:
+    case kControllerLinearInt:
+    case kControllerStepInt:
+    case kControllerStepFloat:
         return columns + " value";
-    case kControllerLinearVector: case kControllerStepVector:
+    case kControllerLinearVector:
+    case kControllerStepVector:
         return columns + " x y z";
-    case kControllerLinearRotation: case kControllerStepRotation:
+    case kControllerLinearRotation:
+    case kControllerStepRotation:
         return columns + " w x y z";
-    case kControllerTcbFloat: case kControllerTcbInt:
+    case kControllerTcbFloat:
+    case kControllerTcbInt:
         return columns + std::string(kTcb) + " value";
     case kControllerTcbVector:
         return columns + std::string(kTcb) + " x y z";

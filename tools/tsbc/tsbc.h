@@ -28,8 +28,8 @@ inline constexpr uint32_t kSignature = 0x43425354; // "TSBC" as stored
 inline constexpr uint32_t kFormatVersion = 1;
 
 struct CompileResult {
-    std::vector<uint8_t> bytes;       // the compiled script when errors is empty
-    std::vector<std::string> errors;  // "FILE:LINE: message", in line order
+    std::vector<uint8_t> bytes;      // the compiled script when errors is empty
+    std::vector<std::string> errors; // "FILE:LINE: message", in line order
     bool Ok() const { return errors.empty(); }
 };
 

@@ -2,9 +2,7 @@
 
 Controller::~Controller() = default;
 
-void Controller::Evaluate(int32_t, void*, uint32_t) const
-{
-}
+void Controller::Evaluate(int32_t, void*, uint32_t) const {}
 
 int32_t Controller::GetEndTime() const
 {
@@ -16,26 +14,18 @@ int32_t Controller::AddKey(int32_t, const void*)
     return 0;
 }
 
-void Controller::GetKey(int32_t, void*) const
-{
-}
+void Controller::GetKey(int32_t, void*) const {}
 
-void Controller::SetKey(int32_t, const void*)
-{
-}
+void Controller::SetKey(int32_t, const void*) {}
 
-void Controller::RemoveKey(int32_t)
-{
-}
+void Controller::RemoveKey(int32_t) {}
 
 int32_t Controller::GetKeyCount() const
 {
     return 0;
 }
 
-void Controller::Prepare()
-{
-}
+void Controller::Prepare() {}
 
 int32_t Controller::LoadKeys(const uint8_t*, uint32_t)
 {

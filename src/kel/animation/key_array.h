@@ -19,10 +19,11 @@
 // Where an evaluation time falls among the keys (see KeyArray::Search).
 struct KeySearch {
     int32_t index; // the last key at or before the time; -1 before the first
-    bool exact; // key `index` has exactly the time searched for
+    bool exact;    // key `index` has exactly the time searched for
 };
 
-template <typename Key> class KeyArray {
+template <typename Key>
+class KeyArray {
 public:
     static constexpr int32_t kGrowStep = 256;
 
@@ -75,34 +76,29 @@ private:
     int32_t count_ = 0;
 };
 
-template <typename Key> int32_t KeyArray<Key>::Add(int32_t time, const Key& key)
+template <typename Key>
+int32_t KeyArray<Key>::Add(int32_t time, const Key& key)
 {
     const int32_t at = InsertionIndex(time);
-    if (count_ == capacity_)
-        Grow();
-    for (int32_t i = count_; i > at; --i)
-        keys_[i] = keys_[i - 1];
+    if (count_ == capacity_) Grow();
+    for (int32_t i = count_; i > at; --i) keys_[i] = keys_[i - 1];
     keys_[at] = key;
     keys_[at].time = time;
     return ++count_;
 }
 
-template <typename Key> int32_t KeyArray<Key>::InsertionIndex(int32_t time) const
+template <typename Key>
+int32_t KeyArray<Key>::InsertionIndex(int32_t time) const
 {
-    if (count_ == 0)
-        return 0;
-    if (keys_[count_ - 1].time <= time)
-        return count_;
-    if (keys_[0].time > time)
-        return 0;
-    if (keys_[0].time == time)
-        return 1;
+    if (count_ == 0) return 0;
+    if (keys_[count_ - 1].time <= time) return count_;
+    if (keys_[0].time > time) return 0;
+    if (keys_[0].time == time) return 1;
     int32_t lo = 0;
     int32_t hi = count_ - 1;
     while (hi - lo > 1) {
         const int32_t mid = (lo + hi) / 2;
-        if (keys_[mid].time == time)
-            return mid + 1;
+        if (keys_[mid].time == time) return mid + 1;
         if (keys_[mid].time < time)
             lo = mid;
         else
@@ -111,33 +107,30 @@ template <typename Key> int32_t KeyArray<Key>::InsertionIndex(int32_t time) cons
     return lo + 1;
 }
 
-template <typename Key> void KeyArray<Key>::Remove(int32_t index)
+template <typename Key>
+void KeyArray<Key>::Remove(int32_t index)
 {
-    if (count_ == 0)
-        return;
-    for (int32_t i = index; i + 1 < count_; ++i)
-        keys_[i] = keys_[i + 1];
+    if (count_ == 0) return;
+    for (int32_t i = index; i + 1 < count_; ++i) keys_[i] = keys_[i + 1];
     --count_;
 }
 
-template <typename Key> void KeyArray<Key>::Free()
+template <typename Key>
+void KeyArray<Key>::Free()
 {
     keys_.reset();
     capacity_ = 0;
     count_ = 0;
 }
 
-template <typename Key> KeySearch KeyArray<Key>::Search(int32_t time) const
+template <typename Key>
+KeySearch KeyArray<Key>::Search(int32_t time) const
 {
     const int32_t last = count_ - 1;
-    if (keys_[last].time < time)
-        return { last, false };
-    if (keys_[last].time == time)
-        return { last, true };
-    if (keys_[0].time > time)
-        return { -1, false };
-    if (keys_[0].time == time)
-        return { 0, true };
+    if (keys_[last].time < time) return {last, false};
+    if (keys_[last].time == time) return {last, true};
+    if (keys_[0].time > time) return {-1, false};
+    if (keys_[0].time == time) return {0, true};
     int32_t lo = 0;
     int32_t hi = last;
     while (hi - lo > 1) {
@@ -145,21 +138,21 @@ template <typename Key> KeySearch KeyArray<Key>::Search(int32_t time) const
         if (keys_[mid].time < time)
             lo = mid;
         else if (keys_[mid].time == time)
-            return { mid, true };
+            return {mid, true};
         else
             hi = mid;
     }
-    return { lo, false };
+    return {lo, false};
 }
 
-template <typename Key> void KeyArray<Key>::Grow()
+template <typename Key>
+void KeyArray<Key>::Grow()
 {
     const int32_t newCapacity = capacity_ + growStep_;
     // make_unique value-initialises: every record starts at the record
     // type's initial values, identity quaternions included.
     std::unique_ptr<Key[]> block = std::make_unique<Key[]>(static_cast<size_t>(newCapacity));
-    for (int32_t i = 0; i < count_; ++i)
-        block[i] = keys_[i];
+    for (int32_t i = 0; i < count_; ++i) block[i] = keys_[i];
     keys_ = std::move(block);
     capacity_ = newCapacity;
 }

@@ -39,17 +39,17 @@ static_assert(sizeof(ScalarValue) == 4, "a scalar key value is 32 bits");
 
 struct ScalarKey {
     int32_t time = 0;
-    ScalarValue value = { 0 };
+    ScalarValue value = {0};
 };
 
 struct VectorKey {
     int32_t time = 0;
-    Float3 value = { 0.0f, 0.0f, 0.0f };
+    Float3 value = {0.0f, 0.0f, 0.0f};
 };
 
 struct RotationKey {
     int32_t time = 0;
-    Quat4 value = { 1.0f, 0.0f, 0.0f, 0.0f };
+    Quat4 value = {1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // Tension, continuity and bias shape the curve's tangent at the key; easeOut
@@ -62,9 +62,9 @@ struct TcbScalarKey {
     float bias = 0.0f;
     float easeOut = 0.0f;
     float easeIn = 0.0f;
-    ScalarValue value = { 0 };
-    ScalarValue outTangent = { 0 };
-    ScalarValue inTangent = { 0 };
+    ScalarValue value = {0};
+    ScalarValue outTangent = {0};
+    ScalarValue inTangent = {0};
 };
 
 struct TcbVectorKey {
@@ -74,9 +74,9 @@ struct TcbVectorKey {
     float bias = 0.0f;
     float easeOut = 0.0f;
     float easeIn = 0.0f;
-    Float3 value = { 0.0f, 0.0f, 0.0f };
-    Float3 outTangent = { 0.0f, 0.0f, 0.0f };
-    Float3 inTangent = { 0.0f, 0.0f, 0.0f };
+    Float3 value = {0.0f, 0.0f, 0.0f};
+    Float3 outTangent = {0.0f, 0.0f, 0.0f};
+    Float3 inTangent = {0.0f, 0.0f, 0.0f};
 };
 
 struct TcbRotationKey {
@@ -86,9 +86,9 @@ struct TcbRotationKey {
     float bias = 0.0f;
     float easeOut = 0.0f;
     float easeIn = 0.0f;
-    Quat4 value = { 1.0f, 0.0f, 0.0f, 0.0f };
-    Quat4 inControl = { 1.0f, 0.0f, 0.0f, 0.0f };
-    Quat4 outControl = { 1.0f, 0.0f, 0.0f, 0.0f };
+    Quat4 value = {1.0f, 0.0f, 0.0f, 0.0f};
+    Quat4 inControl = {1.0f, 0.0f, 0.0f, 0.0f};
+    Quat4 outControl = {1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 static_assert(sizeof(ScalarKey) == 8);

@@ -22,7 +22,8 @@
 #include <cstdint>
 #include <cstring>
 
-template <typename Key> class KeyedController : public Controller {
+template <typename Key>
+class KeyedController : public Controller {
 public:
     void Evaluate(int32_t time, void* value, uint32_t valueSize) const override;
     int32_t GetEndTime() const override;
@@ -53,11 +54,11 @@ private:
     }
 };
 
-template <typename Key> void KeyedController<Key>::Evaluate(int32_t time, void* value, uint32_t valueSize) const
+template <typename Key>
+void KeyedController<Key>::Evaluate(int32_t time, void* value, uint32_t valueSize) const
 {
     const int32_t n = keys_.Count();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     const KeySearch found = keys_.Search(time);
     if (found.index == n - 1) {
         WriteValue(keys_.At(n - 1).value, value, valueSize);
@@ -78,48 +79,49 @@ template <typename Key> void KeyedController<Key>::Evaluate(int32_t time, void* 
     }
 }
 
-template <typename Key> int32_t KeyedController<Key>::GetEndTime() const
+template <typename Key>
+int32_t KeyedController<Key>::GetEndTime() const
 {
     return keys_.Count() == 0 ? 0 : keys_.At(keys_.Count() - 1).time;
 }
 
-template <typename Key> int32_t KeyedController<Key>::AddKey(int32_t time, const void* key)
+template <typename Key>
+int32_t KeyedController<Key>::AddKey(int32_t time, const void* key)
 {
     return keys_.Add(time, *static_cast<const Key*>(key));
 }
 
-template <typename Key> void KeyedController<Key>::GetKey(int32_t index, void* key) const
+template <typename Key>
+void KeyedController<Key>::GetKey(int32_t index, void* key) const
 {
-    if (Contains(index))
-        *static_cast<Key*>(key) = keys_.At(index);
+    if (Contains(index)) *static_cast<Key*>(key) = keys_.At(index);
 }
 
-template <typename Key> void KeyedController<Key>::SetKey(int32_t index, const void* key)
+template <typename Key>
+void KeyedController<Key>::SetKey(int32_t index, const void* key)
 {
-    if (!Contains(index))
-        return;
+    if (!Contains(index)) return;
     Key& target = keys_.At(index);
     const int32_t time = target.time;
     target = *static_cast<const Key*>(key);
     target.time = time;
 }
 
-template <typename Key> void KeyedController<Key>::RemoveKey(int32_t index)
+template <typename Key>
+void KeyedController<Key>::RemoveKey(int32_t index)
 {
-    if (Contains(index))
-        keys_.Remove(index);
+    if (Contains(index)) keys_.Remove(index);
 }
 
-template <typename Key> int32_t KeyedController<Key>::LoadKeys(const uint8_t* block, uint32_t available)
+template <typename Key>
+int32_t KeyedController<Key>::LoadKeys(const uint8_t* block, uint32_t available)
 {
-    if (block == nullptr || available < 4)
-        return 0;
+    if (block == nullptr || available < 4) return 0;
     const int32_t count = ReadScriptInt32(block);
     const uint32_t recordSize = kScriptKeySize<Key>;
     static_assert(kScriptKeySize<Key> > 0, "every key record type has a script layout");
     const int32_t size = ScriptBlockSize(count, recordSize, available);
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     keys_.Free();
     for (int32_t i = 0; i < count; ++i) {
         Key key;

@@ -21,7 +21,7 @@ void LinearVectorController::Interpolate(const VectorKey& from, const VectorKey&
 {
     const Float3& a = from.value;
     const Float3& b = to.value;
-    *static_cast<Float3*>(value) = { Lerp(a.x, b.x, s), Lerp(a.y, b.y, s), Lerp(a.z, b.z, s) };
+    *static_cast<Float3*>(value) = {Lerp(a.x, b.x, s), Lerp(a.y, b.y, s), Lerp(a.z, b.z, s)};
 }
 
 void LinearRotationController::Interpolate(const RotationKey& from, const RotationKey& to, float s, void* value) const

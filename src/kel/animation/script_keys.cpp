@@ -8,8 +8,8 @@ namespace {
 
 uint32_t ReadBits(const uint8_t* bytes)
 {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
-        | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 float ReadFloat(const uint8_t* bytes)
@@ -26,17 +26,18 @@ ScalarValue ReadScalar(const uint8_t* bytes)
 
 Float3 ReadFloat3(const uint8_t* bytes)
 {
-    return { ReadFloat(bytes), ReadFloat(bytes + 4), ReadFloat(bytes + 8) };
+    return {ReadFloat(bytes), ReadFloat(bytes + 4), ReadFloat(bytes + 8)};
 }
 
 Quat4 ReadQuat4(const uint8_t* bytes)
 {
-    return { ReadFloat(bytes), ReadFloat(bytes + 4), ReadFloat(bytes + 8), ReadFloat(bytes + 12) };
+    return {ReadFloat(bytes), ReadFloat(bytes + 4), ReadFloat(bytes + 8), ReadFloat(bytes + 12)};
 }
 
 // time, tension, continuity, bias, easeOut, easeIn: the 24 bytes that open
 // every TCB record. Returns the bytes read.
-template <typename Key> uint32_t ReadTcbHeader(const uint8_t* record, Key& key)
+template <typename Key>
+uint32_t ReadTcbHeader(const uint8_t* record, Key& key)
 {
     key.time = ReadScriptInt32(record);
     key.tension = ReadFloat(record + 4);
@@ -89,12 +90,9 @@ void ReadScriptKey(const uint8_t* record, TcbRotationKey& key)
 
 int32_t ScriptBlockSize(int32_t count, uint32_t recordSize, uint32_t available)
 {
-    if (available < 4)
-        return 0;
-    if (count <= 0)
-        return 4;
+    if (available < 4) return 0;
+    if (count <= 0) return 4;
     const uint64_t size = 4 + static_cast<uint64_t>(count) * recordSize;
-    if (size > available || size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        return 0;
+    if (size > available || size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return 0;
     return static_cast<int32_t>(size);
 }

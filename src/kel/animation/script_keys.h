@@ -32,13 +32,20 @@
 #include <cstdint>
 
 // Bytes of one script record for each key type.
-template <typename Key> inline constexpr uint32_t kScriptKeySize = 0;
-template <> inline constexpr uint32_t kScriptKeySize<ScalarKey> = kScriptKeyScalarSize;
-template <> inline constexpr uint32_t kScriptKeySize<VectorKey> = kScriptKeyVectorSize;
-template <> inline constexpr uint32_t kScriptKeySize<RotationKey> = kScriptKeyRotationSize;
-template <> inline constexpr uint32_t kScriptKeySize<TcbScalarKey> = kScriptKeyTcbScalarSize;
-template <> inline constexpr uint32_t kScriptKeySize<TcbVectorKey> = kScriptKeyTcbVectorSize;
-template <> inline constexpr uint32_t kScriptKeySize<TcbRotationKey> = kScriptKeyTcbRotationSize;
+template <typename Key>
+inline constexpr uint32_t kScriptKeySize = 0;
+template <>
+inline constexpr uint32_t kScriptKeySize<ScalarKey> = kScriptKeyScalarSize;
+template <>
+inline constexpr uint32_t kScriptKeySize<VectorKey> = kScriptKeyVectorSize;
+template <>
+inline constexpr uint32_t kScriptKeySize<RotationKey> = kScriptKeyRotationSize;
+template <>
+inline constexpr uint32_t kScriptKeySize<TcbScalarKey> = kScriptKeyTcbScalarSize;
+template <>
+inline constexpr uint32_t kScriptKeySize<TcbVectorKey> = kScriptKeyTcbVectorSize;
+template <>
+inline constexpr uint32_t kScriptKeySize<TcbRotationKey> = kScriptKeyTcbRotationSize;
 
 // The little-endian int32 at `bytes` (any alignment).
 int32_t ReadScriptInt32(const uint8_t* bytes);

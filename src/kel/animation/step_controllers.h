@@ -17,7 +17,8 @@
 #include <cstdint>
 #include <cstring>
 
-template <typename Key, int32_t kType> class StepController final : public KeyedController<Key> {
+template <typename Key, int32_t kType>
+class StepController final : public KeyedController<Key> {
 public:
     int32_t GetControllerType() const override { return kType; }
 

@@ -9,19 +9,19 @@ namespace {
 // componentwise.
 Quat4 Sum(const Quat4& a, const Quat4& b)
 {
-    return { a.w + b.w, a.x + b.x, a.y + b.y, a.z + b.z };
+    return {a.w + b.w, a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
 Quat4 Scaled(const Quat4& q, float f)
 {
-    return { q.w * f, q.x * f, q.y * f, q.z * f };
+    return {q.w * f, q.x * f, q.y * f, q.z * f};
 }
 
 // Normalize ((q + control) / 3): the inner Bezier point next to q.
 Quat4 BezierPoint(const Quat4& q, const Quat4& control)
 {
     const Quat4 sum = Sum(q, control);
-    Quat4 point { sum.w / 3.0f, sum.x / 3.0f, sum.y / 3.0f, sum.z / 3.0f };
+    Quat4 point{sum.w / 3.0f, sum.x / 3.0f, sum.y / 3.0f, sum.z / 3.0f};
     point.Normalize();
     return point;
 }
@@ -33,8 +33,7 @@ constexpr float kThird = 1.0f / 3.0f;
 void TcbRotationController::Prepare()
 {
     const int32_t n = keys_.Count();
-    if (n <= 1)
-        return;
+    if (n <= 1) return;
     for (int32_t i = 1; i + 1 < n; ++i) {
         TcbRotationKey& key = keys_.At(i);
         const TcbRotationKey& before = keys_.At(i - 1);
@@ -48,15 +47,15 @@ void TcbRotationController::Prepare()
         key.outControl = Scaled(Slerp(key.value, outgoing, 1.0f - key.tension), f.fPrev);
     }
     TcbRotationKey& first = keys_.At(0);
-    first.outControl = Slerp(
-        first.value, keys_.At(1).value, (1.0f - first.tension) * (1.0f + first.continuity * first.bias) * kThird);
+    first.outControl = Slerp(first.value, keys_.At(1).value,
+                             (1.0f - first.tension) * (1.0f + first.continuity * first.bias) * kThird);
     TcbRotationKey& last = keys_.At(n - 1);
-    last.inControl = Slerp(
-        last.value, keys_.At(n - 2).value, (1.0f - last.tension) * (1.0f - last.continuity * last.bias) * kThird);
+    last.inControl = Slerp(last.value, keys_.At(n - 2).value,
+                           (1.0f - last.tension) * (1.0f - last.continuity * last.bias) * kThird);
 }
 
-void TcbRotationController::Interpolate(
-    const TcbRotationKey& from, const TcbRotationKey& to, float s, void* value) const
+void TcbRotationController::Interpolate(const TcbRotationKey& from, const TcbRotationKey& to, float s,
+                                        void* value) const
 {
     const float u = Ease(s, from.easeOut, to.easeIn);
     const Quat4 l = BezierPoint(from.value, from.outControl);

@@ -1,7 +1,7 @@
 #include "kel/animation/tcb_scalar_controllers.h"
 
-#include "kel/math/int_truncation.h"
 #include "kel/animation/tcb_ease.h"
+#include "kel/math/int_truncation.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ float Difference(int32_t a, int32_t b)
 void TcbFloatController::Prepare()
 {
     const int32_t n = keys_.Count();
-    if (n <= 1)
-        return;
+    if (n <= 1) return;
     for (int32_t i = 1; i + 1 < n; ++i) {
         TcbScalarKey& key = keys_.At(i);
         const TcbScalarKey& before = keys_.At(i - 1);
@@ -38,15 +37,14 @@ void TcbFloatController::Prepare()
 void TcbFloatController::Interpolate(const TcbScalarKey& from, const TcbScalarKey& to, float s, void* value) const
 {
     const HermiteWeights h = Hermite(Ease(s, from.easeOut, to.easeIn));
-    *static_cast<float*>(value) = h.h00 * from.value.asFloat + h.h10 * from.outTangent.asFloat
-        + h.h01 * to.value.asFloat + h.h11 * to.inTangent.asFloat;
+    *static_cast<float*>(value) = h.h00 * from.value.asFloat + h.h10 * from.outTangent.asFloat +
+                                  h.h01 * to.value.asFloat + h.h11 * to.inTangent.asFloat;
 }
 
 void TcbIntController::Prepare()
 {
     const int32_t n = keys_.Count();
-    if (n <= 1)
-        return;
+    if (n <= 1) return;
     for (int32_t i = 1; i + 1 < n; ++i) {
         TcbScalarKey& key = keys_.At(i);
         const TcbScalarKey& before = keys_.At(i - 1);
@@ -61,16 +59,16 @@ void TcbIntController::Prepare()
         key.outTangent.asInt = TruncateToInt32(static_cast<float>(out) * f.fNext);
         key.inTangent.asInt = TruncateToInt32(static_cast<float>(in) * f.fPrev);
     }
-    keys_.At(0).outTangent.asInt
-        = SaturateToInt32(static_cast<int64_t>(keys_.At(1).value.asInt) - keys_.At(0).value.asInt);
-    keys_.At(n - 1).inTangent.asInt
-        = SaturateToInt32(static_cast<int64_t>(keys_.At(n - 1).value.asInt) - keys_.At(n - 2).value.asInt);
+    keys_.At(0).outTangent.asInt = SaturateToInt32(static_cast<int64_t>(keys_.At(1).value.asInt) -
+                                                   keys_.At(0).value.asInt);
+    keys_.At(n - 1).inTangent.asInt = SaturateToInt32(static_cast<int64_t>(keys_.At(n - 1).value.asInt) -
+                                                      keys_.At(n - 2).value.asInt);
 }
 
 void TcbIntController::Interpolate(const TcbScalarKey& from, const TcbScalarKey& to, float s, void* value) const
 {
     const HermiteWeights h = Hermite(Ease(s, from.easeOut, to.easeIn));
-    const float sum = h.h00 * static_cast<float>(from.value.asInt) + h.h10 * static_cast<float>(from.outTangent.asInt)
-        + h.h01 * static_cast<float>(to.value.asInt) + h.h11 * static_cast<float>(to.inTangent.asInt);
+    const float sum = h.h00 * static_cast<float>(from.value.asInt) + h.h10 * static_cast<float>(from.outTangent.asInt) +
+                      h.h01 * static_cast<float>(to.value.asInt) + h.h11 * static_cast<float>(to.inTangent.asInt);
     *static_cast<int32_t*>(value) = TruncateToInt32(sum);
 }

@@ -16,7 +16,7 @@ Tangents InteriorTangents(float p0, float p1, float p2, const TcbVectorKey& key,
     const float g3 = g2 - g1;
     const float out = (1.0f - key.tension) * (g1 + g3 * (1.0f + key.continuity) / 2.0f);
     const float in = (1.0f - key.tension) * (g1 + g3 * (1.0f - key.continuity) / 2.0f);
-    return { out * f.fNext, in * f.fPrev };
+    return {out * f.fNext, in * f.fPrev};
 }
 
 float Blend(float p0, float out0, float p1, float in1, float u, const HermiteWeights& h)
@@ -29,8 +29,7 @@ float Blend(float p0, float out0, float p1, float in1, float u, const HermiteWei
 void TcbVectorController::Prepare()
 {
     const int32_t n = keys_.Count();
-    if (n <= 1)
-        return;
+    if (n <= 1) return;
     for (int32_t i = 1; i + 1 < n; ++i) {
         TcbVectorKey& key = keys_.At(i);
         const Float3& p0 = keys_.At(i - 1).value;
@@ -39,8 +38,8 @@ void TcbVectorController::Prepare()
         const Tangents x = InteriorTangents(p0.x, key.value.x, p2.x, key, f);
         const Tangents y = InteriorTangents(p0.y, key.value.y, p2.y, key, f);
         const Tangents z = InteriorTangents(p0.z, key.value.z, p2.z, key, f);
-        key.outTangent = { x.out, y.out, z.out };
-        key.inTangent = { x.in, y.in, z.in };
+        key.outTangent = {x.out, y.out, z.out};
+        key.inTangent = {x.in, y.in, z.in};
     }
     keys_.At(0).outTangent = Subtract(keys_.At(1).value, keys_.At(0).value);
     keys_.At(n - 1).inTangent = Subtract(keys_.At(n - 1).value, keys_.At(n - 2).value);

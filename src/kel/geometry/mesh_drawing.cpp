@@ -49,11 +49,20 @@ void IndexedMesh::SendImmediate(const std::vector<std::array<float, 2>>* cornerC
                 const bool replaced = &channel == &g.channels[0] && cornerCoords != nullptr &&
                                       corner < cornerCoords->size();
                 switch (channel.dimension) {
-                case 1: glTexCoord1fv(channel.coords1[corner].data()); break;
-                case 2: glTexCoord2fv(replaced ? (*cornerCoords)[corner].data() : channel.coords2[corner].data()); break;
-                case 3: glTexCoord3fv(channel.coords3[corner].data()); break;
-                case 4: glTexCoord4fv(channel.coords4[corner].data()); break;
-                default: break;
+                case 1:
+                    glTexCoord1fv(channel.coords1[corner].data());
+                    break;
+                case 2:
+                    glTexCoord2fv(replaced ? (*cornerCoords)[corner].data() : channel.coords2[corner].data());
+                    break;
+                case 3:
+                    glTexCoord3fv(channel.coords3[corner].data());
+                    break;
+                case 4:
+                    glTexCoord4fv(channel.coords4[corner].data());
+                    break;
+                default:
+                    break;
                 }
             }
             if (cornerNormals) {

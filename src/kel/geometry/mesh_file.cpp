@@ -85,11 +85,11 @@ bool CheckMeshFile(const uint8_t* bytes, size_t size, MeshFileLayout* layout, ch
     const uint32_t faces = l.Faces();
     if (vertices > 0 && !TableFits(size, l.vertexOffset, vertices, 12)) {
         return FileFault(fault, faultSize, "%u vertices at offset %u do not lie inside its %zu bytes after the header",
-            vertices, l.vertexOffset, size);
+                         vertices, l.vertexOffset, size);
     }
     if (normals > 0 && !TableFits(size, l.normalOffset, normals, 12)) {
         return FileFault(fault, faultSize, "%u normals at offset %u do not lie inside its %zu bytes after the header",
-            normals, l.normalOffset, size);
+                         normals, l.normalOffset, size);
     }
     struct FaceTable {
         uint32_t offset;
@@ -106,14 +106,16 @@ bool CheckMeshFile(const uint8_t* bytes, size_t size, MeshFileLayout* layout, ch
         // Only the vertex indices are read without looking at their offset.
         bool read = t == 0 ? faces > 0 : tables[t].offset != 0;
         if (read && !TableFits(size, tables[t].offset, faces, tables[t].elementSize)) {
-            return FileFault(fault, faultSize, "%s of %u faces at offset %u do not lie inside its %zu bytes after the header",
-                tables[t].what, faces, tables[t].offset, size);
+            return FileFault(fault, faultSize,
+                             "%s of %u faces at offset %u do not lie inside its %zu bytes after the header",
+                             tables[t].what, faces, tables[t].offset, size);
         }
     }
     if (l.materialOffset != 0) {
         if (l.materialOffset < kHeaderSize || l.materialOffset >= size) {
-            return FileFault(fault, faultSize, "material name offset %u does not lie inside its %zu bytes after the header",
-                l.materialOffset, size);
+            return FileFault(fault, faultSize,
+                             "material name offset %u does not lie inside its %zu bytes after the header",
+                             l.materialOffset, size);
         }
         if (std::memchr(bytes + l.materialOffset, 0, size - l.materialOffset) == nullptr) {
             return FileFault(fault, faultSize, "material name at offset %u has no end", l.materialOffset);
@@ -212,7 +214,7 @@ bool WriteMeshFile(const MeshFileData& data, std::vector<uint8_t>* bytes, std::s
     }
     if (!data.texCoords.empty() && data.texCoords.size() != data.corners.size()) {
         return fail(std::to_string(data.texCoords.size()) + " texture coordinates for " +
-            std::to_string(data.corners.size()) + " corners");
+                    std::to_string(data.corners.size()) + " corners");
     }
     const size_t limit = 0x7FFFFFFF;
     if (data.vertices.size() > limit || data.normals.size() > limit || faces > limit) {
@@ -221,19 +223,19 @@ bool WriteMeshFile(const MeshFileData& data, std::vector<uint8_t>* bytes, std::s
     for (size_t i = 0; i < data.corners.size(); ++i) {
         if (data.corners[i].vertex >= data.vertices.size()) {
             return fail("face " + std::to_string(i / 3) + " names vertex " + std::to_string(data.corners[i].vertex) +
-                " of " + std::to_string(data.vertices.size()));
+                        " of " + std::to_string(data.vertices.size()));
         }
         if (data.hasCornerNormals && !data.normals.empty() && data.corners[i].normal >= data.normals.size()) {
             return fail("face " + std::to_string(i / 3) + " names normal " + std::to_string(data.corners[i].normal) +
-                " of " + std::to_string(data.normals.size()));
+                        " of " + std::to_string(data.normals.size()));
         }
     }
     if (data.hasMaterial && data.materialName.find('\0') != std::string::npos) {
         return fail("material name holds a NUL byte");
     }
     uint64_t total = kHeaderSize + 12ull * data.vertices.size() + 12ull * data.normals.size() + 24ull * faces +
-        12ull * data.faceNormals.size() + 8ull * data.texCoords.size() +
-        (data.hasMaterial ? data.materialName.size() + 1 : 0);
+                     12ull * data.faceNormals.size() + 8ull * data.texCoords.size() +
+                     (data.hasMaterial ? data.materialName.size() + 1 : 0);
     if (total > 0xFFFFFFFFull) {
         return fail("the file would be larger than 4 GiB");
     }

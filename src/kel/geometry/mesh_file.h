@@ -93,10 +93,7 @@ struct MeshFileLayout {
 
     // The number of elements the loader takes from each table (0 if absent).
     uint32_t Vertices() const { return vertexCount > 0 ? static_cast<uint32_t>(vertexCount) : 0; }
-    uint32_t Normals() const
-    {
-        return normalOffset != 0 && normalCount > 0 ? static_cast<uint32_t>(normalCount) : 0;
-    }
+    uint32_t Normals() const { return normalOffset != 0 && normalCount > 0 ? static_cast<uint32_t>(normalCount) : 0; }
     uint32_t Faces() const { return faceCount > 0 ? static_cast<uint32_t>(faceCount) : 0; }
 };
 
@@ -123,11 +120,11 @@ struct MeshFileData {
 
     uint8_t type = mesh_file::kTypeIndexed;
     std::vector<Float3> vertices;
-    std::vector<Float3> normals;           // written when not empty
-    std::vector<Corner> corners;           // 3 per face
-    bool hasCornerNormals = false;         // write Corner::normal
-    std::vector<Float3> faceNormals;       // one per face when not empty
-    std::vector<TexCoord> texCoords;       // one per corner when not empty
+    std::vector<Float3> normals;     // written when not empty
+    std::vector<Corner> corners;     // 3 per face
+    bool hasCornerNormals = false;   // write Corner::normal
+    std::vector<Float3> faceNormals; // one per face when not empty
+    std::vector<TexCoord> texCoords; // one per corner when not empty
     bool hasMaterial = false;
     std::string materialName;
     bool weld = false;

@@ -50,11 +50,14 @@ int32_t CreateMesh(int32_t type, const char* name)
 {
     const char* wanted = NameOrEmpty(name);
     // A mesh of the same name is replaced: its type may differ.
-    currentMesh = CreateNamed(GetMeshTable(), wanted, SameName::Replace, [&] {
-        std::unique_ptr<Mesh> mesh = MakeMesh(type);
-        mesh->name = wanted;
-        return mesh;
-    }, "mesh", "meshes");
+    currentMesh = CreateNamed(
+        GetMeshTable(), wanted, SameName::Replace,
+        [&] {
+            std::unique_ptr<Mesh> mesh = MakeMesh(type);
+            mesh->name = wanted;
+            return mesh;
+        },
+        "mesh", "meshes");
     return currentMesh;
 }
 

@@ -143,10 +143,10 @@ bool Finite(const Float3& v)
 // one above the highest, so a neighbour (+-1 in one field) is the key plus a
 // constant and never carries into another field.
 struct KeyLayout {
-    int64_t low[3];   // offset 1 in each field
-    int shift[3];     // x field highest, z lowest
+    int64_t low[3]; // offset 1 in each field
+    int shift[3];   // x field highest, z lowest
     uint64_t stride[3];
-    int bits;         // above kReachShift: the span does not fit one key
+    int bits; // above kReachShift: the span does not fit one key
 };
 
 // The vertex's reach rides in the key's top bits, above the sorted ones.
@@ -300,7 +300,7 @@ void RadixSort(uint64_t*& keys, uint32_t*& values, uint64_t* spareKeys, uint32_t
 // (its cell, with its reach in the top bits) and the vertex itself, and its
 // reach. Returns how many were placed.
 size_t PlaceKeys(const Float3* vertices, uint32_t count, float tolerance, const KeyLayout& layout,
-    const std::vector<uint8_t>& finite, uint64_t* keys, uint32_t* order, std::vector<uint8_t>& reach)
+                 const std::vector<uint8_t>& finite, uint64_t* keys, uint32_t* order, std::vector<uint8_t>& reach)
 {
     const double reciprocal = 1.0 / (2.0 * static_cast<double>(tolerance));
     size_t placed = 0;
@@ -381,7 +381,7 @@ CellRuns FindCellRuns(const uint64_t* keys, size_t placed)
 // what the slots hold (a lone vertex is left out) does not change their
 // result.
 void ListNeighbours(const CellRuns& runs, const KeyLayout& layout, const uint32_t* order, Neighbour* neighbours,
-    uint32_t* listOf)
+                    uint32_t* listOf)
 {
     const std::vector<uint64_t>& runKey = runs.key;
     const std::vector<uint32_t>& runFirst = runs.first;
@@ -399,7 +399,7 @@ void ListNeighbours(const CellRuns& runs, const KeyLayout& layout, const uint32_
                 continue;
             }
             const uint64_t below = runKey[c] + (row / 3) * layout.stride[0] + (row % 3) * layout.stride[1] -
-                layout.stride[0] - layout.stride[1] - layout.stride[2];
+                                   layout.stride[0] - layout.stride[1] - layout.stride[2];
             size_t k = cursor[row];
             while (runKey[k] < below) {
                 ++k;
@@ -435,7 +435,8 @@ void ListNeighbours(const CellRuns& runs, const KeyLayout& layout, const uint32_
 // is fetched a few vertices ahead, the survivors it points at a few
 // vertices after.
 void ResolveInIndexOrder(const Float3* vertices, uint32_t count, float tolerance, const std::vector<uint8_t>& reach,
-    const Neighbour* neighbours, const uint32_t* listOf, Survivor* survivors, std::vector<uint32_t>& map)
+                         const Neighbour* neighbours, const uint32_t* listOf, Survivor* survivors,
+                         std::vector<uint32_t>& map)
 {
     constexpr uint32_t kAhead = 12;
     for (uint32_t j = 0; j < count; ++j) {
@@ -499,7 +500,7 @@ void ResolveInIndexOrder(const Float3* vertices, uint32_t count, float tolerance
 // as the identity. Its steps: keys in index order, a radix sort on them,
 // the cells' runs, each cell's neighbour list, and the index-order pass.
 void WeldGrouped(const Float3* vertices, uint32_t count, float tolerance, const KeyLayout& layout,
-    const std::vector<uint8_t>& finite, std::vector<uint32_t>& map)
+                 const std::vector<uint8_t>& finite, std::vector<uint32_t>& map)
 {
     ScratchArray<uint64_t> keyStore(2 * static_cast<size_t>(count));
     ScratchArray<uint32_t> orderStore(2 * static_cast<size_t>(count));
@@ -656,7 +657,8 @@ std::vector<uint32_t> WeldMapGrouped(const Float3* vertices, uint32_t count, flo
 
 std::vector<uint32_t> WeldMap(const Float3* vertices, uint32_t count, float tolerance)
 {
-    return count < kGroupedFrom ? WeldMapHashed(vertices, count, tolerance) : WeldMapGrouped(vertices, count, tolerance);
+    return count < kGroupedFrom ? WeldMapHashed(vertices, count, tolerance)
+                                : WeldMapGrouped(vertices, count, tolerance);
 }
 
 uint32_t ApplyWeld(MeshGeometry& geometry, const std::vector<uint32_t>& map)

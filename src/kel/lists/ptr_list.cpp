@@ -63,8 +63,7 @@ void PtrList::Clear()
 
 int32_t SortedList::Search(const void* key, int32_t lo, int32_t hi)
 {
-    const SortedSearchResult result =
-        SortedSearch(lo, hi, [&](int32_t i) { return Compare(items_[i], key); });
+    const SortedSearchResult result = SortedSearch(lo, hi, [&](int32_t i) { return Compare(items_[i], key); });
     found_ = result.found;
     return result.index;
 }

@@ -27,7 +27,10 @@ class PtrList {
 public:
     static constexpr uint32_t kDefaultGrowth = 128;
 
-    explicit PtrList(uint32_t growth = kDefaultGrowth) : growth_(growth) {}
+    explicit PtrList(uint32_t growth = kDefaultGrowth)
+        : growth_(growth)
+    {
+    }
     virtual ~PtrList();
     PtrList(const PtrList&) = delete;
     PtrList& operator=(const PtrList&) = delete;

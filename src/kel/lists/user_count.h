@@ -17,8 +17,14 @@
 class UserCount {
 public:
     UserCount() = default;
-    UserCount(int32_t value) : value_(value) {} // NOLINT: reads and writes as an int
-    UserCount(const UserCount& other) : value_(other.Get()) {}
+    UserCount(int32_t value)
+        : value_(value)
+    {
+    } // NOLINT: reads and writes as an int
+    UserCount(const UserCount& other)
+        : value_(other.Get())
+    {
+    }
     UserCount& operator=(const UserCount& other)
     {
         value_.store(other.Get(), std::memory_order_relaxed);

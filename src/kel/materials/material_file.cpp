@@ -38,7 +38,7 @@ float ReadMaterialFloat(const uint8_t* bytes, size_t offset)
 bool material_file::HasWriterSignature(const uint8_t* bytes, size_t size)
 {
     return bytes != nullptr && size >= sizeof kWriterSignature &&
-        std::memcmp(bytes, kWriterSignature, sizeof kWriterSignature) == 0;
+           std::memcmp(bytes, kWriterSignature, sizeof kWriterSignature) == 0;
 }
 
 bool CheckMaterialFile(const uint8_t* bytes, size_t size, uint32_t* textureOffset, char* fault, size_t faultSize)
@@ -49,10 +49,12 @@ bool CheckMaterialFile(const uint8_t* bytes, size_t size, uint32_t* textureOffse
     const uint32_t offset = ReadMaterialU32(bytes, kTextureOffsetOffset);
     if (offset != 0) {
         if (offset >= size) {
-            return FileFault(fault, faultSize, "texture name offset %u does not lie inside its %zu bytes", offset, size);
+            return FileFault(fault, faultSize, "texture name offset %u does not lie inside its %zu bytes", offset,
+                             size);
         }
         if (std::memchr(bytes + offset, 0, size - offset) == nullptr) {
-            return FileFault(fault, faultSize, "texture name at offset %u has no end inside its %zu bytes", offset, size);
+            return FileFault(fault, faultSize, "texture name at offset %u has no end inside its %zu bytes", offset,
+                             size);
         }
     }
     *textureOffset = offset;

@@ -23,11 +23,14 @@ int32_t FindMaterialByName(const char* name)
 int32_t CreateMaterial(const char* name)
 {
     const char* wanted = name != nullptr ? name : "__empty__";
-    return CreateNamed(GetMaterialTable(), wanted, SameName::Keep, [&] {
-        Material fresh;
-        fresh.name = wanted;
-        return fresh;
-    }, "material", "materials");
+    return CreateNamed(
+        GetMaterialTable(), wanted, SameName::Keep,
+        [&] {
+            Material fresh;
+            fresh.name = wanted;
+            return fresh;
+        },
+        "material", "materials");
 }
 
 int32_t CloneMaterial(int32_t source, const char* name)

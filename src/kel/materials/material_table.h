@@ -45,19 +45,19 @@ struct MaterialColor {
 };
 
 struct Material {
-    std::string name;             // empty: the default material
-    int32_t transparent = 0;      // non-zero: drawn in the blended pass
-    UserCount userCount;          // meshes and objects that hold it
+    std::string name;        // empty: the default material
+    int32_t transparent = 0; // non-zero: drawn in the blended pass
+    UserCount userCount;     // meshes and objects that hold it
     MaterialColor ambient{0, 0, 0, 1};
     MaterialColor diffuse{0, 0, 0, 1};
     MaterialColor specular{0, 0, 0, 1};
     MaterialColor emission{0, 0, 0, 1};
-    int32_t twoSided = 0;         // light both faces, no culling
-    float shininess = 0;          // GL specular exponent, 0..128
-    float opacity = 1.0f;         // alpha of all four colours when applied
-    int32_t shading = 0;          // 1: flat; anything else: smooth
-    std::string textureName;      // empty: none
-    int32_t textureIndex = -1;    // texture table index; -1: no texture
+    int32_t twoSided = 0;      // light both faces, no culling
+    float shininess = 0;       // GL specular exponent, 0..128
+    float opacity = 1.0f;      // alpha of all four colours when applied
+    int32_t shading = 0;       // 1: flat; anything else: smooth
+    std::string textureName;   // empty: none
+    int32_t textureIndex = -1; // texture table index; -1: no texture
 };
 
 // Count, At (null outside the table), Append (-1 when full) and Reset

@@ -92,7 +92,7 @@ bool CheckBlocks(const uint8_t* bytes, size_t size, TextureFileLayout& t, char* 
 bool texture_file::HasWriterSignature(const uint8_t* bytes, size_t size)
 {
     return bytes != nullptr && size >= sizeof kWriterSignature &&
-        std::memcmp(bytes, kWriterSignature, sizeof kWriterSignature) == 0;
+           std::memcmp(bytes, kWriterSignature, sizeof kWriterSignature) == 0;
 }
 
 uint32_t texture_file::HeaderSize(uint32_t kind)
@@ -129,26 +129,40 @@ uint32_t texture_file::PixelBytes(uint32_t pixelFormat)
 bool texture_file::IsCompressed(uint32_t pixelFormat)
 {
     return (pixelFormat >= kFormatRgbDxt1 && pixelFormat <= kFormatRgbaDxt5) || pixelFormat == kFormatCompressedRgb ||
-        pixelFormat == kFormatCompressedRgba;
+           pixelFormat == kFormatCompressedRgba;
 }
 
 const char* texture_file::FormatName(uint32_t pixelFormat)
 {
     switch (pixelFormat) {
-    case kFormatAlpha: return "GL_ALPHA";
-    case kFormatRgb: return "GL_RGB";
-    case kFormatRgba: return "GL_RGBA";
-    case kFormatLuminance: return "GL_LUMINANCE";
-    case kFormatLuminanceAlpha: return "GL_LUMINANCE_ALPHA";
-    case kFormatBgr: return "GL_BGR";
-    case kFormatBgra: return "GL_BGRA";
-    case kFormatRgbDxt1: return "GL_COMPRESSED_RGB_S3TC_DXT1_EXT";
-    case kFormatRgbaDxt1: return "GL_COMPRESSED_RGBA_S3TC_DXT1_EXT";
-    case kFormatRgbaDxt3: return "GL_COMPRESSED_RGBA_S3TC_DXT3_EXT";
-    case kFormatRgbaDxt5: return "GL_COMPRESSED_RGBA_S3TC_DXT5_EXT";
-    case kFormatCompressedRgb: return "GL_COMPRESSED_RGB_ARB";
-    case kFormatCompressedRgba: return "GL_COMPRESSED_RGBA_ARB";
-    default: return nullptr;
+    case kFormatAlpha:
+        return "GL_ALPHA";
+    case kFormatRgb:
+        return "GL_RGB";
+    case kFormatRgba:
+        return "GL_RGBA";
+    case kFormatLuminance:
+        return "GL_LUMINANCE";
+    case kFormatLuminanceAlpha:
+        return "GL_LUMINANCE_ALPHA";
+    case kFormatBgr:
+        return "GL_BGR";
+    case kFormatBgra:
+        return "GL_BGRA";
+    case kFormatRgbDxt1:
+        return "GL_COMPRESSED_RGB_S3TC_DXT1_EXT";
+    case kFormatRgbaDxt1:
+        return "GL_COMPRESSED_RGBA_S3TC_DXT1_EXT";
+    case kFormatRgbaDxt3:
+        return "GL_COMPRESSED_RGBA_S3TC_DXT3_EXT";
+    case kFormatRgbaDxt5:
+        return "GL_COMPRESSED_RGBA_S3TC_DXT5_EXT";
+    case kFormatCompressedRgb:
+        return "GL_COMPRESSED_RGB_ARB";
+    case kFormatCompressedRgba:
+        return "GL_COMPRESSED_RGBA_ARB";
+    default:
+        return nullptr;
     }
 }
 

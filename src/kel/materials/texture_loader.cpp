@@ -11,7 +11,8 @@
 
 using namespace texture_file;
 
-TextureFileResource::TextureFileResource(const char* fileName) : resource_(fileName)
+TextureFileResource::TextureFileResource(const char* fileName)
+    : resource_(fileName)
 {
     if (!resource_.Held()) {
         ReportUnheldResource(ResourceKind::Texture, resource_);
@@ -32,12 +33,14 @@ TextureFileResource::TextureFileResource(const char* fileName) : resource_(fileN
     }
 }
 
-DecodedImage::DecodedImage(const char* textureFileName, const char* imageName) : image_(imageName)
+DecodedImage::DecodedImage(const char* textureFileName, const char* imageName)
+    : image_(imageName)
 {
     char fault[kFaultSize + 300];
     if (!image_.Held()) {
         std::snprintf(fault, sizeof fault,
-                      image_.Fault() == ResourceFault::NotFound ? "its image \"%.250s\" is not found" : "its image \"%.250s\": %s",
+                      image_.Fault() == ResourceFault::NotFound ? "its image \"%.250s\" is not found"
+                                                                : "its image \"%.250s\": %s",
                       imageName, ResourceFaultText(image_.Fault()));
         ReportBadResource(ResourceKind::Texture, textureFileName, fault);
     }

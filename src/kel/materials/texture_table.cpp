@@ -1,10 +1,10 @@
 // The texture table and its operations; see texture_table.h.
 #include "kel/materials/texture_table.h"
 
-#include "kel/named_table.h"
 #include "kel/materials/texture_binding.h"
 #include "kel/materials/texture_file.h"
 #include "kel/materials/texture_loader.h"
+#include "kel/named_table.h"
 
 #include <memory>
 
@@ -56,14 +56,17 @@ int32_t CreateTexture(const char* name, int32_t kind)
     const char* wanted = NameOrEmpty(name);
     // A texture whose entry is taken over may be bound right now on the
     // drawing thread: it is retired, and its GL objects stay.
-    return CreateNamed(GetTextureTable(), wanted, SameName::Keep, [&] {
-        std::unique_ptr<Texture> texture = MakeTexture(kind);
-        texture->name = wanted;
-        if (texture->Kind() == texture_file::kKindMirror) {
-            mirrorsExist.store(true, std::memory_order_release);
-        }
-        return texture;
-    }, "texture", "textures");
+    return CreateNamed(
+        GetTextureTable(), wanted, SameName::Keep,
+        [&] {
+            std::unique_ptr<Texture> texture = MakeTexture(kind);
+            texture->name = wanted;
+            if (texture->Kind() == texture_file::kKindMirror) {
+                mirrorsExist.store(true, std::memory_order_release);
+            }
+            return texture;
+        },
+        "texture", "textures");
 }
 
 int32_t FindOrLoadTexture(const char* name)

@@ -32,7 +32,8 @@ void Texture::UploadImage(GLenum parameterTarget, GLenum imageTarget, const uint
     if (texture_file::IsCompressed(pixelFormat)) {
         const CompressedTexImage2DProc compressedTexImage2D = CompressedTexImage2D();
         if (compressedTexImage2D == nullptr) {
-            ReportBadResource(ResourceKind::Texture, name.c_str(), "compressed pixels, and the GL driver has no glCompressedTexImage2D");
+            ReportBadResource(ResourceKind::Texture, name.c_str(),
+                              "compressed pixels, and the GL driver has no glCompressedTexImage2D");
         }
         compressedTexImage2D(imageTarget, 0, internalFormat, width, height, 0, static_cast<GLsizei>(byteCount), data);
         glGetError();

@@ -59,7 +59,7 @@ void Float3::Reflect(Float3 n)
 }
 
 void Float3::ProjectToWindow(const Matrix44& modelview, const Matrix44& projection, float viewX, float viewY,
-    float viewWidth, float viewHeight, float depthNear, float depthFar)
+                             float viewWidth, float viewHeight, float depthNear, float depthFar)
 {
     Float3 eye = *this;
     eye.TransformPoint(modelview);
@@ -67,7 +67,7 @@ void Float3::ProjectToWindow(const Matrix44& modelview, const Matrix44& projecti
     clip.TransformPoint(projection);
     const float* p = projection.m;
     const float w = p[3] * eye.x + p[7] * eye.y + p[11] * eye.z + p[15];
-    const Float3 ndc { clip.x / w, clip.y / w, clip.z / w };
+    const Float3 ndc{clip.x / w, clip.y / w, clip.z / w};
     x = viewX + viewWidth * (ndc.x + 1.0f) / 2.0f;
     y = viewY + viewHeight * (ndc.y + 1.0f) / 2.0f;
     z = ndc.z * (depthFar - depthNear) / 2.0f + (depthFar + depthNear) / 2.0f;
@@ -85,12 +85,12 @@ void Float3::TranslateLocal(Float3 scale, const Quat4& rotation, Float3 d)
 
 Float3 Subtract(Float3 a, Float3 b)
 {
-    return { a.x - b.x, a.y - b.y, a.z - b.z };
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
 Float3 Scale(Float3 a, float s)
 {
-    return { s * a.x, s * a.y, s * a.z };
+    return {s * a.x, s * a.y, s * a.z};
 }
 
 float Dot(Float3 a, Float3 b)
@@ -100,7 +100,7 @@ float Dot(Float3 a, Float3 b)
 
 Float3 Cross(Float3 a, Float3 b)
 {
-    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 float Length(Float3 a)
@@ -116,8 +116,8 @@ float SquaredDistance(Float3 a, Float3 b)
 
 float SquaredDistanceFromSquares(Float3 a, Float3 b, Float3 a2, Float3 b2)
 {
-    const float sum
-        = (-2.0f * a.x * b.x + a2.x + b2.x) + (-2.0f * a.y * b.y + a2.y + b2.y) + (-2.0f * a.z * b.z + a2.z + b2.z);
+    const float sum = (-2.0f * a.x * b.x + a2.x + b2.x) + (-2.0f * a.y * b.y + a2.y + b2.y) +
+                      (-2.0f * a.z * b.z + a2.z + b2.z);
     return sum < 0.0f ? 0.0f : sum;
 }
 

@@ -43,7 +43,7 @@ struct Float3 {
     // divided by the clip w; x and y land in the viewport (x, y, width,
     // height), z in [depthNear, depthFar].
     void ProjectToWindow(const Matrix44& modelview, const Matrix44& projection, float viewX, float viewY,
-        float viewWidth, float viewHeight, float depthNear, float depthFar);
+                         float viewWidth, float viewHeight, float depthNear, float depthFar);
 
     // Treated as a position: moves by d along the axes of an object with this
     // scale and rotation, position <- position + R * (S * d), so d is stretched
@@ -54,10 +54,10 @@ struct Float3 {
 static_assert(sizeof(Float3) == 3 * sizeof(float), "Float3 must be three packed floats");
 
 Float3 Subtract(Float3 a, Float3 b); // a - b
-Float3 Scale(Float3 a, float s); // s * a
+Float3 Scale(Float3 a, float s);     // s * a
 float Dot(Float3 a, Float3 b);
 Float3 Cross(Float3 a, Float3 b); // right-handed: Cross(x, y) = z
-float Length(Float3 a); // sqrt(a . a)
+float Length(Float3 a);           // sqrt(a . a)
 float SquaredDistance(Float3 a, Float3 b);
 
 // The squared distance from precomputed componentwise squares: a2 and b2 hold

@@ -15,13 +15,10 @@
 
 inline int32_t TruncateToInt32(float v)
 {
-    if (std::isnan(v))
-        return 0;
+    if (std::isnan(v)) return 0;
     // -2^31 and 2^31 are exact in single precision.
-    if (v >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (v < -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
+    if (v >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (v < -2147483648.0f) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }
 
@@ -29,9 +26,7 @@ inline int32_t TruncateToInt32(float v)
 // int32 values), clamped to it.
 inline int32_t SaturateToInt32(int64_t v)
 {
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }

@@ -8,21 +8,21 @@ namespace {
 // of m, summed in the order k = 0..3.
 inline float ProductElement(const float* n, const float* m, int row, int column)
 {
-    return n[row] * m[4 * column] + n[4 + row] * m[4 * column + 1] + n[8 + row] * m[4 * column + 2]
-        + n[12 + row] * m[4 * column + 3];
+    return n[row] * m[4 * column] + n[4 + row] * m[4 * column + 1] + n[8 + row] * m[4 * column + 2] +
+           n[12 + row] * m[4 * column + 3];
 }
 
 Float3 Normalized(Float3 v)
 {
     const float length = Length(v);
-    return { v.x / length, v.y / length, v.z / length };
+    return {v.x / length, v.y / length, v.z / length};
 }
 
 } // namespace
 
 Matrix44 Matrix44::Identity()
 {
-    return { { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } };
+    return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 }
 
 void Matrix44::Multiply(const Matrix44& other)
@@ -111,8 +111,7 @@ void Matrix44::LookAt(Float3 eye, Float3 center, Float3 up)
 
 void Matrix44::Frustum(float left, float right, float bottom, float top, float nearZ, float farZ)
 {
-    for (float& element : m)
-        element = 0.0f;
+    for (float& element : m) element = 0.0f;
     m[0] = 2.0f * nearZ / (right - left);
     m[5] = 2.0f * nearZ / (top - bottom);
     m[8] = (right + left) / (right - left);
@@ -131,17 +130,17 @@ void Matrix44::Perspective(float fovY, float aspect, float nearZ, float farZ)
 
 Float3 GetTranslation(const Matrix44& m)
 {
-    return { m.m[12], m.m[13], m.m[14] };
+    return {m.m[12], m.m[13], m.m[14]};
 }
 
 Matrix44 FromScale(Float3 s)
 {
-    return { { s.x, 0, 0, 0, 0, s.y, 0, 0, 0, 0, s.z, 0, 0, 0, 0, 1 } };
+    return {{s.x, 0, 0, 0, 0, s.y, 0, 0, 0, 0, s.z, 0, 0, 0, 0, 1}};
 }
 
 Matrix44 FromTranslation(Float3 t)
 {
-    return { { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1 } };
+    return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1}};
 }
 
 Matrix44 FromQuat4(const Quat4& q)

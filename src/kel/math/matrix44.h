@@ -52,7 +52,7 @@ static_assert(sizeof(Matrix44) == 16 * sizeof(float), "Matrix44 must be sixteen 
 
 Float3 GetTranslation(const Matrix44& m); // (m[12], m[13], m[14])
 
-Matrix44 FromScale(Float3 s); // diagonal (s.x, s.y, s.z, 1)
+Matrix44 FromScale(Float3 s);       // diagonal (s.x, s.y, s.z, 1)
 Matrix44 FromTranslation(Float3 t); // identity with translation t
 // The rotation matrix of q, with translation 0 and element 15 = 1. q is not
 // normalised first: a quaternion that is not of unit length also scales.

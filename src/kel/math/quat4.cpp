@@ -21,7 +21,7 @@ bool IsHalfTurn(float angle)
 
 Quat4 Quat4::Identity()
 {
-    return { 1.0f, 0.0f, 0.0f, 0.0f };
+    return {1.0f, 0.0f, 0.0f, 0.0f};
 }
 
 void Quat4::Multiply(const Quat4& r)
@@ -35,7 +35,7 @@ void Quat4::Multiply(const Quat4& r)
 
 void Quat4::Rotate(float angle, float axisX, float axisY, float axisZ)
 {
-    Multiply(FromAxisAngle(angle, Float3 { axisX, axisY, axisZ }));
+    Multiply(FromAxisAngle(angle, Float3{axisX, axisY, axisZ}));
 }
 
 void Quat4::Normalize()
@@ -51,11 +51,11 @@ void Quat4::LookRotation(Float3 dir, Float3 up)
 {
     // Both reference axes are unit axes, so each CosAngle below is one
     // component of a vector over its length and cannot round past +-1.
-    const Float3 forward { 0.0f, 0.0f, -1.0f };
+    const Float3 forward{0.0f, 0.0f, -1.0f};
     // A half turn has no shortest axis (the cross product vanishes). Opposite
     // to -Z, the half turn about +Y keeps +Y, so the second step still works.
     const float toDirAngle = std::acos(CosAngle(forward, dir));
-    const Quat4 toDir = IsHalfTurn(toDirAngle) ? Quat4 { 0.0f, 0.0f, 1.0f, 0.0f }
+    const Quat4 toDir = IsHalfTurn(toDirAngle) ? Quat4{0.0f, 0.0f, 1.0f, 0.0f}
                                                : FromAxisAngle(toDirAngle, Cross(forward, dir));
 
     Matrix44 undo = FromQuat4(toDir);
@@ -63,11 +63,11 @@ void Quat4::LookRotation(Float3 dir, Float3 up)
     Float3 localUp = up;
     localUp.TransformDirection(undo);
 
-    const Float3 yAxis { 0.0f, 1.0f, 0.0f };
+    const Float3 yAxis{0.0f, 1.0f, 0.0f};
     // Opposite to +Y: the half turn about the local Z axis, which keeps -Z
     // on dir.
     const float toUpAngle = std::acos(CosAngle(yAxis, localUp));
-    const Quat4 toUp = IsHalfTurn(toUpAngle) ? Quat4 { 0.0f, 0.0f, 0.0f, 1.0f }
+    const Quat4 toUp = IsHalfTurn(toUpAngle) ? Quat4{0.0f, 0.0f, 0.0f, 1.0f}
                                              : FromAxisAngle(toUpAngle, Cross(yAxis, localUp));
 
     *this = toDir;
@@ -76,11 +76,10 @@ void Quat4::LookRotation(Float3 dir, Float3 up)
 
 Quat4 FromAxisAngle(float angle, Float3 axis)
 {
-    if (std::fabs(angle) < kAngleTolerance)
-        return Quat4::Identity();
+    if (std::fabs(angle) < kAngleTolerance) return Quat4::Identity();
     const float s = std::sin(angle / 2.0f);
     const float length = Length(axis);
-    return { std::cos(angle / 2.0f), s * axis.x / length, s * axis.y / length, s * axis.z / length };
+    return {std::cos(angle / 2.0f), s * axis.x / length, s * axis.y / length, s * axis.z / length};
 }
 
 Quat4 Slerp(const Quat4& a, const Quat4& b, float t)
@@ -90,10 +89,9 @@ Quat4 Slerp(const Quat4& a, const Quat4& b, float t)
     // [-1, 1] the value is used as it is.
     const float cosTheta = std::clamp(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z, -1.0f, 1.0f);
     const float theta = std::acos(cosTheta);
-    if (theta > -kAngleTolerance && theta < kAngleTolerance)
-        return a;
+    if (theta > -kAngleTolerance && theta < kAngleTolerance) return a;
     const float sinTheta = std::sin(theta);
     const float ka = std::sin((1.0f - t) * theta) / sinTheta;
     const float kb = std::sin(t * theta) / sinTheta;
-    return { ka * a.w + kb * b.w, ka * a.x + kb * b.x, ka * a.y + kb * b.y, ka * a.z + kb * b.z };
+    return {ka * a.w + kb * b.w, ka * a.x + kb * b.x, ka * a.y + kb * b.y, ka * a.z + kb * b.z};
 }

@@ -9,8 +9,9 @@
 #include <cmath>
 
 Camera::Camera()
-    : aspect(static_cast<float>(GetEngineShell().WindowWidth()) / static_cast<float>(GetEngineShell().WindowHeight())),
-      viewportWidth(GetEngineShell().WindowWidth()), viewportHeight(GetEngineShell().WindowHeight())
+    : aspect(static_cast<float>(GetEngineShell().WindowWidth()) / static_cast<float>(GetEngineShell().WindowHeight()))
+    , viewportWidth(GetEngineShell().WindowWidth())
+    , viewportHeight(GetEngineShell().WindowHeight())
 {
 }
 
@@ -187,7 +188,8 @@ bool ClearOfUpCone(const SceneObject& object, const Camera& k)
     const float product = k.fovY * k.aspect;
     const float limit = product >= k.fovY ? product : k.fovY;
     const float d = std::sqrt(SquaredDistanceFromSquares(object.bounds.worldCenter, k.bounds.worldCenter,
-        object.bounds.worldCenterSquared, k.bounds.worldCenterSquared));
+                                                         object.bounds.worldCenterSquared,
+                                                         k.bounds.worldCenterSquared));
     if (d < object.bounds.radius) {
         return true; // the camera is inside the object's sphere
     }

@@ -43,7 +43,7 @@ public:
 
     float fovY = 0.7853981f; // whole vertical angle of view, radians (pi/4)
     float aspect;
-    float near = 0.5f;        // clip planes, world units
+    float near = 0.5f; // clip planes, world units
     float far = 1000.0f;
     Color4 clearColor{0, 0, 0, 1};
     int32_t useTarget = 0;

@@ -31,7 +31,8 @@ struct ControllerSlot {
 };
 
 // The slot of `controller` animating `field`.
-template <typename Field> ControllerSlot SlotFor(std::unique_ptr<Controller>& controller, Field& field)
+template <typename Field>
+ControllerSlot SlotFor(std::unique_ptr<Controller>& controller, Field& field)
 {
     return ControllerSlot{&controller, &field, static_cast<uint32_t>(sizeof field)};
 }

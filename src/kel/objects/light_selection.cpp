@@ -29,8 +29,8 @@ SceneObject::LightWeighting SceneObject::LightWeight(const Light& light) const
         return {0.0f, true};
     }
     float d = std::sqrt(SquaredDistanceFromSquares(bounds.worldCenter, light.bounds.worldCenter,
-                  bounds.worldCenterSquared, light.bounds.worldCenterSquared))
-        - bounds.radius;
+                                                   bounds.worldCenterSquared, light.bounds.worldCenterSquared)) -
+              bounds.radius;
     if (d < 0) {
         d = 0;
     }

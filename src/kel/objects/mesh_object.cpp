@@ -5,7 +5,8 @@
 #include "kel/geometry/mesh.h"
 #include "kel/geometry/mesh_table.h"
 
-MeshObject::MeshObject() : SceneObject(nullptr)
+MeshObject::MeshObject()
+    : SceneObject(nullptr)
 {
     colored = 1;
     lit = 1;

@@ -38,8 +38,8 @@ Float3 SceneObject::AbsoluteVelocity()
         if (object.parent == nullptr) {
             object.absoluteVelocity = object.velocity;
         } else {
-            object.absoluteVelocity =
-                Float3{above.x + object.velocity.x, above.y + object.velocity.y, above.z + object.velocity.z};
+            object.absoluteVelocity = Float3{above.x + object.velocity.x, above.y + object.velocity.y,
+                                             above.z + object.velocity.z};
         }
         object.motionChanged = 0;
         above = object.absoluteVelocity;

@@ -228,11 +228,12 @@ void ParticleEmitter::Emit()
         const float w2 = CornerWeight(random);
         const float w3 = 1.0f - w1 - w2;
         Float3 p{w1 * v1.x + w2 * v2.x + w3 * v3.x, w1 * v1.y + w2 * v2.y + w3 * v3.y,
-            w1 * v1.z + w2 * v2.z + w3 * v3.z};
+                 w1 * v1.z + w2 * v2.z + w3 * v3.z};
         p.TransformPoint(world);
 
         // A top-level sibling of the root; the script's cursor stays put.
-        auto* particle = static_cast<MeshObject*>(scene->AddTopLevelObject(kObjectTypeMesh, NextParticleName().c_str()));
+        auto* particle = static_cast<MeshObject*>(
+            scene->AddTopLevelObject(kObjectTypeMesh, NextParticleName().c_str()));
         particle->TakeMesh(particleMesh, particleMeshName);
 
         Float3 d = Scale(normal, speed + static_cast<float>(RandomSigned(random, speedSpread)));

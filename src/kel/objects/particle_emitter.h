@@ -115,21 +115,36 @@ private:
     static auto WithSlotField(uint32_t code, Visit visit)
     {
         switch (code) {
-        case kSlotEmitting: return visit(&ParticleEmitter::emitting);
-        case kSlotCount: return visit(&ParticleEmitter::countBase);
-        case kSlotCountSpread: return visit(&ParticleEmitter::countSpread);
-        case kSlotSpeed: return visit(&ParticleEmitter::speed);
-        case kSlotSpeedSpread: return visit(&ParticleEmitter::speedSpread);
-        case kSlotJitter: return visit(&ParticleEmitter::jitter);
-        case kSlotSpare1006: return visit(&ParticleEmitter::spare1006);
-        case kSlotSpinSpread: return visit(&ParticleEmitter::spinSpread);
-        case kSlotParticleLife: return visit(&ParticleEmitter::particleLife);
-        case kSlotSpare1009: return visit(&ParticleEmitter::spare1009);
-        case kSlotFade: return visit(&ParticleEmitter::particleFade);
-        case kSlotFadeExtra: return visit(&ParticleEmitter::particleFadeExtra);
-        case kSlotSpare1012: return visit(&ParticleEmitter::spare1012);
-        case kSlotSpare1013: return visit(&ParticleEmitter::spare1013);
-        default: return decltype(visit(&ParticleEmitter::emitting)){};
+        case kSlotEmitting:
+            return visit(&ParticleEmitter::emitting);
+        case kSlotCount:
+            return visit(&ParticleEmitter::countBase);
+        case kSlotCountSpread:
+            return visit(&ParticleEmitter::countSpread);
+        case kSlotSpeed:
+            return visit(&ParticleEmitter::speed);
+        case kSlotSpeedSpread:
+            return visit(&ParticleEmitter::speedSpread);
+        case kSlotJitter:
+            return visit(&ParticleEmitter::jitter);
+        case kSlotSpare1006:
+            return visit(&ParticleEmitter::spare1006);
+        case kSlotSpinSpread:
+            return visit(&ParticleEmitter::spinSpread);
+        case kSlotParticleLife:
+            return visit(&ParticleEmitter::particleLife);
+        case kSlotSpare1009:
+            return visit(&ParticleEmitter::spare1009);
+        case kSlotFade:
+            return visit(&ParticleEmitter::particleFade);
+        case kSlotFadeExtra:
+            return visit(&ParticleEmitter::particleFadeExtra);
+        case kSlotSpare1012:
+            return visit(&ParticleEmitter::spare1012);
+        case kSlotSpare1013:
+            return visit(&ParticleEmitter::spare1013);
+        default:
+            return decltype(visit(&ParticleEmitter::emitting)){};
         }
     }
 

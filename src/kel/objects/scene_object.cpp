@@ -96,7 +96,8 @@ bool WalkPreOrder(SceneObject* start, Visit visit)
 
 } // namespace
 
-SceneObject::SceneObject(SceneObject* parentObject) : parent(parentObject)
+SceneObject::SceneObject(SceneObject* parentObject)
+    : parent(parentObject)
 {
     for (float& weight : lightWeights) {
         weight = kNoLightWeight;
@@ -361,7 +362,7 @@ void SceneObject::AppendSibling(SceneObject* other)
 float SceneObject::SquaredDistanceTo(const SceneObject& other) const
 {
     return SquaredDistanceFromSquares(bounds.worldCenter, other.bounds.worldCenter, bounds.worldCenterSquared,
-        other.bounds.worldCenterSquared);
+                                      other.bounds.worldCenterSquared);
 }
 
 void SceneObject::EvaluateControllers()
@@ -407,9 +408,9 @@ bool SceneObject::UpdateSelf()
 {
     if (moving == 0 && motionChanged != 0) {
         motionChanged = 0;
-        if (std::fabs(velocity.x) >= kTolerance || std::fabs(velocity.y) >= kTolerance
-            || std::fabs(velocity.z) >= kTolerance || std::fabs(spin.w - 1.0f) >= kTolerance
-            || std::fabs(spin.x) >= kTolerance || std::fabs(spin.y) >= kTolerance || std::fabs(spin.z) >= kTolerance) {
+        if (std::fabs(velocity.x) >= kTolerance || std::fabs(velocity.y) >= kTolerance ||
+            std::fabs(velocity.z) >= kTolerance || std::fabs(spin.w - 1.0f) >= kTolerance ||
+            std::fabs(spin.x) >= kTolerance || std::fabs(spin.y) >= kTolerance || std::fabs(spin.z) >= kTolerance) {
             moving = 1;
         }
     }

@@ -23,12 +23,12 @@
 
 #include "kel/animation/controller.h"
 #include "kel/kel_vocabulary.h"
-#include "kel/objects/controller_slot.h"
 #include "kel/lists/value_list.h"
+#include "kel/materials/texture_binding.h"
 #include "kel/math/bounds.h"
 #include "kel/math/color4.h"
-#include "kel/materials/texture_binding.h"
 #include "kel/math/kel_math.h"
+#include "kel/objects/controller_slot.h"
 #include "kel/objects/message_args.h"
 
 #include <cstdint>

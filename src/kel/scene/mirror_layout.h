@@ -17,7 +17,7 @@ struct MirrorLayout {
     int32_t height = 0;
     int32_t textureWidth = 0; // the texture it is copied into
     int32_t textureHeight = 0;
-    float cu = 0;             // the centre of the rectangle's part of the texture
+    float cu = 0; // the centre of the rectangle's part of the texture
     float cv = 0;
 };
 

@@ -135,13 +135,15 @@ int32_t Scene::IndexOf(const SceneObject* object)
     const int32_t found = objects.Find(object->GetName());
     if (found >= 0) {
         // Among equal names, look for this very object on both sides.
-        for (int32_t i = found; i >= 0 && std::strcmp(static_cast<SceneObject*>(objects.At(i))->GetName(), object->GetName()) == 0; --i) {
+        for (int32_t i = found;
+             i >= 0 && std::strcmp(static_cast<SceneObject*>(objects.At(i))->GetName(), object->GetName()) == 0; --i) {
             if (objects.At(i) == object) {
                 return i;
             }
         }
         for (int32_t i = found + 1;
-             i < count && std::strcmp(static_cast<SceneObject*>(objects.At(i))->GetName(), object->GetName()) == 0; ++i) {
+             i < count && std::strcmp(static_cast<SceneObject*>(objects.At(i))->GetName(), object->GetName()) == 0;
+             ++i) {
             if (objects.At(i) == object) {
                 return i;
             }

@@ -14,10 +14,10 @@
 // locked.
 #pragma once
 
-#include "kel/scene/name_list.h"
 #include "kel/lists/ptr_list.h"
-#include "kel/scene/render_list.h"
 #include "kel/objects/scene_object.h"
+#include "kel/scene/name_list.h"
+#include "kel/scene/render_list.h"
 
 #include <cstdint>
 #include <string>

@@ -23,7 +23,7 @@ TEST(CreateController, MakesTheClassOfEachCodeEmpty)
 
 TEST(CreateController, RefusesUnknownCodes)
 {
-    for (int32_t type : { -1, 12, 13, 1000, INT32_MIN, INT32_MAX }) {
+    for (int32_t type : {-1, 12, 13, 1000, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(CreateController(type), nullptr);
     }
@@ -41,8 +41,7 @@ TEST(Controller, WithoutKeysEvaluateWritesNothing)
         std::memset(value, 0xAB, sizeof value);
         controller->Evaluate(0, value, sizeof value);
         controller->Evaluate(-100, value, sizeof value);
-        for (unsigned char byte : value)
-            ASSERT_EQ(byte, 0xAB);
+        for (unsigned char byte : value) ASSERT_EQ(byte, 0xAB);
         controller->RemoveKey(0);
         EXPECT_EQ(controller->GetKeyCount(), 0);
     }
@@ -56,18 +55,8 @@ TEST(Controller, ASingleKeyHoldsItsValueAtEveryTime)
         int32_t valueBytes;
     };
     const Case cases[] = {
-        { 0, 6, 4 },
-        { 1, 8, 12 },
-        { 2, 9, 16 },
-        { 3, 1, 4 },
-        { 4, 3, 12 },
-        { 5, 4, 16 },
-        { 6, 1, 4 },
-        { 7, 6, 4 },
-        { 8, 1, 4 },
-        { 9, 1, 4 },
-        { 10, 3, 12 },
-        { 11, 4, 16 },
+        {0, 6, 4}, {1, 8, 12}, {2, 9, 16}, {3, 1, 4}, {4, 3, 12},  {5, 4, 16},
+        {6, 1, 4}, {7, 6, 4},  {8, 1, 4},  {9, 1, 4}, {10, 3, 12}, {11, 4, 16},
     };
     // One key at time 10 whose every field holds the bits of 3.0f: the
     // value (an int32, a float, or an unnormalised vector or quaternion) is
@@ -76,19 +65,18 @@ TEST(Controller, ASingleKeyHoldsItsValueAtEveryTime)
     const uint32_t bits = 0x40400000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        std::vector<uint32_t> block = { 1, 10 };
+        std::vector<uint32_t> block = {1, 10};
         block.insert(block.end(), static_cast<size_t>(c.recordFields), bits);
         const std::unique_ptr<Controller> controller = CreateController(c.type);
         const auto size = static_cast<uint32_t>(block.size() * 4);
-        ASSERT_EQ(
-            controller->LoadKeys(reinterpret_cast<const uint8_t*>(block.data()), size), static_cast<int32_t>(size));
+        ASSERT_EQ(controller->LoadKeys(reinterpret_cast<const uint8_t*>(block.data()), size),
+                  static_cast<int32_t>(size));
         controller->Prepare();
-        for (int32_t time : { -100, 9, 10, 11, 100000 }) {
+        for (int32_t time : {-100, 9, 10, 11, 100000}) {
             SCOPED_TRACE(time);
-            uint32_t value[4] = { 0, 0, 0, 0 };
+            uint32_t value[4] = {0, 0, 0, 0};
             controller->Evaluate(time, value, sizeof value);
-            for (int32_t i = 0; i < 4; ++i)
-                EXPECT_EQ(value[i], i < c.valueBytes / 4 ? bits : 0u) << "word " << i;
+            for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(value[i], i < c.valueBytes / 4 ? bits : 0u) << "word " << i;
         }
     }
 }
@@ -101,14 +89,14 @@ TEST(Controller, ASingleKeyHoldsItsValueAtEveryTime)
 TEST(Controller, EvaluateWritesNoMoreThanItsRoom)
 {
     // The 32-bit fields after the time in each type's script key record.
-    const uint32_t recordFields[12] = { 6, 8, 9, 1, 3, 4, 1, 6, 1, 1, 3, 4 };
+    const uint32_t recordFields[12] = {6, 8, 9, 1, 3, 4, 1, 6, 1, 1, 3, 4};
     for (int32_t type = 0; type <= 11; ++type) {
         const uint32_t kind = ControllerValueSize(type);
         ASSERT_NE(kind, 0u) << type;
         // Three keys whose every field after the time holds 1, 2 and 4 (as
         // floats, or as integers for the integer types).
         const uint32_t fields = recordFields[type];
-        std::vector<uint32_t> block = { 3 };
+        std::vector<uint32_t> block = {3};
         for (int32_t k = 0; k < 3; ++k) {
             block.push_back(static_cast<uint32_t>(10 * k));
             float v = static_cast<float>(1 << k);
@@ -120,8 +108,8 @@ TEST(Controller, EvaluateWritesNoMoreThanItsRoom)
         const auto size = static_cast<uint32_t>(block.size() * 4);
         ASSERT_EQ(controller->LoadKeys(reinterpret_cast<const uint8_t*>(block.data()), size), int32_t(size));
         controller->Prepare();
-        for (uint32_t room : { 4u, 12u, 16u }) {
-            for (int32_t time : { 10, 15, 99 }) {
+        for (uint32_t room : {4u, 12u, 16u}) {
+            for (int32_t time : {10, 15, 99}) {
                 SCOPED_TRACE(::testing::Message() << "type " << type << " room " << room << " time " << time);
                 unsigned char full[16] = {};
                 controller->Evaluate(time, full, sizeof full);
@@ -130,8 +118,7 @@ TEST(Controller, EvaluateWritesNoMoreThanItsRoom)
                 controller->Evaluate(time, value, room);
                 const uint32_t written = room < kind ? room : kind;
                 EXPECT_EQ(std::memcmp(value, full, written), 0);
-                for (uint32_t b = written; b < sizeof value; ++b)
-                    ASSERT_EQ(value[b], 0xAB) << "byte " << b;
+                for (uint32_t b = written; b < sizeof value; ++b) ASSERT_EQ(value[b], 0xAB) << "byte " << b;
             }
         }
     }
@@ -141,7 +128,7 @@ TEST(Controller, KeyOperations)
 {
     const std::unique_ptr<Controller> controller = CreateController(3);
     ScalarKey key;
-    for (int32_t time : { 30, 10, 20 }) {
+    for (int32_t time : {30, 10, 20}) {
         key.value.asFloat = static_cast<float>(time) / 10.0f;
         controller->AddKey(time, &key);
     }
@@ -187,7 +174,7 @@ TEST(Controller, IndicesOutsideTheKeysAreIgnored)
     out.value.asFloat = -7.0f;
     ScalarKey replacement;
     replacement.value.asFloat = 5.0f;
-    for (int32_t index : { -1, 2, 1000 }) {
+    for (int32_t index : {-1, 2, 1000}) {
         SCOPED_TRACE(index);
         controller->GetKey(index, &out);
         EXPECT_EQ(out.time, -7);
@@ -207,9 +194,9 @@ TEST(Controller, GetKeyCopiesTcbFieldsIncludingTangents)
     TcbVectorKey key;
     key.tension = 0.25f;
     key.easeIn = 0.5f;
-    key.value = { 1, 2, 3 };
+    key.value = {1, 2, 3};
     controller->AddKey(0, &key);
-    key.value = { 4, 6, 8 };
+    key.value = {4, 6, 8};
     controller->AddKey(10, &key);
     controller->Prepare();
     TcbVectorKey out;

@@ -29,8 +29,7 @@ std::unique_ptr<KeyArray<ScalarKey>> Added(std::initializer_list<int32_t> times)
 std::vector<std::pair<int32_t, int32_t>> Contents(const KeyArray<ScalarKey>& keys)
 {
     std::vector<std::pair<int32_t, int32_t>> out;
-    for (int32_t i = 0; i < keys.Count(); ++i)
-        out.emplace_back(keys.At(i).time, keys.At(i).value.asInt);
+    for (int32_t i = 0; i < keys.Count(); ++i) out.emplace_back(keys.At(i).time, keys.At(i).value.asInt);
     return out;
 }
 
@@ -42,21 +41,21 @@ TEST(KeyArray, InsertionKeepsTimeOrderWithItsTieBreaks)
         std::vector<std::pair<int32_t, int32_t>> expected;
     };
     const Case cases[] = {
-        { "ascending appends", { 10, 20, 30 }, { { 10, 0 }, { 20, 1 }, { 30, 2 } } },
-        { "out of order", { 30, 10, 20 }, { { 10, 1 }, { 20, 2 }, { 30, 0 } } },
-        { "descending", { 30, 20, 10, 0 }, { { 0, 3 }, { 10, 2 }, { 20, 1 }, { 30, 0 } } },
-        { "negative times", { 0, -5, 5, -10 }, { { -10, 3 }, { -5, 1 }, { 0, 0 }, { 5, 2 } } },
+        {"ascending appends", {10, 20, 30}, {{10, 0}, {20, 1}, {30, 2}}},
+        {"out of order", {30, 10, 20}, {{10, 1}, {20, 2}, {30, 0}}},
+        {"descending", {30, 20, 10, 0}, {{0, 3}, {10, 2}, {20, 1}, {30, 0}}},
+        {"negative times", {0, -5, 5, -10}, {{-10, 3}, {-5, 1}, {0, 0}, {5, 2}}},
         // Equal to the last key: after it.
-        { "equal to the last", { 10, 20, 20, 20 }, { { 10, 0 }, { 20, 1 }, { 20, 2 }, { 20, 3 } } },
+        {"equal to the last", {10, 20, 20, 20}, {{10, 0}, {20, 1}, {20, 2}, {20, 3}}},
         // Equal to the first key (not also the last): at index 1, ahead of
         // earlier keys of that time.
-        { "equal to the first", { 10, 30, 10, 10 }, { { 10, 0 }, { 10, 3 }, { 10, 2 }, { 30, 1 } } },
+        {"equal to the first", {10, 30, 10, 10}, {{10, 0}, {10, 3}, {10, 2}, {30, 1}}},
         // Equal to an inner key the bisection meets: right after it.
-        { "equal to an inner key", { 0, 10, 20, 30, 40, 20 },
-            { { 0, 0 }, { 10, 1 }, { 20, 2 }, { 20, 5 }, { 30, 3 }, { 40, 4 } } },
+        {"equal to an inner key", {0, 10, 20, 30, 40, 20}, {{0, 0}, {10, 1}, {20, 2}, {20, 5}, {30, 3}, {40, 4}}},
         // Bisection without a match: after the last smaller key.
-        { "between inner keys", { 0, 10, 20, 30, 40, 25, 5 },
-            { { 0, 0 }, { 5, 6 }, { 10, 1 }, { 20, 2 }, { 25, 5 }, { 30, 3 }, { 40, 4 } } },
+        {"between inner keys",
+         {0, 10, 20, 30, 40, 25, 5},
+         {{0, 0}, {5, 6}, {10, 1}, {20, 2}, {25, 5}, {30, 3}, {40, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,7 +67,7 @@ TEST(KeyArray, InsertionAmongSeveralEqualInnerKeysFollowsTheBisection)
 {
     // Keys 0, 20, 20, 20, 20, 40: the first probe (mid 2) hits a 20, so a
     // new 20 goes to index 3, between the old ones.
-    const auto keys = Added({ 0, 20, 20, 20, 20, 40 });
+    const auto keys = Added({0, 20, 20, 20, 20, 40});
     EXPECT_EQ(keys->InsertionIndex(20), 3);
     EXPECT_EQ(keys->InsertionIndex(-1), 0);
     EXPECT_EQ(keys->InsertionIndex(0), 1);
@@ -98,21 +97,11 @@ TEST(KeyArray, Search)
         bool exact;
     };
     // Keys at 0, 10, 20, 30, 40.
-    const auto keys = Added({ 0, 10, 20, 30, 40 });
+    const auto keys = Added({0, 10, 20, 30, 40});
     const Case cases[] = {
-        { -1, -1, false },
-        { 0, 0, true },
-        { 1, 0, false },
-        { 10, 1, true },
-        { 15, 1, false },
-        { 20, 2, true },
-        { 29, 2, false },
-        { 30, 3, true },
-        { 39, 3, false },
-        { 40, 4, true },
-        { 41, 4, false },
-        { INT32_MAX, 4, false },
-        { INT32_MIN, -1, false },
+        {-1, -1, false}, {0, 0, true},          {1, 0, false},          {10, 1, true},  {15, 1, false},
+        {20, 2, true},   {29, 2, false},        {30, 3, true},          {39, 3, false}, {40, 4, true},
+        {41, 4, false},  {INT32_MAX, 4, false}, {INT32_MIN, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -131,10 +120,10 @@ TEST(KeyArray, SearchAmongEqualTimes)
         int32_t index;
     };
     const Case cases[] = {
-        { "the last key when it has the time", { 0, 10, 10, 10 }, 10, 3 },
-        { "else the first key", { 10, 10, 10, 20 }, 10, 0 },
-        { "else the key the bisection meets", { 0, 20, 20, 20, 20, 40 }, 20, 2 },
-        { "single key", { 5 }, 5, 0 },
+        {"the last key when it has the time", {0, 10, 10, 10}, 10, 3},
+        {"else the first key", {10, 10, 10, 20}, 10, 0},
+        {"else the key the bisection meets", {0, 20, 20, 20, 20, 40}, 20, 2},
+        {"single key", {5}, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,8 +148,7 @@ TEST(KeyArray, GrowsInStepsOf256AndKeepsCapacityOnRemove)
     key.value.asInt = 256;
     EXPECT_EQ(keys.Add(256, key), 257);
     EXPECT_EQ(keys.Capacity(), 512);
-    for (int32_t i = 0; i < 257; ++i)
-        ASSERT_EQ(keys.At(i).value.asInt, i) << "copied over on growth";
+    for (int32_t i = 0; i < 257; ++i) ASSERT_EQ(keys.At(i).value.asInt, i) << "copied over on growth";
 
     keys.Remove(0);
     EXPECT_EQ(keys.Count(), 256);
@@ -178,14 +166,15 @@ TEST(KeyArray, GrowsInStepsOf256AndKeepsCapacityOnRemove)
 
 TEST(KeyArray, RemoveClosesTheGap)
 {
-    const auto keys = Added({ 0, 10, 20, 30 });
+    const auto keys = Added({0, 10, 20, 30});
     keys->Remove(1);
-    EXPECT_EQ(Contents(*keys), (std::vector<std::pair<int32_t, int32_t>> { { 0, 0 }, { 20, 2 }, { 30, 3 } }));
+    EXPECT_EQ(Contents(*keys), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {20, 2}, {30, 3}}));
     keys->Remove(2);
-    EXPECT_EQ(Contents(*keys), (std::vector<std::pair<int32_t, int32_t>> { { 0, 0 }, { 20, 2 } }));
+    EXPECT_EQ(Contents(*keys), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {20, 2}}));
 }
 
-template <typename Key> void ExpectUnusedRecordsAreIdentity(const KeyArray<Key>& keys, int32_t from)
+template <typename Key>
+void ExpectUnusedRecordsAreIdentity(const KeyArray<Key>& keys, int32_t from)
 {
     for (int32_t i = from; i < keys.Capacity(); ++i) {
         const Key& key = keys.Data()[i];
@@ -207,11 +196,11 @@ TEST(KeyArray, NewRotationBlocksStartAsIdentity)
     KeyArray<RotationKey> rotations;
     KeyArray<TcbRotationKey> tcbRotations;
     RotationKey rotation;
-    rotation.value = { 0.0f, 1.0f, 0.0f, 0.0f };
+    rotation.value = {0.0f, 1.0f, 0.0f, 0.0f};
     TcbRotationKey tcbRotation;
-    tcbRotation.value = { 0.0f, 0.0f, 1.0f, 0.0f };
-    tcbRotation.inControl = { 0.0f, 0.0f, 0.0f, 1.0f };
-    tcbRotation.outControl = { 0.5f, 0.5f, 0.5f, 0.5f };
+    tcbRotation.value = {0.0f, 0.0f, 1.0f, 0.0f};
+    tcbRotation.inControl = {0.0f, 0.0f, 0.0f, 1.0f};
+    tcbRotation.outControl = {0.5f, 0.5f, 0.5f, 0.5f};
     // Through a second growth, so that the fill is checked on a block that
     // replaced an earlier one.
     for (int32_t i = 0; i < 300; ++i) {

@@ -20,8 +20,7 @@ struct Block {
     Block& Int(int32_t v)
     {
         const uint32_t bits = static_cast<uint32_t>(v);
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<uint8_t>(bits >> shift));
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(bits >> shift));
         return *this;
     }
     Block& Float(float v) { return Int(std::bit_cast<int32_t>(v)); }
@@ -35,18 +34,7 @@ TEST(LoadKeys, ConsumesTheCountAndNRecordsOfEachLayout)
         int32_t recordSize;
     };
     const Case cases[] = {
-        { 0, 28 },
-        { 1, 36 },
-        { 2, 40 },
-        { 3, 8 },
-        { 4, 16 },
-        { 5, 20 },
-        { 6, 8 },
-        { 7, 28 },
-        { 8, 8 },
-        { 9, 8 },
-        { 10, 16 },
-        { 11, 20 },
+        {0, 28}, {1, 36}, {2, 40}, {3, 8}, {4, 16}, {5, 20}, {6, 8}, {7, 28}, {8, 8}, {9, 8}, {10, 16}, {11, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -54,10 +42,9 @@ TEST(LoadKeys, ConsumesTheCountAndNRecordsOfEachLayout)
         // followed by bytes that belong to whatever comes next in the script.
         Block block;
         block.Int(3);
-        for (int32_t time : { 30, 10, 20 }) {
+        for (int32_t time : {30, 10, 20}) {
             block.Int(time);
-            for (int32_t field = 1; field < c.recordSize / 4; ++field)
-                block.Float(1.0f);
+            for (int32_t field = 1; field < c.recordSize / 4; ++field) block.Float(1.0f);
         }
         block.Int(-1).Int(-1);
         const std::unique_ptr<Controller> controller = CreateController(c.type);
@@ -174,7 +161,7 @@ TEST(LoadKeys, ReplacesEveryEarlierKey)
 
     // A count of 0 or less is an empty block of 4 bytes: it empties the
     // controller.
-    for (int32_t count : { 0, -1, INT32_MIN }) {
+    for (int32_t count : {0, -1, INT32_MIN}) {
         SCOPED_TRACE(count);
         ASSERT_EQ(controller->LoadKeys(second.bytes.data(), second.Size()), 12);
         Block empty;
@@ -212,12 +199,12 @@ TEST(LoadKeys, RefusesBlocksLongerThanTheBytesAvailable)
     Block countOnly;
     countOnly.Int(1);
     const Case cases[] = {
-        { "no bytes", twoRecords.bytes, 0 },
-        { "less than the count", twoRecords.bytes, 3 },
-        { "one byte short", twoRecords.bytes, twoRecords.Size() - 1 },
-        { "half the records", twoRecords.bytes, 12 },
-        { "a count beyond any block", hugeCount.bytes, hugeCount.Size() },
-        { "a count with no records", countOnly.bytes, countOnly.Size() },
+        {"no bytes", twoRecords.bytes, 0},
+        {"less than the count", twoRecords.bytes, 3},
+        {"one byte short", twoRecords.bytes, twoRecords.Size() - 1},
+        {"half the records", twoRecords.bytes, 12},
+        {"a count beyond any block", hugeCount.bytes, hugeCount.Size()},
+        {"a count with no records", countOnly.bytes, countOnly.Size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,8 +229,7 @@ TEST(LoadKeys, ManyKeysInDescendingOrderGrowTheArray)
 {
     Block block;
     block.Int(300);
-    for (int32_t i = 299; i >= 0; --i)
-        block.Int(i).Int(i * 2);
+    for (int32_t i = 299; i >= 0; --i) block.Int(i).Int(i * 2);
     StepIntController controller;
     ASSERT_EQ(controller.LoadKeys(block.bytes.data(), block.Size()), 4 + 300 * 8);
     EXPECT_EQ(controller.Keys().Capacity(), 512);

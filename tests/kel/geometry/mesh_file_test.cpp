@@ -167,8 +167,8 @@ TEST(MeshFile, TheReaderTakesEachFieldFromItsPlace)
         bool MeshFileData::*flag;
     };
     const Flag flags[] = {{49, &MeshFileData::weld},
-        {54, &MeshFileData::computeFaceNormals},
-        {55, &MeshFileData::computeVertexNormals}};
+                          {54, &MeshFileData::computeFaceNormals},
+                          {55, &MeshFileData::computeVertexNormals}};
     for (const Flag& on : flags) {
         std::vector<uint8_t> bytes = kTriangleFile;
         for (const Flag& f : flags) bytes[f.at] = f.at == on.at ? 1 : 0;

@@ -5,8 +5,8 @@
 
 #include "engine_test_support.h"
 #include "kel/geometry/mesh_file.h"
-#include "kel/materials/material_file.h"
 #include "kel/kel_base.h"
+#include "kel/materials/material_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,10 @@ inline uint32_t FieldU32(const std::vector<uint8_t>& bytes, size_t at)
 
 class MeshTest : public EngineTest {
 protected:
-    MeshTest() : cwd_(dir_.Root()) {}
+    MeshTest()
+        : cwd_(dir_.Root())
+    {
+    }
     void SetUp() override
     {
         EngineTest::SetUp();

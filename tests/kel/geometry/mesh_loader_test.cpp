@@ -58,8 +58,9 @@ TEST_F(MeshTest, AbsentTablesStayEmpty)
 {
     auto& mesh = Load<IndexedMesh>(Put("bare.mesh", Bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 2, 1, 0})));
     const std::vector<uint8_t> bytes = GetFile("bare.mesh");
-    for (size_t field : {mesh_file::kNormalOffsetOffset, mesh_file::kCornerNormalOffsetOffset,
-             mesh_file::kFaceNormalOffsetOffset, mesh_file::kTexCoordOffsetOffset, mesh_file::kMaterialOffsetOffset}) {
+    for (size_t field :
+         {mesh_file::kNormalOffsetOffset, mesh_file::kCornerNormalOffsetOffset, mesh_file::kFaceNormalOffsetOffset,
+          mesh_file::kTexCoordOffsetOffset, mesh_file::kMaterialOffsetOffset}) {
         EXPECT_EQ(FieldU32(bytes, field), 0u) << "field at " << field;
     }
     const MeshGeometry& g = mesh.geometry;
@@ -97,7 +98,7 @@ TEST_F(MeshTest, WeldKeepsTheFirstOfNearVerticesAndRenumbersCorners)
     // 1 merges into 0 and 4 into 2; 3 is exactly the tolerance away from 0 in
     // y and survives.
     MeshFileData d = Bare({{0, 0, 0}, {0.005f, 0, 0}, {1, 0, 0}, {0, 0.25f, 0}, {1, 0.001f, -0.001f}},
-        {0, 1, 2, 1, 4, 3, 4, 3, 0});
+                          {0, 1, 2, 1, 4, 3, 4, 3, 0});
     d.hasCornerNormals = true;
     for (size_t i = 0; i < d.corners.size(); ++i) {
         d.corners[i].normal = 0;
@@ -181,30 +182,73 @@ TEST_F(MeshTest, BoundsTakeTheStoredBoxAndTheFarthestVertex)
     const Case cases[] = {
         // The tetrahedron's vertex box: centre (0.5, 0.5, 0.5), the farthest
         // vertex is the origin, 0.75 away squared (not a box corner's).
-        {"the vertices' own box", mesh_file::kTypeIndexed, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0},
-            {1, 1, 1}, {0.5f, 0.5f, 0.5f}, 0.75f, {}, {}},
+        {"the vertices' own box",
+         mesh_file::kTypeIndexed,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+         {0, 0, 0},
+         {1, 1, 1},
+         {0.5f, 0.5f, 0.5f},
+         0.75f,
+         {},
+         {}},
         // A box wider than the vertices keeps its centre; the radius still
         // reaches the farthest vertex: (1, 0, 0) from (0, 0, 0).
-        {"a box wider than the vertices", mesh_file::kTypeIndexed, {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-            {-10, -10, -10}, {10, 10, 10}, {0, 0, 0}, 1.0f, {}, {}},
+        {"a box wider than the vertices",
+         mesh_file::kTypeIndexed,
+         {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {-10, -10, -10},
+         {10, 10, 10},
+         {0, 0, 0},
+         1.0f,
+         {},
+         {}},
         // A box beside the vertices: centre (5, 0, 0), the vertex (-1, 0, 0)
         // lies 6 away, so 36.
-        {"a box offset from the vertices", mesh_file::kTypeIndexed, {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-            {4, -1, -1}, {6, 1, 1}, {5, 0, 0}, 36.0f, {}, {}},
+        {"a box offset from the vertices",
+         mesh_file::kTypeIndexed,
+         {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {4, -1, -1},
+         {6, 1, 1},
+         {5, 0, 0},
+         36.0f,
+         {},
+         {}},
         {"a box without vertices", mesh_file::kTypeIndexed, {}, {-2, -2, -2}, {4, 2, 0}, {1, 0, -1}, 0.0f, {}, {}},
         // Flat mirrors take their corners from the stored box, which here
         // is larger than the triangle: C0 = max, C3 = min.
-        {"a mirror flat in x", mesh_file::kTypeFlatMirror, {{5, 0, 0}, {5, 1, 0}, {5, 0, 1}}, {5, -1, -2},
-            {5, 1, 2}, {5, 0, 0}, 1.0f, {5, 1, -2}, {5, -1, 2}},
-        {"a mirror flat in y", mesh_file::kTypeFlatMirror, {{0, 2, 0}, {1, 2, 0}, {0, 2, 1}}, {-1, 2, -3},
-            {1, 2, 3}, {0, 2, 0}, 1.0f, {-1, 2, 3}, {1, 2, -3}},
-        {"a mirror flat in z", mesh_file::kTypeFlatMirror, {{0, 0, 7}, {1, 0, 7}, {0, 1, 7}}, {-1, -2, 7},
-            {1, 2, 7}, {0, 0, 7}, 1.0f, {-1, 2, 7}, {1, -2, 7}},
+        {"a mirror flat in x",
+         mesh_file::kTypeFlatMirror,
+         {{5, 0, 0}, {5, 1, 0}, {5, 0, 1}},
+         {5, -1, -2},
+         {5, 1, 2},
+         {5, 0, 0},
+         1.0f,
+         {5, 1, -2},
+         {5, -1, 2}},
+        {"a mirror flat in y",
+         mesh_file::kTypeFlatMirror,
+         {{0, 2, 0}, {1, 2, 0}, {0, 2, 1}},
+         {-1, 2, -3},
+         {1, 2, 3},
+         {0, 2, 0},
+         1.0f,
+         {-1, 2, 3},
+         {1, 2, -3}},
+        {"a mirror flat in z",
+         mesh_file::kTypeFlatMirror,
+         {{0, 0, 7}, {1, 0, 7}, {0, 1, 7}},
+         {-1, -2, 7},
+         {1, 2, 7},
+         {0, 0, 7},
+         1.0f,
+         {-1, 2, 7},
+         {1, -2, 7}},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MeshFileData d = Bare(c.vertices, c.vertices.empty() ? std::vector<uint32_t>{} : std::vector<uint32_t>{0, 1, 2});
+        MeshFileData d = Bare(c.vertices,
+                              c.vertices.empty() ? std::vector<uint32_t>{} : std::vector<uint32_t>{0, 1, 2});
         d.type = c.type;
         d.computeFaceNormals = !c.vertices.empty();
         d.boxMin = c.boxMin;
@@ -291,48 +335,47 @@ struct BrokenFile {
 
 const BrokenFile kBrokenFiles[] = {
     {"shorter than the header", [](std::vector<uint8_t>& b) { b.resize(60); },
-        "60 bytes, shorter than the 84-byte header"},
-    {"vertex count past the end", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexCountOffset, 0x7FFFFFFF); },
-        "2147483647 vertices at offset 84 do not lie inside"},
+     "60 bytes, shorter than the 84-byte header"},
+    {"vertex count past the end",
+     [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexCountOffset, 0x7FFFFFFF); },
+     "2147483647 vertices at offset 84 do not lie inside"},
     {"vertex offset past the end",
-        [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexOffsetOffset, static_cast<uint32_t>(b.size()) - 8); },
-        "4 vertices at offset [0-9]+ do not lie inside"},
+     [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexOffsetOffset, static_cast<uint32_t>(b.size()) - 8); },
+     "4 vertices at offset [0-9]+ do not lie inside"},
     {"vertices in the header", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexOffsetOffset, 0); },
-        "4 vertices at offset 0 do not lie inside"},
+     "4 vertices at offset 0 do not lie inside"},
     {"normals past the end", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kNormalCountOffset, 1000); },
-        "1000 normals at offset [0-9]+ do not lie inside"},
+     "1000 normals at offset [0-9]+ do not lie inside"},
     {"faces past the end", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kFaceCountOffset, 0x40000000); },
-        "corner vertex indices of 1073741824 faces at offset [0-9]+ do not lie inside"},
+     "corner vertex indices of 1073741824 faces at offset [0-9]+ do not lie inside"},
     {"corner normal indices past the end",
-        [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kCornerNormalOffsetOffset, 0xFFFFFFF0u); },
-        "corner normal indices of 4 faces at offset 4294967280 do not lie inside"},
+     [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kCornerNormalOffsetOffset, 0xFFFFFFF0u); },
+     "corner normal indices of 4 faces at offset 4294967280 do not lie inside"},
     {"face normals past the end",
-        [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kFaceNormalOffsetOffset, static_cast<uint32_t>(b.size())); },
-        "face normals of 4 faces at offset [0-9]+ do not lie inside"},
+     [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kFaceNormalOffsetOffset, static_cast<uint32_t>(b.size())); },
+     "face normals of 4 faces at offset [0-9]+ do not lie inside"},
     {"texture coordinates past the end",
-        [](std::vector<uint8_t>& b) {
-            PatchU32(b, mesh_file::kTexCoordOffsetOffset, FieldU32(b, mesh_file::kTexCoordOffsetOffset) + 8);
-        },
-        "texture coordinates of 4 faces at offset [0-9]+ do not lie inside"},
+     [](std::vector<uint8_t>& b) {
+         PatchU32(b, mesh_file::kTexCoordOffsetOffset, FieldU32(b, mesh_file::kTexCoordOffsetOffset) + 8);
+     },
+     "texture coordinates of 4 faces at offset [0-9]+ do not lie inside"},
     {"material name past the end",
-        [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kMaterialOffsetOffset, static_cast<uint32_t>(b.size())); },
-        "material name offset [0-9]+ does not lie inside"},
+     [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kMaterialOffsetOffset, static_cast<uint32_t>(b.size())); },
+     "material name offset [0-9]+ does not lie inside"},
     {"material name without end", [](std::vector<uint8_t>& b) { b.back() = 'x'; },
-        "material name at offset [0-9]+ has no end"},
-    {"corner names a vertex outside", [](std::vector<uint8_t>& b) {
-         PatchU32(b, FieldU32(b, mesh_file::kCornerVertexOffsetOffset) + 12 * 3 + 4, 9000);
-     },
-        "face 3 names vertex 9000 of 4"},
-    {"corner names a normal outside", [](std::vector<uint8_t>& b) {
-         PatchU32(b, FieldU32(b, mesh_file::kCornerNormalOffsetOffset) + 12 * 2 + 8, 4);
-     },
-        "face 2 names normal 4 of 4"},
+     "material name at offset [0-9]+ has no end"},
+    {"corner names a vertex outside",
+     [](std::vector<uint8_t>& b) { PatchU32(b, FieldU32(b, mesh_file::kCornerVertexOffsetOffset) + 12 * 3 + 4, 9000); },
+     "face 3 names vertex 9000 of 4"},
+    {"corner names a normal outside",
+     [](std::vector<uint8_t>& b) { PatchU32(b, FieldU32(b, mesh_file::kCornerNormalOffsetOffset) + 12 * 2 + 8, 4); },
+     "face 2 names normal 4 of 4"},
     {"faces without vertices", [](std::vector<uint8_t>& b) { PatchU32(b, mesh_file::kVertexCountOffset, 0); },
-        "face 0 names vertex 0 of 0"},
+     "face 0 names vertex 0 of 0"},
     {"type 0", [](std::vector<uint8_t>& b) { b[mesh_file::kTypeOffset] = 0; },
-        "type 0 is neither indexed \\(1\\) nor flat mirror \\(2\\)"},
+     "type 0 is neither indexed \\(1\\) nor flat mirror \\(2\\)"},
     {"type 7", [](std::vector<uint8_t>& b) { b[mesh_file::kTypeOffset] = 7; },
-        "type 7 is neither indexed \\(1\\) nor flat mirror \\(2\\)"},
+     "type 7 is neither indexed \\(1\\) nor flat mirror \\(2\\)"},
 };
 
 TEST_F(MeshTest, BrokenFilesEndTheProgramNamingFileAndFault)
@@ -343,7 +386,7 @@ TEST_F(MeshTest, BrokenFilesEndTheProgramNamingFileAndFault)
         broken.patch(bytes);
         Put("broken.mesh", bytes);
         EXPECT_EXIT(FindOrLoadMesh("broken.mesh"), ExitedWithCode(1),
-            std::string("Bad mesh file \"broken.mesh\": ") + broken.message);
+                    std::string("Bad mesh file \"broken.mesh\": ") + broken.message);
     }
 }
 
@@ -358,17 +401,17 @@ TEST_F(MeshTest, NormalIndexOutsideTheComputedNormalsIsAFault)
     d.computeVertexNormals = true;
     Put("normals.mesh", d);
     EXPECT_EXIT(FindOrLoadMesh("normals.mesh"), ExitedWithCode(1),
-        "Bad mesh file \"normals.mesh\": face 0 names normal 50 of 3");
+                "Bad mesh file \"normals.mesh\": face 0 names normal 50 of 3");
 }
 
 TEST_F(MeshTest, NormalIndicesInsideTheFileButPastTheComputedNormalsGetZeroNormals)
 {
     struct Case {
         const char* what;
-        uint32_t fileNormals;      // normals stored in the file (0: none)
+        uint32_t fileNormals; // normals stored in the file (0: none)
         bool weld;
-        uint32_t normalCount;      // after loading
-        uint32_t zeroFrom;         // normals from here on are zero vectors
+        uint32_t normalCount; // after loading
+        uint32_t zeroFrom;    // normals from here on are zero vectors
     };
     // Two triangles sharing an edge through duplicated vertices 3 and 5;
     // corner k names vertex k and normal k. The weld leaves four vertices,
@@ -414,7 +457,8 @@ TEST_F(MeshTest, NormalIndicesInsideTheFileButPastTheComputedNormalsGetZeroNorma
     d.computeFaceNormals = true;
     d.computeVertexNormals = true;
     Put("past.mesh", d);
-    EXPECT_EXIT(FindOrLoadMesh("past.mesh"), ExitedWithCode(1), "Bad mesh file \"past.mesh\": face 1 names normal 6 of 6");
+    EXPECT_EXIT(FindOrLoadMesh("past.mesh"), ExitedWithCode(1),
+                "Bad mesh file \"past.mesh\": face 1 names normal 6 of 6");
 }
 
 // The material a mesh names is the one of that name in the table, else the

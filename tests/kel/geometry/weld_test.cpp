@@ -42,20 +42,26 @@ TEST(Weld, MergesIntoTheFirstNearSurvivor)
         {"non-finite vertices never merge", {{inf, 0, 0}, {inf, 0, 0}, {nan, 0, 0}, {0, 0, 0}}, 1.0f, {0, 1, 2, 3}},
         {"negative cells", {{-0.001f, -5, -5}, {0.001f, -5, -5}, {-0.0125f, -5, -5}}, 0.01f, {0, 0, 2}},
         {"huge coordinates", {{3e38f, 0, 0}, {3e38f, 0, 0}, {-3e38f, 0, 0}}, 1e-30f, {0, 0, 2}},
-        {"huge coordinates in every axis", {{3e38f, 3e38f, 3e38f}, {3e38f, 3e38f, 3e38f}, {-3e38f, -3e38f, -3e38f}},
-            1e-30f, {0, 0, 2}},
+        {"huge coordinates in every axis",
+         {{3e38f, 3e38f, 3e38f}, {3e38f, 3e38f, 3e38f}, {-3e38f, -3e38f, -3e38f}},
+         1e-30f,
+         {0, 0, 2}},
         // Cells are 0.02 wide. The first four share a cell with nothing
         // near it; 2 is near both 0 and 1 and goes to 0. 4 is alone.
         {"a cell apart from all others",
-            {{0.002f, 0.005f, 0.005f}, {0.0135f, 0.005f, 0.005f}, {0.008f, 0.005f, 0.005f},
-                {0.0135f, 0.005f, 0.005f}, {5, 5, 5}},
-            0.01f, {0, 1, 0, 1, 4}},
+         {{0.002f, 0.005f, 0.005f},
+          {0.0135f, 0.005f, 0.005f},
+          {0.008f, 0.005f, 0.005f},
+          {0.0135f, 0.005f, 0.005f},
+          {5, 5, 5}},
+         0.01f,
+         {0, 1, 0, 1, 4}},
         // 0 and 3 reach into the cell of 1 and 2, whose vertices reach
         // nowhere; nobody is near across the two cells.
         {"a cell seen from one it does not see",
-            {{0.0201f, 0.005f, 0.005f}, {0.002f, 0.005f, 0.005f}, {0.008f, 0.005f, 0.005f},
-                {0.0202f, 0.005f, 0.005f}},
-            0.01f, {0, 1, 1, 0}},
+         {{0.0201f, 0.005f, 0.005f}, {0.002f, 0.005f, 0.005f}, {0.008f, 0.005f, 0.005f}, {0.0202f, 0.005f, 0.005f}},
+         0.01f,
+         {0, 1, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +143,8 @@ TEST(Weld, FastWeldEqualsPairwiseOverNarrowAndWideSpans)
         for (int cluster = 0; cluster < 150; ++cluster) {
             const Float3 centre{place(random), place(random), place(random)};
             for (int k = 0; k < 4; ++k) {
-                cloud.push_back(Float3{centre.x + jitter(random), centre.y + jitter(random), centre.z + jitter(random)});
+                cloud.push_back(
+                    Float3{centre.x + jitter(random), centre.y + jitter(random), centre.z + jitter(random)});
             }
         }
         std::shuffle(cloud.begin(), cloud.end(), random);

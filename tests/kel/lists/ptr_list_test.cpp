@@ -104,10 +104,10 @@ TEST(SortedList, SearchAndInsertionPlaces)
     StringList list;
     EXPECT_EQ(list.Find("a"), -1); // empty
     EXPECT_EQ(list.InsertSorted(c, c), 0);
-    EXPECT_EQ(list.InsertSorted(a, a), 0);  // before every element: Search gives -1
-    EXPECT_EQ(list.InsertSorted(z, z), 2);  // after every element
+    EXPECT_EQ(list.InsertSorted(a, a), 0); // before every element: Search gives -1
+    EXPECT_EQ(list.InsertSorted(z, z), 2); // after every element
     EXPECT_EQ(list.InsertSorted(b1, b1), 1);
-    EXPECT_EQ(list.InsertSorted(A, A), 0);  // upper case orders first
+    EXPECT_EQ(list.InsertSorted(A, A), 0); // upper case orders first
     // A, a, b, c, z: the second "b" is met by bisection at index 2 and goes after it.
     EXPECT_EQ(list.InsertSorted(b2, b2), 3);
     // A, a, b1, b2, c, z: bisection meets b1 (mid = 2) first, so b3 lands between.
@@ -122,8 +122,8 @@ TEST(SortedList, SearchAndInsertionPlaces)
         int32_t index;
         bool found;
     } searches[] = {
-        {"0", -1, false}, {"A", 0, true}, {"B", 0, false}, {"a", 1, true}, {"ab", 1, false},
-        {"c", 5, true},   {"d", 5, false}, {"z", 6, true}, {"zz", 6, false},
+        {"0", -1, false}, {"A", 0, true},  {"B", 0, false}, {"a", 1, true},   {"ab", 1, false},
+        {"c", 5, true},   {"d", 5, false}, {"z", 6, true},  {"zz", 6, false},
     };
     for (const auto& s : searches) {
         EXPECT_EQ(list.Search(s.key, 0, static_cast<int32_t>(list.Count()) - 1), s.index) << s.key;

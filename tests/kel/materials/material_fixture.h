@@ -42,7 +42,10 @@ inline std::vector<uint8_t> EncodeMaterial(const MaterialFileData& data)
 
 class MaterialFileTest : public EngineTest {
 protected:
-    MaterialFileTest() : cwd_(dir_.Root()) {}
+    MaterialFileTest()
+        : cwd_(dir_.Root())
+    {
+    }
 
     // The textures the fixtures name stand in the table (kind 0, nothing to
     // load), so that materials take them without texture files.

@@ -294,14 +294,15 @@ TEST_F(MaterialFileTest, BrokenFilesEndTheProgramNamingFileAndFault)
         {"empty", {}, "0 bytes, shorter than the 48-byte header"},
         {"short", std::vector<uint8_t>(plain.begin(), plain.end() - 1), "47 bytes, shorter than the 48-byte header"},
         {"at_end", WithTextureOffset(plain, 48), "texture name offset 48 does not lie inside its 48 bytes"},
-        {"far", WithTextureOffset(plain, 0xFFFFFFF0u), "texture name offset 4294967280 does not lie inside its 48 bytes"},
+        {"far", WithTextureOffset(plain, 0xFFFFFFF0u),
+         "texture name offset 4294967280 does not lie inside its 48 bytes"},
         {"unended", unended, "texture name at offset 48 has no end inside its 56 bytes"},
     };
     for (const BrokenFile& broken : cases) {
         SCOPED_TRACE(broken.name);
         Put(broken.name, broken.bytes);
         EXPECT_EXIT(LoadMaterial(broken.name), ExitedWithCode(1),
-            std::string("Bad material file \"") + broken.name + "\": " + broken.fault);
+                    std::string("Bad material file \"") + broken.name + "\": " + broken.fault);
     }
 }
 

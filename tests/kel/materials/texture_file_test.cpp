@@ -32,47 +32,37 @@ void PutU32(Bytes& b, size_t at, uint32_t v)
 // An animated texture, 2 x 1 GL_RGB, two frames, rate 3, ping-pong, with
 // mipmaps, written out byte by byte.
 const Bytes kAnimated = {
-    'K', 'E', 'L', 'C', 'T', 'E', 'X', 0, // 0: the writer's signature (not read)
-    2, 0,                                 // 8: width 2
-    1, 0,                                 // 10: height 1
-    2,                                    // 12: kind 2, animated
-    0,                                    // 13: stored, unused
-    1,                                    // 14: mipmap
-    0x07, 0x19, 0, 0,                     // 15: pixel format GL_RGB
-    0x07, 0x19, 0, 0,                     // 19: internal format GL_RGB
-    39, 0, 0, 0,                          // 23: pixel data at 39
-    0, 0, 0, 0,                           // 27: no image name
-    2, 0, 0, 0,                           // 31: two frames
-    3, 0,                                 // 35: rate 3
-    1, 0,                                 // 37: loop mode 1, ping-pong
-    6, 0, 0, 0, 1, 2, 3, 4, 5, 6,         // 39: frame 0, six bytes
-    6, 0, 0, 0, 7, 8, 9, 10, 11, 12,      // 49: frame 1
+    'K',  'E',  'L', 'C', 'T', 'E', 'X', 0,          // 0: the writer's signature (not read)
+    2,    0,                                         // 8: width 2
+    1,    0,                                         // 10: height 1
+    2,                                               // 12: kind 2, animated
+    0,                                               // 13: stored, unused
+    1,                                               // 14: mipmap
+    0x07, 0x19, 0,   0,                              // 15: pixel format GL_RGB
+    0x07, 0x19, 0,   0,                              // 19: internal format GL_RGB
+    39,   0,    0,   0,                              // 23: pixel data at 39
+    0,    0,    0,   0,                              // 27: no image name
+    2,    0,    0,   0,                              // 31: two frames
+    3,    0,                                         // 35: rate 3
+    1,    0,                                         // 37: loop mode 1, ping-pong
+    6,    0,    0,   0,   1,   2,   3,   4,  5,  6,  // 39: frame 0, six bytes
+    6,    0,    0,   0,   7,   8,   9,   10, 11, 12, // 49: frame 1
 };
 
 // A dynamic cube map: 64 x 64, update interval 5, near 0.5, far 100.
 const Bytes kDynamicCube = {
-    'K', 'E', 'L', 'C', 'T', 'E', 'X', 0,
-    64, 0, 64, 0,
-    3, 0, 0,
-    0x07, 0x19, 0, 0,
-    0x07, 0x19, 0, 0,
-    0, 0, 0, 0,            // 23: no pixel data: rendered at run time
-    0, 0, 0, 0,
-    5, 0,                  // 31: update interval 5
-    0x00, 0x00, 0x00, 0x3F, // 33: 0.5f
-    0x00, 0x00, 0xC8, 0x42, // 37: 100.0f
+    'K',  'E',  'L',  'C',  'T', 'E',  'X',  0, 64, 0, 64, 0, 3, 0,
+    0,    0x07, 0x19, 0,    0,   0x07, 0x19, 0, 0,  0, 0,  0, 0, // 23: no pixel data: rendered at run time
+    0,    0,    0,    0,    5,   0,                              // 31: update interval 5
+    0x00, 0x00, 0x00, 0x3F,                                      // 33: 0.5f
+    0x00, 0x00, 0xC8, 0x42,                                      // 37: 100.0f
 };
 
 // An image texture naming its image: "a.png" right after the header.
 const Bytes kReference = {
-    'K', 'E', 'L', 'C', 'T', 'E', 'X', 0,
-    100, 0, 60, 0,
-    1, 0, 0,
-    0x08, 0x19, 0, 0, // GL_RGBA
-    0x08, 0x19, 0, 0,
-    0, 0, 0, 0,
-    31, 0, 0, 0,      // 27: image name at 31
-    'a', '.', 'p', 'n', 'g', 0,
+    'K',  'E',  'L', 'C', 'T', 'E', 'X', 0, 100, 0, 60, 0, 1, 0, 0, 0x08, 0x19, 0, 0, // GL_RGBA
+    0x08, 0x19, 0,   0,   0,   0,   0,   0, 31,  0, 0,  0,                            // 27: image name at 31
+    'a',  '.',  'p', 'n', 'g', 0,
 };
 
 TEST(TextureFile, HandWrittenFilesReadAndWriteBackByteForByte)
@@ -142,11 +132,13 @@ const Broken kBroken[] = {
      "frame 2 of 3: its byte count at offset 59 lies past the end (59 bytes)"},
     {"block runs past the end", &kAnimated, [](Bytes& b) { PutU32(b, 49, 7); },
      "frame 1 of 2: 7 bytes at offset 53 run past the end (59 bytes)"},
-    {"block too small", &kAnimated, [](Bytes& b) { PutU16(b, 8, 3); }, "frame 0 of 2 holds 6 bytes; 3 x 1 GL_RGB needs 9"},
+    {"block too small", &kAnimated, [](Bytes& b) { PutU16(b, 8, 3); },
+     "frame 0 of 2 holds 6 bytes; 3 x 1 GL_RGB needs 9"},
     {"pixel data past the end", &kAnimated, [](Bytes& b) { PutU32(b, 23, 0xFFFFFFF0u); },
      "frame 0 of 2: its byte count at offset 4294967280 lies past the end"},
     {"unknown pixel format", &kAnimated, [](Bytes& b) { PutU32(b, 15, 0x1234); }, "pixel format 0x1234 is not one"},
-    {"zero width with pixels", &kAnimated, [](Bytes& b) { PutU16(b, 8, 0); }, "0 x 1 texture; it must be at least 1 x 1"},
+    {"zero width with pixels", &kAnimated, [](Bytes& b) { PutU16(b, 8, 0); },
+     "0 x 1 texture; it must be at least 1 x 1"},
     {"image name past the end", &kReference, [](Bytes& b) { PutU32(b, 27, 37); },
      "image name offset 37 does not lie inside its 37 bytes"},
     {"image name without end", &kReference, [](Bytes& b) { b.pop_back(); },
@@ -209,8 +201,16 @@ TEST(TextureFile, TheEdgesAreAccepted)
         {"a block larger than the image", &kAnimated, [](Bytes& b) { PutU16(b, 8, 1); }},
         {"image name ends at the last byte", &kReference, [](Bytes&) {}},
         {"an image texture with neither pixels nor name", &kReference, [](Bytes& b) { PutU32(b, 27, 0); }},
-        {"kind 0 of 13 bytes", &kAnimated, [](Bytes& b) { b.resize(13); b[12] = 0; }},
-        {"kind 4 of 13 bytes", &kAnimated, [](Bytes& b) { b.resize(13); b[12] = 4; }},
+        {"kind 0 of 13 bytes", &kAnimated,
+         [](Bytes& b) {
+             b.resize(13);
+             b[12] = 0;
+         }},
+        {"kind 4 of 13 bytes", &kAnimated,
+         [](Bytes& b) {
+             b.resize(13);
+             b[12] = 4;
+         }},
         {"loop modes 0 and 2", &kAnimated, [](Bytes& b) { PutU16(b, 37, 2); }},
         {"a cube map of six 1 x 1 faces", &kDynamicCube,
          [](Bytes& b) {
@@ -237,7 +237,8 @@ TEST(TextureFile, TheEdgesAreAccepted)
         e.change(bytes);
         char fault[kFaultSize] = "";
         TextureFileLayout layout;
-        EXPECT_TRUE(CheckTextureFile(bytes.data(), bytes.size(), &layout, fault, sizeof fault)) << e.name << ": " << fault;
+        EXPECT_TRUE(CheckTextureFile(bytes.data(), bytes.size(), &layout, fault, sizeof fault))
+            << e.name << ": " << fault;
     }
 }
 
@@ -257,17 +258,38 @@ TEST(TextureFile, TheWriterRefusesWhatCannotBeStored)
     } cases[] = {
         {"two blocks for one image", [](TextureFileData& d) { d.blocks.push_back(d.blocks[0]); },
          "kind 1 cannot hold 2 pixel blocks"},
-        {"three cube faces", [](TextureFileData& d) { d.kind = kKindCubeMap; d.blocks.resize(3, d.blocks[0]); },
+        {"three cube faces",
+         [](TextureFileData& d) {
+             d.kind = kKindCubeMap;
+             d.blocks.resize(3, d.blocks[0]);
+         },
          "kind 3 cannot hold 3 pixel blocks"},
-        {"a name beside pixels", [](TextureFileData& d) { d.hasImageName = true; d.imageName = "x.png"; },
+        {"a name beside pixels",
+         [](TextureFileData& d) {
+             d.hasImageName = true;
+             d.imageName = "x.png";
+         },
          "only an image texture without pixel data names an image"},
-        {"an empty name", [](TextureFileData& d) { d.blocks.clear(); d.hasImageName = true; },
+        {"an empty name",
+         [](TextureFileData& d) {
+             d.blocks.clear();
+             d.hasImageName = true;
+         },
          "the image name is empty"},
-        {"a name with a NUL", [](TextureFileData& d) { d.blocks.clear(); d.hasImageName = true; d.imageName = std::string("a\0b", 3); },
+        {"a name with a NUL",
+         [](TextureFileData& d) {
+             d.blocks.clear();
+             d.hasImageName = true;
+             d.imageName = std::string("a\0b", 3);
+         },
          "the image name holds a NUL byte"},
         {"a block too small", [](TextureFileData& d) { d.pixelFormat = kFormatRgba; },
          "the pixel block holds 3 bytes; 1 x 1 GL_RGBA needs 4"},
-        {"an animation of no frames", [](TextureFileData& d) { d.kind = kKindAnimated; d.blocks.clear(); },
+        {"an animation of no frames",
+         [](TextureFileData& d) {
+             d.kind = kKindAnimated;
+             d.blocks.clear();
+         },
          "an animated texture with no frames"},
         {"kind 7", [](TextureFileData& d) { d.kind = 7; }, "kind 7 is not one of 0 to 4"},
     };

@@ -30,14 +30,12 @@ inline void ExpectNear(const Quat4& actual, const Quat4& expected, float toleran
 // `expected` is in storage order, element 4 * column + row.
 inline void ExpectNear(const Matrix44& actual, const std::array<float, 16>& expected, float tolerance = kTolerance)
 {
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(actual.m[i], expected[i], tolerance) << "element " << i;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected[i], tolerance) << "element " << i;
 }
 
 inline void ExpectNear(const Matrix44& actual, const Matrix44& expected, float tolerance = kTolerance)
 {
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
 }
 
 inline Float3 Transformed(Float3 v, const Matrix44& m)

@@ -20,8 +20,7 @@ Matrix44 Product(const Matrix44& n, const Matrix44& m)
     for (int c = 0; c < 4; ++c) {
         for (int row = 0; row < 4; ++row) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += n.m[4 * k + row] * m.m[4 * c + k];
+            for (int k = 0; k < 4; ++k) sum += n.m[4 * k + row] * m.m[4 * c + k];
             r.m[4 * c + row] = sum;
         }
     }
@@ -30,31 +29,31 @@ Matrix44 Product(const Matrix44& n, const Matrix44& m)
 
 TEST(Matrix44, BuildersFillTheirElements)
 {
-    ExpectNear(Matrix44::Identity(), Elements { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 }, 0);
-    ExpectNear(FromScale({ 2, 3, 4 }), Elements { 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1 }, 0);
-    ExpectNear(FromTranslation({ 5, 6, 7 }), Elements { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1 }, 0);
-    const Matrix44 m { { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } };
-    ExpectNear(GetTranslation(m), { 13, 14, 15 }, 0);
+    ExpectNear(Matrix44::Identity(), Elements{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 0);
+    ExpectNear(FromScale({2, 3, 4}), Elements{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}, 0);
+    ExpectNear(FromTranslation({5, 6, 7}), Elements{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}, 0);
+    const Matrix44 m{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
+    ExpectNear(GetTranslation(m), {13, 14, 15}, 0);
 }
 
 TEST(Matrix44, MultiplyAppliesTheArgumentLast)
 {
     // Translate by x, then scale by 2: the translation is scaled too.
-    Matrix44 m = FromTranslation({ 1, 0, 0 });
-    m.Multiply(FromScale({ 2, 2, 2 }));
-    ExpectNear(m, Elements { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 2, 0, 0, 1 }, 0);
-    ExpectNear(Transformed({ 0, 0, 0 }, m), { 2, 0, 0 }, 0);
+    Matrix44 m = FromTranslation({1, 0, 0});
+    m.Multiply(FromScale({2, 2, 2}));
+    ExpectNear(m, Elements{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 2, 0, 0, 1}, 0);
+    ExpectNear(Transformed({0, 0, 0}, m), {2, 0, 0}, 0);
 
     // Scale, then translate: the translation stays 1.
-    Matrix44 other = FromScale({ 2, 2, 2 });
-    other.Multiply(FromTranslation({ 1, 0, 0 }));
-    ExpectNear(other, Elements { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1 }, 0);
+    Matrix44 other = FromScale({2, 2, 2});
+    other.Multiply(FromTranslation({1, 0, 0}));
+    ExpectNear(other, Elements{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1}, 0);
 }
 
 TEST(Matrix44, MultiplyEveryElement)
 {
-    const Matrix44 m { { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } };
-    const Matrix44 n { { 2, -1, 0, 3, 1, 4, -2, 0, 0, 5, 1, -3, 7, 0, 2, 1 } };
+    const Matrix44 m{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
+    const Matrix44 n{{2, -1, 0, 3, 1, 4, -2, 0, 0, 5, 1, -3, 7, 0, 2, 1}};
 
     Matrix44 r = m;
     r.Multiply(n);
@@ -79,15 +78,15 @@ TEST(Matrix44, Inverse3x3OfAShear)
     // Upper block, by rows: (1 2 0; 0 1 0; 0 0 4), stored by columns. Its
     // inverse is (1 -2 0; 0 1 0; 0 0 0.25); a transposed result would put
     // the -2 in element 1. The rest becomes the identity's.
-    Matrix44 m { { 1, 0, 0, 9, 2, 1, 0, 9, 0, 0, 4, 9, 7, 8, 9, 5 } };
+    Matrix44 m{{1, 0, 0, 9, 2, 1, 0, 9, 0, 0, 4, 9, 7, 8, 9, 5}};
     m.Inverse3x3();
-    ExpectNear(m, Elements { 1, 0, 0, 0, -2, 1, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1 });
+    ExpectNear(m, Elements{1, 0, 0, 0, -2, 1, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1});
 }
 
 TEST(Matrix44, Inverse3x3UndoesRotationAndScale)
 {
-    const Quat4 rotation = FromAxisAngle(1.1f, { 1, -2, 0.5f });
-    const Matrix44 m = ComposeTRS({ 5, 6, 7 }, { 2, 0.5f, 3 }, rotation);
+    const Quat4 rotation = FromAxisAngle(1.1f, {1, -2, 0.5f});
+    const Matrix44 m = ComposeTRS({5, 6, 7}, {2, 0.5f, 3}, rotation);
     Matrix44 inverse = m;
     inverse.Inverse3x3();
 
@@ -95,15 +94,15 @@ TEST(Matrix44, Inverse3x3UndoesRotationAndScale)
     // survives the product because the inverse has none of its own.
     Matrix44 product = inverse;
     product.Multiply(m);
-    ExpectNear(product, Elements { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1 });
+    ExpectNear(product, Elements{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1});
 
     // The other way round the block is the identity too, and the translation
     // is m's taken through the inverse.
     Matrix44 other = m;
     other.Multiply(inverse);
-    Float3 moved { 5, 6, 7 };
+    Float3 moved{5, 6, 7};
     moved.TransformDirection(inverse);
-    ExpectNear(other, Elements { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, moved.x, moved.y, moved.z, 1 });
+    ExpectNear(other, Elements{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, moved.x, moved.y, moved.z, 1});
 }
 
 TEST(Matrix44, LookAt)
@@ -114,14 +113,14 @@ TEST(Matrix44, LookAt)
     };
     const Case cases[] = {
         // Straight down -Z from z = 5.
-        { { 0, 0, 5 }, { 0, 0, 0 }, { 0, 1, 0 }, { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1 } },
+        {{0, 0, 5}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}},
         // From +X toward the origin, with an up of length 2: right is -Z,
         // back is +X.
-        { { 3, 0, 0 }, { 0, 0, 0 }, { 0, 2, 0 }, { 0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, -3, 1 } },
+        {{3, 0, 0}, {0, 0, 0}, {0, 2, 0}, {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, -3, 1}},
         // Off the origin, and an up that leans toward the view direction.
-        { { 1, 2, 3 }, { 1, 2, 0 }, { 0, 1, -1 }, { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1 } },
+        {{1, 2, 3}, {1, 2, 0}, {0, 1, -1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}},
         // From above looking down, up along -Z: rows (1 0 0; 0 0 -1; 0 1 0).
-        { { 0, 4, 0 }, { 0, 0, 0 }, { 0, 0, -1 }, { 1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, -4, 1 } },
+        {{0, 4, 0}, {0, 0, 0}, {0, 0, -1}, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, -4, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.eye.x + 10 * c.eye.y);
@@ -129,8 +128,8 @@ TEST(Matrix44, LookAt)
         m.LookAt(c.eye, c.center, c.up);
         ExpectNear(m, c.view);
         // The eye lands on the origin and the centre straight ahead.
-        ExpectNear(Transformed(c.eye, m), { 0, 0, 0 });
-        ExpectNear(Transformed(c.center, m), { 0, 0, -Length(Subtract(c.eye, c.center)) });
+        ExpectNear(Transformed(c.eye, m), {0, 0, 0});
+        ExpectNear(Transformed(c.center, m), {0, 0, -Length(Subtract(c.eye, c.center))});
     }
 }
 
@@ -138,20 +137,19 @@ TEST(Matrix44, LookAtAppliesTheViewLast)
 {
     // V * S: the scale acts first and leaves the view's translation alone
     // (S * V would double it to -10).
-    Matrix44 m = FromScale({ 2, 2, 2 });
-    m.LookAt({ 0, 0, 5 }, { 0, 0, 0 }, { 0, 1, 0 });
-    ExpectNear(m, Elements { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, -5, 1 });
+    Matrix44 m = FromScale({2, 2, 2});
+    m.LookAt({0, 0, 5}, {0, 0, 0}, {0, 1, 0});
+    ExpectNear(m, Elements{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, -5, 1});
 }
 
 TEST(Matrix44, Frustum)
 {
     Matrix44 m;
-    for (float& e : m.m)
-        e = 42;
+    for (float& e : m.m) e = 42;
     m.Frustum(-1, 3, -1, 2, 1, 10);
     // 2n/(r-l) = 0.5, 2n/(t-b) = 2/3, (r+l)/(r-l) = 0.5, (t+b)/(t-b) = 1/3,
     // -(f+n)/(f-n) = -11/9, -2fn/(f-n) = -20/9; everything else 0.
-    ExpectNear(m, Elements { 0.5f, 0, 0, 0, 0, 2.0f / 3, 0, 0, 0.5f, 1.0f / 3, -11.0f / 9, -1, 0, 0, -20.0f / 9, 0 });
+    ExpectNear(m, Elements{0.5f, 0, 0, 0, 0, 2.0f / 3, 0, 0, 0.5f, 1.0f / 3, -11.0f / 9, -1, 0, 0, -20.0f / 9, 0});
 }
 
 TEST(Matrix44, Perspective)
@@ -163,9 +161,12 @@ TEST(Matrix44, Perspective)
     const float cot30 = std::sqrt(3.0f); // 1 / tan(30 degrees)
     const Case cases[] = {
         // tan(45 degrees) = 1: h = 1, w = 2.
-        { kPi / 2, 2, 1, 3, { 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -2, -1, 0, 0, -3, 0 } },
-        { kPi / 3, 1.5f, 0.5f, 100,
-            { cot30 / 1.5f, 0, 0, 0, 0, cot30, 0, 0, 0, 0, -100.5f / 99.5f, -1, 0, 0, -100.0f / 99.5f, 0 } },
+        {kPi / 2, 2, 1, 3, {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -2, -1, 0, 0, -3, 0}},
+        {kPi / 3,
+         1.5f,
+         0.5f,
+         100,
+         {cot30 / 1.5f, 0, 0, 0, 0, cot30, 0, 0, 0, 0, -100.5f / 99.5f, -1, 0, 0, -100.0f / 99.5f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fovY);
@@ -184,15 +185,15 @@ TEST(Matrix44, FromQuat4QuarterTurns)
     };
     const Case cases[] = {
         // About x: y -> z, z -> -y.
-        { "x", { kHalf, kHalf, 0, 0 }, { 1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1 } },
+        {"x", {kHalf, kHalf, 0, 0}, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
         // About y: z -> x, x -> -z.
-        { "y", { kHalf, 0, kHalf, 0 }, { 0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1 } },
+        {"y", {kHalf, 0, kHalf, 0}, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
         // About z: x -> y, y -> -x.
-        { "z", { kHalf, 0, 0, kHalf }, { 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
+        {"z", {kHalf, 0, 0, kHalf}, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
         // Negative angle about x: y -> -z.
-        { "-x", { kHalf, -kHalf, 0, 0 }, { 1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1 } },
+        {"-x", {kHalf, -kHalf, 0, 0}, {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
         // Not normalised: (0, 2, 0, 0) is a half turn about x that also scales.
-        { "2x", { 0, 2, 0, 0 }, { 1, 0, 0, 0, 0, -7, 0, 0, 0, 0, -7, 0, 0, 0, 0, 1 } },
+        {"2x", {0, 2, 0, 0}, {1, 0, 0, 0, 0, -7, 0, 0, 0, 0, -7, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,24 +203,23 @@ TEST(Matrix44, FromQuat4QuarterTurns)
 
 TEST(Matrix44, ComposeTRS)
 {
-    ExpectNear(ComposeTRS({ 1, 2, 3 }, { 2, 2, 2 }, Quat4::Identity()),
-        Elements { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1 }, 0);
+    ExpectNear(ComposeTRS({1, 2, 3}, {2, 2, 2}, Quat4::Identity()),
+               Elements{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1}, 0);
 
     // Scale 2 along x, a quarter turn about z, then move by (10, 0, 0).
     // (1, 0, 0) -> (2, 0, 0) -> (0, 2, 0) -> (10, 2, 0); turning before
     // scaling would give (10, 1, 0).
-    const Matrix44 m = ComposeTRS({ 10, 0, 0 }, { 2, 1, 1 }, { kHalf, 0, 0, kHalf });
+    const Matrix44 m = ComposeTRS({10, 0, 0}, {2, 1, 1}, {kHalf, 0, 0, kHalf});
     struct Case {
         Float3 point, expected;
     };
     const Case cases[] = {
-        { { 1, 0, 0 }, { 10, 2, 0 } },
-        { { 0, 1, 0 }, { 9, 0, 0 } },
-        { { 0, 0, 3 }, { 10, 0, 3 } },
-        { { 0, 0, 0 }, { 10, 0, 0 } },
+        {{1, 0, 0}, {10, 2, 0}},
+        {{0, 1, 0}, {9, 0, 0}},
+        {{0, 0, 3}, {10, 0, 3}},
+        {{0, 0, 0}, {10, 0, 0}},
     };
-    for (const Case& c : cases)
-        ExpectNear(Transformed(c.point, m), c.expected);
+    for (const Case& c : cases) ExpectNear(Transformed(c.point, m), c.expected);
 }
 
 } // namespace

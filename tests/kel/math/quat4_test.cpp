@@ -18,25 +18,25 @@ Float3 Rotated(const Quat4& q, Float3 v)
 
 TEST(Quat4, MultiplyIsTheHamiltonProduct)
 {
-    Quat4 q { 1, 2, 3, 4 };
-    q.Multiply({ 5, 6, 7, 8 });
-    ExpectNear(q, { -60, 12, 30, 24 }, 0);
+    Quat4 q{1, 2, 3, 4};
+    q.Multiply({5, 6, 7, 8});
+    ExpectNear(q, {-60, 12, 30, 24}, 0);
 
     // i j = k but j i = -k.
-    Quat4 ij { 0, 1, 0, 0 };
-    ij.Multiply({ 0, 0, 1, 0 });
-    ExpectNear(ij, { 0, 0, 0, 1 }, 0);
-    Quat4 ji { 0, 0, 1, 0 };
-    ji.Multiply({ 0, 1, 0, 0 });
-    ExpectNear(ji, { 0, 0, 0, -1 }, 0);
+    Quat4 ij{0, 1, 0, 0};
+    ij.Multiply({0, 0, 1, 0});
+    ExpectNear(ij, {0, 0, 0, 1}, 0);
+    Quat4 ji{0, 0, 1, 0};
+    ji.Multiply({0, 1, 0, 0});
+    ExpectNear(ji, {0, 0, 0, -1}, 0);
 }
 
 TEST(Quat4, ProductMatrixIsTheMatrixProduct)
 {
     // FromQuat4(q (x) r) = FromQuat4(q) * FromQuat4(r), and Matrix44::Multiply
     // puts its argument on the left.
-    const Quat4 q = FromAxisAngle(0.7f, { 1, 2, -1 });
-    const Quat4 r = FromAxisAngle(-1.9f, { 0.5f, -3, 2 });
+    const Quat4 q = FromAxisAngle(0.7f, {1, 2, -1});
+    const Quat4 r = FromAxisAngle(-1.9f, {0.5f, -3, 2});
     Quat4 qr = q;
     qr.Multiply(r);
 
@@ -53,13 +53,13 @@ TEST(Quat4, FromAxisAngle)
         Quat4 expected;
     };
     const Case cases[] = {
-        { kPi / 2, { 0, 0, 1 }, { kHalf, 0, 0, kHalf } },
-        { kPi / 2, { 0, 0, 7 }, { kHalf, 0, 0, kHalf } }, // the axis is normalised
-        { -kPi / 2, { 3, 0, 0 }, { kHalf, -kHalf, 0, 0 } },
-        { kPi, { 0, 2, 0 }, { 0, 0, 1, 0 } },
-        { 2 * kPi / 3, { 1, 1, 1 }, { 0.5f, 0.5f, 0.5f, 0.5f } },
+        {kPi / 2, {0, 0, 1}, {kHalf, 0, 0, kHalf}},
+        {kPi / 2, {0, 0, 7}, {kHalf, 0, 0, kHalf}}, // the axis is normalised
+        {-kPi / 2, {3, 0, 0}, {kHalf, -kHalf, 0, 0}},
+        {kPi, {0, 2, 0}, {0, 0, 1, 0}},
+        {2 * kPi / 3, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}},
         // Exactly at the tolerance the angle no longer counts as zero.
-        { 0.001f, { 0, 1, 0 }, { std::cos(0.0005f), 0, std::sin(0.0005f), 0 } },
+        {0.001f, {0, 1, 0}, {std::cos(0.0005f), 0, std::sin(0.0005f), 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
@@ -69,8 +69,8 @@ TEST(Quat4, FromAxisAngle)
 
 TEST(Quat4, FromAxisAngleBelowTheToleranceIsTheIdentity)
 {
-    const float angles[] = { 0.0f, 0.0009f, -0.0009f };
-    const Float3 axes[] = { { 0, 0, 1 }, { 3, -4, 5 }, { 0, 0, 0 } };
+    const float angles[] = {0.0f, 0.0009f, -0.0009f};
+    const Float3 axes[] = {{0, 0, 1}, {3, -4, 5}, {0, 0, 0}};
     for (float angle : angles) {
         for (const Float3& axis : axes) {
             const Quat4 q = FromAxisAngle(angle, axis);
@@ -81,7 +81,7 @@ TEST(Quat4, FromAxisAngleBelowTheToleranceIsTheIdentity)
         }
     }
     // Above the tolerance a zero axis has no direction.
-    const Quat4 q = FromAxisAngle(0.5f, { 0, 0, 0 });
+    const Quat4 q = FromAxisAngle(0.5f, {0, 0, 0});
     EXPECT_TRUE(std::isnan(q.x) && std::isnan(q.y) && std::isnan(q.z));
 }
 
@@ -93,31 +93,31 @@ TEST(Quat4, RotateTurnsAboutTheLocalAxis)
     Quat4 q = Quat4::Identity();
     q.Rotate(kPi / 2, 0, 0, 1);
     q.Rotate(kPi / 2, 2, 0, 0);
-    ExpectNear(Rotated(q, { 0, 1, 0 }), { 0, 0, 1 });
-    ExpectNear(q, { 0.5f, 0.5f, 0.5f, 0.5f });
+    ExpectNear(Rotated(q, {0, 1, 0}), {0, 0, 1});
+    ExpectNear(q, {0.5f, 0.5f, 0.5f, 0.5f});
 }
 
 TEST(Quat4, Normalize)
 {
-    Quat4 q { 1, 2, -2, 4 };
+    Quat4 q{1, 2, -2, 4};
     q.Normalize();
-    ExpectNear(q, { 0.2f, 0.4f, -0.4f, 0.8f });
+    ExpectNear(q, {0.2f, 0.4f, -0.4f, 0.8f});
 }
 
 TEST(Quat4, SlerpAlongTheArc)
 {
     const Quat4 a = Quat4::Identity();
-    const Quat4 b { kHalf, 0, 0, kHalf }; // 90 degrees about z
+    const Quat4 b{kHalf, 0, 0, kHalf}; // 90 degrees about z
     struct Case {
         float t;
         Quat4 expected;
     };
     const float c8 = std::cos(kPi / 8), s8 = std::sin(kPi / 8);
     const Case cases[] = {
-        { 0, a },
-        { 1, b },
-        { 0.5f, { c8, 0, 0, s8 } }, // 45 degrees
-        { 0.25f, { std::cos(kPi / 16), 0, 0, std::sin(kPi / 16) } },
+        {0, a},
+        {1, b},
+        {0.5f, {c8, 0, 0, s8}}, // 45 degrees
+        {0.25f, {std::cos(kPi / 16), 0, 0, std::sin(kPi / 16)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
@@ -131,21 +131,21 @@ TEST(Quat4, SlerpTakesTheLongerArcForANegativeDot)
     // the identity. Halfway is 67.5 degrees along that arc: a turn of -135
     // degrees about z, not the 45 degrees of the shorter way.
     const Quat4 a = Quat4::Identity();
-    const Quat4 minusB { -kHalf, 0, 0, -kHalf };
+    const Quat4 minusB{-kHalf, 0, 0, -kHalf};
     const Quat4 half = Slerp(a, minusB, 0.5f);
-    ExpectNear(half, { std::cos(3 * kPi / 8), 0, 0, -std::sin(3 * kPi / 8) });
+    ExpectNear(half, {std::cos(3 * kPi / 8), 0, 0, -std::sin(3 * kPi / 8)});
 }
 
 TEST(Quat4, SlerpOfEqualQuaternionsIsTheFirst)
 {
     // A unit quaternion whose dot product with itself rounds above 1 in
     // float: arccos alone would give NaN.
-    const Quat4 q { 0.996801734f, 0.0213580988f, 0.0427161977f, 0.0640742928f };
+    const Quat4 q{0.996801734f, 0.0213580988f, 0.0427161977f, 0.0640742928f};
     ASSERT_GT(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f);
 
     const Quat4 identity = Quat4::Identity();
-    for (const Quat4& a : { q, identity }) {
-        for (float t : { 0.0f, 0.3f, 1.0f }) {
+    for (const Quat4& a : {q, identity}) {
+        for (float t : {0.0f, 0.3f, 1.0f}) {
             const Quat4 result = Slerp(a, a, t);
             EXPECT_EQ(result.w, a.w);
             EXPECT_EQ(result.x, a.x);
@@ -160,12 +160,12 @@ TEST(Quat4, SlerpToleranceOnTheAngle)
     // Quaternion angle 0.0005 (a turn of 0.001): below the tolerance, so
     // the result is a even at t = 1. Angle 0.002 interpolates.
     const Quat4 a = Quat4::Identity();
-    const Quat4 near { std::cos(0.0005f), 0, 0, std::sin(0.0005f) };
+    const Quat4 near{std::cos(0.0005f), 0, 0, std::sin(0.0005f)};
     const Quat4 atOne = Slerp(a, near, 1);
     EXPECT_EQ(atOne.w, 1.0f);
     EXPECT_EQ(atOne.z, 0.0f);
 
-    const Quat4 far { std::cos(0.002f), 0, 0, std::sin(0.002f) };
+    const Quat4 far{std::cos(0.002f), 0, 0, std::sin(0.002f)};
     EXPECT_NEAR(Slerp(a, far, 1).z, far.z, 1e-5f);
     EXPECT_NEAR(Slerp(a, far, 0.5f).z, std::sin(0.001f), 1e-5f);
 }
@@ -178,16 +178,16 @@ TEST(Quat4, LookRotation)
     };
     const float c8 = std::cos(kPi / 8), s8 = std::sin(kPi / 8);
     const Case cases[] = {
-        { { 0, 0, -1 }, { 0, 1, 0 }, { 1, 0, 0, 0 } },
-        { { 0, 0, -5 }, { 0, 3, 0 }, { 1, 0, 0, 0 } },
+        {{0, 0, -1}, {0, 1, 0}, {1, 0, 0, 0}},
+        {{0, 0, -5}, {0, 3, 0}, {1, 0, 0, 0}},
         // -Z onto +X: a quarter turn about -Y; up is then already +Y.
-        { { 2, 0, 0 }, { 0, 1, 0 }, { kHalf, 0, -kHalf, 0 } },
+        {{2, 0, 0}, {0, 1, 0}, {kHalf, 0, -kHalf, 0}},
         // Only the lean of up: +Y turns 45 degrees about +X toward (0, 1, 1).
-        { { 0, 0, -1 }, { 0, 1, 1 }, { c8, s8, 0, 0 } },
+        {{0, 0, -1}, {0, 1, 1}, {c8, s8, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir.x);
-        Quat4 q { 9, 9, 9, 9 };
+        Quat4 q{9, 9, 9, 9};
         q.LookRotation(c.dir, c.up);
         ExpectNear(q, c.expected);
     }
@@ -200,17 +200,17 @@ TEST(Quat4, LookRotationFrame)
         Float3 dir, up;
     };
     const Case cases[] = {
-        { { 1, 0, 0 }, { 0, 0, 1 } },
-        { { 0, -3, 0 }, { 1, 0, 0 } },
-        { { 1, 1, 0 }, { -1, 1, 0 } },
-        { { 0, 0, -2 }, { -1, 0, 0 } },
+        {{1, 0, 0}, {0, 0, 1}},
+        {{0, -3, 0}, {1, 0, 0}},
+        {{1, 1, 0}, {-1, 1, 0}},
+        {{0, 0, -2}, {-1, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir.x);
         Quat4 q;
         q.LookRotation(c.dir, c.up);
-        ExpectNear(Rotated(q, { 0, 0, -1 }), Scale(c.dir, 1 / Length(c.dir)));
-        ExpectNear(Rotated(q, { 0, 1, 0 }), Scale(c.up, 1 / Length(c.up)));
+        ExpectNear(Rotated(q, {0, 0, -1}), Scale(c.dir, 1 / Length(c.dir)));
+        ExpectNear(Rotated(q, {0, 1, 0}), Scale(c.up, 1 / Length(c.up)));
     }
 }
 
@@ -225,11 +225,11 @@ TEST(Quat4, LookRotationAtAHalfTurn)
         float tolerance; // how near -Z and +Y land on dir and up
     };
     const Case cases[] = {
-        { "dir along +Z", { 0, 0, 1 }, { 0, 1, 0 }, kTolerance },
-        { "up along -Y", { 0, 0, -1 }, { 0, -1, 0 }, kTolerance },
-        { "both", { 0, 0, 3 }, { 0, -2, 0 }, kTolerance },
-        { "dir nearly along +Z", { 0.0004f, 0, 1 }, { 0, 1, 0 }, 0.001f },
-        { "up nearly along -Y", { 0, 0, -1 }, { 0.0004f, -1, 0 }, 0.001f },
+        {"dir along +Z", {0, 0, 1}, {0, 1, 0}, kTolerance},
+        {"up along -Y", {0, 0, -1}, {0, -1, 0}, kTolerance},
+        {"both", {0, 0, 3}, {0, -2, 0}, kTolerance},
+        {"dir nearly along +Z", {0.0004f, 0, 1}, {0, 1, 0}, 0.001f},
+        {"up nearly along -Y", {0, 0, -1}, {0.0004f, -1, 0}, 0.001f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,8 +239,8 @@ TEST(Quat4, LookRotationAtAHalfTurn)
         EXPECT_TRUE(finite);
         if (!finite) continue;
         EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f, kTolerance);
-        ExpectNear(Rotated(q, { 0, 0, -1 }), Scale(c.dir, 1 / Length(c.dir)), c.tolerance);
-        ExpectNear(Rotated(q, { 0, 1, 0 }), Scale(c.up, 1 / Length(c.up)), c.tolerance);
+        ExpectNear(Rotated(q, {0, 0, -1}), Scale(c.dir, 1 / Length(c.dir)), c.tolerance);
+        ExpectNear(Rotated(q, {0, 1, 0}), Scale(c.up, 1 / Length(c.up)), c.tolerance);
     }
 }
 

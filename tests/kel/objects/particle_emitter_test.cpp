@@ -1,8 +1,8 @@
 // ParticleEmitter: the generator, emission counts and times, where particles
 // start and how they move, their life and fade, names, and the controller
 // slots. Everything runs without GL: the emitting surface stays hidden.
-#include "kel/animation/controller_factory.h"
 #include "engine_test_support.h"
+#include "kel/animation/controller_factory.h"
 #include "kel/geometry/indexed_mesh.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +176,16 @@ TEST_F(EmitterTest, EmitsOnlyOnMultiplesOfTheIntervalWhileTheClockRuns)
         bool emits;
     };
     const Case cases[] = {
-        {5, 0, true},  {5, 5, true},   {5, 10, true}, {5, 3, false},  {5, -5, true},
-        {5, -3, false}, {1, 7, true},  {0, 0, false}, {-5, 10, true}, {-5, 11, false},
+        {5, 0, true},
+        {5, 5, true},
+        {5, 10, true},
+        {5, 3, false},
+        {5, -5, true},
+        {5, -3, false},
+        {1, 7, true},
+        {0, 0, false},
+        {-5, 10, true},
+        {-5, 11, false},
         {-1, std::numeric_limits<int32_t>::min(), true},
     };
     for (const Case& c : cases) {
@@ -475,20 +483,13 @@ TEST_F(EmitterTest, ControllerSlotsWriteTheirFieldsWhenDrawn)
         return b;
     };
     const Case cases[] = {
-        {kSlotEmitting, 8, 1, &e.emitting, true},
-        {kSlotCount, 9, f(11), &e.countBase, true},
-        {kSlotCountSpread, 9, f(12), &e.countSpread, true},
-        {kSlotSpeed, 9, f(13), &e.speed, true},
-        {kSlotSpeedSpread, 9, f(14), &e.speedSpread, true},
-        {kSlotJitter, 9, f(15), &e.jitter, true},
-        {kSlotSpare1006, 9, f(16), &e.spare1006, false},
-        {kSlotSpinSpread, 9, f(17), &e.spinSpread, true},
-        {kSlotParticleLife, 8, 18, &e.particleLife, true},
-        {kSlotSpare1009, 9, f(19), &e.spare1009, true},
-        {kSlotFade, 9, f(20), &e.particleFade, true},
-        {kSlotFadeExtra, 9, f(21), &e.particleFadeExtra, true},
-        {kSlotSpare1012, 9, f(22), &e.spare1012, false},
-        {kSlotSpare1013, 9, f(23), &e.spare1013, false},
+        {kSlotEmitting, 8, 1, &e.emitting, true},           {kSlotCount, 9, f(11), &e.countBase, true},
+        {kSlotCountSpread, 9, f(12), &e.countSpread, true}, {kSlotSpeed, 9, f(13), &e.speed, true},
+        {kSlotSpeedSpread, 9, f(14), &e.speedSpread, true}, {kSlotJitter, 9, f(15), &e.jitter, true},
+        {kSlotSpare1006, 9, f(16), &e.spare1006, false},    {kSlotSpinSpread, 9, f(17), &e.spinSpread, true},
+        {kSlotParticleLife, 8, 18, &e.particleLife, true},  {kSlotSpare1009, 9, f(19), &e.spare1009, true},
+        {kSlotFade, 9, f(20), &e.particleFade, true},       {kSlotFadeExtra, 9, f(21), &e.particleFadeExtra, true},
+        {kSlotSpare1012, 9, f(22), &e.spare1012, false},    {kSlotSpare1013, 9, f(23), &e.spare1013, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
@@ -497,9 +498,10 @@ TEST_F(EmitterTest, ControllerSlotsWriteTheirFieldsWhenDrawn)
         EXPECT_EQ(slot.value, c.field);
         EXPECT_EQ(slot.valueSize, 4u);
         EXPECT_EQ(ParticleEmitter::SlotFieldSize(c.slot), slot.valueSize);
-        ASSERT_TRUE(e.HandleMessage(kMsgCreateController, Words().Int(static_cast<int32_t>(c.slot)).Int(c.type).Args()));
-        ASSERT_TRUE(e.HandleMessage(
-            kMsgLoadController, Words().Int(static_cast<int32_t>(c.slot)).Append(OneStepKey(c.bits)).Args()));
+        ASSERT_TRUE(
+            e.HandleMessage(kMsgCreateController, Words().Int(static_cast<int32_t>(c.slot)).Int(c.type).Args()));
+        ASSERT_TRUE(e.HandleMessage(kMsgLoadController,
+                                    Words().Int(static_cast<int32_t>(c.slot)).Append(OneStepKey(c.bits)).Args()));
     }
     // No particle mesh: the emitter evaluates its slots but makes nothing.
     e.SetString(kEmitterParticleMesh, nullptr);
@@ -538,7 +540,7 @@ TEST_F(EmitterTest, AWideControllerWritesNoMoreThanItsSlot)
     e.countSpread = 0.25f;
     ASSERT_TRUE(e.HandleMessage(kMsgCreateController, Words().Int(kSlotCount).Int(11).Args()));
     ASSERT_TRUE(e.HandleMessage(kMsgLoadController,
-        Words().Int(kSlotCount).Int(1).Int(0).Float(0.5f).Float(9).Float(9).Float(9).Args()));
+                                Words().Int(kSlotCount).Int(1).Int(0).Float(0.5f).Float(9).Float(9).Float(9).Args()));
     e.SetInt(kEmitterEmitting, 0);
     e.Draw();
     EXPECT_EQ(e.countBase, 0.5f);

@@ -1,16 +1,16 @@
 // SceneObject: parameters, messages, controllers, the tree and its walks,
 // the per-tick update and destruction.
-#include "kel/animation/controller_factory.h"
 #include "engine_test_support.h"
+#include "kel/animation/controller_factory.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
 #include <array>
-#include <functional>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,10 +140,12 @@ TEST_F(SceneObjectTest, ControllerMessages)
     // 2001 replaces the keys each time.
     ASSERT_TRUE(o.HandleMessage(kMsgCreateController, Words().Int(kSlotPosition).Int(4).Args()));
     EXPECT_EQ(o.pass, 3);
-    EXPECT_TRUE(o.HandleMessage(
-        kMsgLoadController, Words().Int(kSlotPosition).Append(VectorKeys({{{0, 1, 2, 3}}, {{10, 4, 5, 6}}})).Args()));
+    EXPECT_TRUE(
+        o.HandleMessage(kMsgLoadController,
+                        Words().Int(kSlotPosition).Append(VectorKeys({{{0, 1, 2, 3}}, {{10, 4, 5, 6}}})).Args()));
     EXPECT_EQ(o.positionController->GetKeyCount(), 2);
-    EXPECT_TRUE(o.HandleMessage(kMsgLoadController, Words().Int(kSlotPosition).Append(VectorKeys({{{5, 7, 8, 9}}})).Args()));
+    EXPECT_TRUE(
+        o.HandleMessage(kMsgLoadController, Words().Int(kSlotPosition).Append(VectorKeys({{{5, 7, 8, 9}}})).Args()));
     EXPECT_EQ(o.positionController->GetKeyCount(), 1);
 
     // A block claiming more records than the bytes hold is refused: false,
@@ -235,7 +237,7 @@ TEST_F(SceneObjectTest, UnknownControllerTypeIsFatal)
 {
     SceneObject o;
     EXPECT_EXIT(o.HandleMessage(kMsgCreateController, Words().Int(kSlotPosition).Int(12).Args()),
-        ::testing::ExitedWithCode(1), "Wrong controller type");
+                ::testing::ExitedWithCode(1), "Wrong controller type");
 }
 
 // A:(A1, A2:(A2a)), B, C at the top level.
@@ -257,7 +259,8 @@ struct Forest {
     }
     ~Forest()
     {
-        for (SceneObject* o : {static_cast<SceneObject*>(c), static_cast<SceneObject*>(b), static_cast<SceneObject*>(a)}) {
+        for (SceneObject* o :
+             {static_cast<SceneObject*>(c), static_cast<SceneObject*>(b), static_cast<SceneObject*>(a)}) {
             delete o;
         }
     }
@@ -339,9 +342,9 @@ TEST_F(SceneObjectTest, UpdateTreeTakesSiblingsLastToFirstAndParentsBeforeChildr
 
     // Only dirty objects are recomputed.
     journal.clear();
-    for (SceneObject* o : {static_cast<SceneObject*>(f.a), static_cast<SceneObject*>(f.a1),
-             static_cast<SceneObject*>(f.a2), static_cast<SceneObject*>(f.a2a), static_cast<SceneObject*>(f.b),
-             static_cast<SceneObject*>(f.c)}) {
+    for (SceneObject* o :
+         {static_cast<SceneObject*>(f.a), static_cast<SceneObject*>(f.a1), static_cast<SceneObject*>(f.a2),
+          static_cast<SceneObject*>(f.a2a), static_cast<SceneObject*>(f.b), static_cast<SceneObject*>(f.c)}) {
         o->FinishUpdate();
     }
     EXPECT_EQ(f.a->dirty, 0);
@@ -400,7 +403,8 @@ TEST_F(SceneObjectTest, ControllersMarkTheObjectAndItsDescendantsDirty)
 
     parent->HandleMessage(kMsgCreateController, Words().Int(kSlotPosition).Int(4).Args());
     scene->localTime = 5;
-    ASSERT_TRUE(parent->HandleMessage(kMsgLoadController,
+    ASSERT_TRUE(parent->HandleMessage(
+        kMsgLoadController,
         Words().Int(kSlotPosition).Append(VectorKeys({{{0, 0, 0, 0}}, {{10, 10, 20, 30}}})).Args()));
 
     parent->animated = 0;
@@ -425,10 +429,8 @@ TEST_F(SceneObjectTest, MotionStartsAtTheThresholdAndNeverStops)
         bool moves;
     };
     const Case cases[] = {
-        {{0.0005f, 0, 0}, {1, 0, 0, 0}, false},
-        {{0.001f, 0, 0}, {1, 0, 0, 0}, true},
-        {{0, 0, -0.002f}, {1, 0, 0, 0}, true},
-        {{0, 0, 0}, {0.9995f, 0.0316f, 0, 0}, true},
+        {{0.0005f, 0, 0}, {1, 0, 0, 0}, false}, {{0.001f, 0, 0}, {1, 0, 0, 0}, true},
+        {{0, 0, -0.002f}, {1, 0, 0, 0}, true},  {{0, 0, 0}, {0.9995f, 0.0316f, 0, 0}, true},
         {{0, 0, 0}, {1, 0, 0, 0.0009f}, false},
     };
     for (const Case& c : cases) {

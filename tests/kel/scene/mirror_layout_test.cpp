@@ -15,7 +15,7 @@ TEST(MirrorLayoutTest, TheRectangleGoesToThePowersOfTwoAboveIt)
         {10, 109, 20, 69, 100, 50, 128, 64}, // 100 x 50
         {0, 1, 0, 1, 2, 2, 2, 2},            // the smallest
         {0, 127, 0, 128.5f, 128, 129, 128, 256},
-        {3.5f, 6.4f, 0, 2, 3, 3, 4, 4},      // fractions truncated toward zero
+        {3.5f, 6.4f, 0, 2, 3, 3, 4, 4}, // fractions truncated toward zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -46,10 +46,8 @@ TEST_F(SortedObjectListTest, TransparentPassRunsFarToNearWithSpheresHoldingTheCa
         int32_t expected;
     };
     const Case cases[] = {
-        {"neither holds the camera", 100, 1, 25, 1, -75},
-        {"both hold it", 4, 16, 9, 25, 5},
-        {"only the key holds it", 36, 1, 4, 49, 13},
-        {"only the element holds it", 4, 49, 36, 1, -13},
+        {"neither holds the camera", 100, 1, 25, 1, -75}, {"both hold it", 4, 16, 9, 25, 5},
+        {"only the key holds it", 36, 1, 4, 49, 13},      {"only the element holds it", 4, 49, 36, 1, -13},
         {"truncated toward zero", 10.75f, 0, 10, 0, 0},
     };
     for (const Case& c : cases) {
