@@ -146,6 +146,23 @@ fuzz() {
     done
 }
 
+# format-check: every tracked C++ file formatted as .clang-format says,
+# checked with the clang-format it was tuned with (14); each file and line
+# that is not is named.
+format_check() {
+    deps
+    if ! clang-format --version 2>/dev/null | grep -q 'version 14\.'; then
+        echo "./do format-check: needs clang-format 14" >&2
+        return 1
+    fi
+    if git ls-files -z '*.cpp' '*.h' | xargs -0 -r -n 16 -P "$jobs" clang-format --dry-run -Werror --style=file; then
+        echo "== every C++ file is formatted"
+    else
+        echo "./do format-check: the files above are not formatted as .clang-format says (clang-format -i FILE)" >&2
+        return 1
+    fi
+}
+
 # Sourced (by its tests), it only defines the functions above.
 if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
 
@@ -158,5 +175,6 @@ case "$cmd" in
     run) run ;;
     bench) bench "$@" ;;
     fuzz) fuzz "$@" ;;
-    *) echo "usage: ./do deps|build|test|run|bench|fuzz NAME|all SECONDS" >&2; exit 2 ;;
+    format-check) format_check ;;
+    *) echo "usage: ./do deps|build|test|run|bench|format-check|fuzz NAME|all SECONDS" >&2; exit 2 ;;
 esac
