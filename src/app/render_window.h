@@ -50,7 +50,7 @@ struct RenderWindowState {
     int32_t width = 0;                   // the picture's size, pixels
     int32_t height = 0;
     int32_t colorBits = 0;
-    int32_t refreshRate = 0; // Hz, kept for the record; 0 once made fullscreen
+    int32_t refreshRate = 0; // Hz, kept for the record; 0 after SwitchToFullscreen
     int32_t fullscreen = 0;
     int32_t iconId = 0;
     PlatformWindow* window = nullptr;
