@@ -144,7 +144,7 @@ void FinalPass(benchmark::State& state, bool fullscreenContrast)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     int32_t w = 0;
     int32_t h = 0;
-    GetDrawableSize(appSettings.window, &w, &h);
+    GetDrawableSize(RenderWindowStatus().window, &w, &h);
     for (auto _ : state) {
         DrawFinalPass(w, h);
         glFinish();

@@ -27,16 +27,15 @@ inline bool OpenShellWindow(int32_t width, int32_t height, bool fullscreen)
     ResetScenes();
     ResetMeshes();
     ResetMaterials();
-    appSettings.hiddenWindow = 0;
+    KeepRenderWindowHidden(false);
     SDL_DisplayMode screen{};
     if (fullscreen && SDL_GetDesktopDisplayMode(0, &screen) != 0) return false;
     CreateRenderWindow(fullscreen ? screen.w : width, fullscreen ? screen.h : height, 32, 0, "shell bench",
                        ShellKeyProc, kShellIconId, 0);
-    if (appSettings.glContext == nullptr) return false;
+    if (RenderWindowStatus().glContext == nullptr) return false;
     if (fullscreen) {
         // The chosen mode, as a fullscreen run keeps it: the picture's size.
-        appSettings.width = width;
-        appSettings.height = height;
+        SetPictureSize(width, height);
         if (!CreateRenderTarget(width, height)) return false;
     }
     SetVerticalSync(false);
@@ -48,7 +47,6 @@ inline void CloseShellWindow()
     ResetScenes();
     ResetMeshes();
     ResetMaterials();
-    if (appSettings.loaderContext != nullptr) DeleteGlContext(appSettings.loaderContext);
-    appSettings.loaderContext = nullptr;
+    DeleteLoaderContext();
     DestroyRenderWindow();
 }

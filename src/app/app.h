@@ -86,12 +86,12 @@
 // survived (play_load.h), reloaded on save (play_watch.h), with seek keys
 // (play_keys.h) and a clock overlay (play_overlay.h).
 //
-// Ownership. AppSettings holds the start-up choices, the window's and
-// contexts' handles (render_window.cpp writes those) and the flags of the
-// loading phase and the timeline. The clock keeps its own state (clock.cpp),
-// and so do the music (music.cpp: a stream's resource stays held for the
-// run, a module's is given back at once) and the loader (loading.cpp; its
-// thread record is never destroyed). The render target belongs to the main
+// Ownership. AppSettings holds the start-up choices and the flags of the
+// loading phase and the timeline. The render window keeps its own state
+// (render_window.cpp: the mode, the window and the contexts' handles), the
+// clock its own (clock.cpp), and so do the music (music.cpp: a stream's
+// resource stays held for the run, a module's is given back at once) and
+// the loader (loading.cpp; its thread record is never destroyed). The render target belongs to the main
 // context and goes before it. The loader's context is deleted by the loader
 // thread after a threaded load, at shutdown after an inline one. The
 // archive stays open for the run.
@@ -109,7 +109,7 @@
 //
 // Tools and tests run the same pieces without the dialog: the capture tool
 // installs the shell without its message box (ShellOptions), keeps the
-// window hidden (AppSettings' hiddenWindow), writes the clock itself
+// window hidden (KeepRenderWindowHidden), writes the clock itself
 // (WriteClock), advances the timeline and presents frames itself
 // (AdvanceTimeline, PresentFrame) and renders the music without a device
 // (StartOfflineAudio, RenderMusic).
@@ -122,7 +122,7 @@
 #pragma once
 
 // The run and its record.
-#include "app/app_settings.h"     // the start-up choices and the window's handles
+#include "app/app_settings.h"     // the start-up choices and the loading phase's and timeline's flags
 #include "app/archive_location.h" // where tolvex.rpk is looked for, and whether it can serve
 #include "app/demo_scripts.h"     // the names of the demo's scripts, loading scene and music
 #include "app/shell_engine.h"     // the engine's shell, and the program's end on a fatal error

@@ -79,7 +79,7 @@ int32_t PumpOneMessage()
     WindowMessage message;
     if (!PeekWindowMessage(&message)) return 0;
     if (message.kind == MessageKind::kQuit) return 1;
-    RenderWindowProc(appSettings.window, message);
+    RenderWindowProc(RenderWindowStatus().window, message);
     return 0;
 }
 

@@ -126,7 +126,7 @@ bool QuitWaitingAfterLoad()
     WindowMessage message;
     while (PeekWindowMessage(&message)) {
         if (message.kind == MessageKind::kQuit) return true;
-        RenderWindowProc(appSettings.window, message);
+        RenderWindowProc(RenderWindowStatus().window, message);
     }
     return false;
 }
@@ -142,18 +142,18 @@ void LoaderThread()
     // The loader never draws, so it needs no surface: under EGL (Wayland,
     // SDL's offscreen driver) the window's surface cannot be current in two
     // threads at once, and the context is made current without one.
-    if (appSettings.loaderContext == nullptr) {
+    if (RenderWindowStatus().loaderContext == nullptr) {
         HandToMainThread("The loader thread has no GL context: it could not be created");
     }
-    if (!MakeCurrent(appSettings.dc, appSettings.loaderContext) && !MakeCurrent(nullptr, appSettings.loaderContext)) {
+    if (!MakeCurrent(RenderWindowStatus().dc, RenderWindowStatus().loaderContext) &&
+        !MakeCurrent(nullptr, RenderWindowStatus().loaderContext)) {
         HandToMainThread(std::string("The loader thread's GL context cannot be made current: ") + LastPlatformError());
     }
     LoadContent();
     // What this context made is complete before the main context uses it.
     glFinish();
-    MakeCurrent(appSettings.dc, nullptr);
-    DeleteGlContext(appSettings.loaderContext);
-    appSettings.loaderContext = nullptr;
+    ReleaseCurrentContext();
+    DeleteLoaderContext();
     loader->state.store(kFinished, std::memory_order_release);
 }
 

@@ -1,10 +1,10 @@
 #include "app/play_load.h"
 
-#include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/demo_scripts.h"
 #include "app/play_options.h"
 #include "app/prime_scene.h"
+#include "app/render_window.h"
 #include "kel/kel_base.h"
 #include "kelscript/kelscript.h"
 #include "tsbc.h"
@@ -20,8 +20,8 @@ namespace {
 class PlayShell final : public EngineShell {
 public:
     [[noreturn]] void FatalError(const std::string& text) override { throw ContentError{text}; }
-    int32_t WindowWidth() const override { return appSettings.width; }
-    int32_t WindowHeight() const override { return appSettings.height; }
+    int32_t WindowWidth() const override { return RenderWindowStatus().width; }
+    int32_t WindowHeight() const override { return RenderWindowStatus().height; }
     int32_t GetClock() const override { return ::GetClock(); }
     int32_t IsClockRunning() const override { return ::IsClockRunning(); }
 };

@@ -1,6 +1,5 @@
 #include "app/play_mode.h"
 
-#include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/frame_step.h"
 #include "app/music.h"
@@ -224,7 +223,7 @@ void DrawFrame(FrameRate& rate)
     }
     // Without a scene (nothing loaded yet) the overlay is shown over black.
     if (!drawn && currentScene == nullptr && (overlayChanged || reloadReport.waiting)) {
-        glViewport(0, 0, appSettings.width, appSettings.height);
+        glViewport(0, 0, RenderWindowStatus().width, RenderWindowStatus().height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawn = true;
@@ -232,7 +231,7 @@ void DrawFrame(FrameRate& rate)
     if (!drawn) return;
     // The overlay shows the clock the scenes were drawn at.
     OverlayChanged(rate.Fps());
-    DrawPlayOverlay(play.overlay, appSettings.width, appSettings.height);
+    DrawPlayOverlay(play.overlay, RenderWindowStatus().width, RenderWindowStatus().height);
     PresentFrame();
     const PlayTime now = std::chrono::steady_clock::now();
     rate.Frame(now);
@@ -303,11 +302,11 @@ int RunPlayMode(int argc, const char* const* argv)
     const std::string title = WindowTitle(options.scripts);
     CreateRenderWindow(options.width, options.height, 32, options.fullscreen ? 1 : 0, title.c_str(), PlayKeyProc,
                        kShellIconId, 0);
-    if (appSettings.window == nullptr || appSettings.glContext == nullptr) {
+    if (RenderWindowStatus().window == nullptr || RenderWindowStatus().glContext == nullptr) {
         return Fail(std::string("cannot open the render window with an OpenGL context: ") + LastPlatformError(), 1);
     }
     SetNavigationKeys(true);
-    SetAudioWindow(appSettings.window);
+    SetAudioWindow(RenderWindowStatus().window);
     StartAudio(kAudioRate);
 
     PlayLoader loader(paths, options.scripts);

@@ -1,7 +1,6 @@
 // The render window and its contexts.
 #include "app/render_window.h"
 
-#include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/frame_step.h"
 #include "app/render_target.h"
@@ -18,27 +17,29 @@
 
 namespace {
 
-// A request from the window state in AppSettings.
+RenderWindowState renderWindow;
+
+// A request from the window's state.
 WindowRequest CurrentRequest()
 {
     WindowRequest request;
-    request.title = appSettings.windowTitle.c_str();
-    request.width = appSettings.width;
-    request.height = appSettings.height;
-    request.colorBits = appSettings.colorBits;
-    request.fullscreen = appSettings.fullscreen != 0;
+    request.title = renderWindow.windowTitle.c_str();
+    request.width = renderWindow.width;
+    request.height = renderWindow.height;
+    request.colorBits = renderWindow.colorBits;
+    request.fullscreen = renderWindow.fullscreen != 0;
     return request;
 }
 
-// The window of AppSettings' mode, its main context current, the render
+// The window of the recorded mode, its main context current, the render
 // target of the mode's size bound and one cleared frame shown.
 void CreateWindowAndContext()
 {
     PlatformWindow* window = CreatePlatformWindow(CurrentRequest());
     if (window == nullptr) return;
-    appSettings.window = window;
-    appSettings.dc = window;
-    SetPlatformWindowIcon(window, appSettings.iconId);
+    renderWindow.window = window;
+    renderWindow.dc = window;
+    SetPlatformWindowIcon(window, renderWindow.iconId);
 
     GlContext* context = CreateGlContext(window, false);
     if (context == nullptr) return;
@@ -47,15 +48,15 @@ void CreateWindowAndContext()
         DeleteGlContext(context);
         return;
     }
-    appSettings.glContext = context;
+    renderWindow.glContext = context;
     SetGLProcLookup(GlProcAddress);
     QueryGLEntryPoints();
     // A fast machine need not present frames that no display shows.
-    SetVerticalSync(appSettings.hiddenWindow == 0);
-    CreateRenderTarget(appSettings.width, appSettings.height);
+    SetVerticalSync(renderWindow.hiddenWindow == 0);
+    CreateRenderTarget(renderWindow.width, renderWindow.height);
 
-    if (appSettings.hiddenWindow == 0) ShowPlatformWindow(window);
-    if (appSettings.fullscreen != 0) SetCursorVisible(false);
+    if (renderWindow.hiddenWindow == 0) ShowPlatformWindow(window);
+    if (renderWindow.fullscreen != 0) SetCursorVisible(false);
 
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -64,36 +65,57 @@ void CreateWindowAndContext()
 
 } // namespace
 
+const RenderWindowState& RenderWindowStatus()
+{
+    return renderWindow;
+}
+
+void KeepRenderWindowHidden(bool hidden)
+{
+    renderWindow.hiddenWindow = hidden ? 1 : 0;
+}
+
+void SetUserWindowProc(WindowProc userWindowProc)
+{
+    renderWindow.userWindowProc = userWindowProc;
+}
+
+void SetPictureSize(int32_t width, int32_t height)
+{
+    renderWindow.width = width;
+    renderWindow.height = height;
+}
+
 void CreateRenderWindow(int32_t width, int32_t height, int32_t colorBits, int32_t fullscreen, const char* title,
                         WindowProc userWindowProc, int32_t iconId, int32_t refreshRate)
 {
-    appSettings.iconId = iconId;
+    renderWindow.iconId = iconId;
     TearDown();
-    appSettings.width = width;
-    appSettings.height = height;
-    appSettings.colorBits = colorBits;
-    appSettings.fullscreen = fullscreen != 0 ? 1 : 0;
+    renderWindow.width = width;
+    renderWindow.height = height;
+    renderWindow.colorBits = colorBits;
+    renderWindow.fullscreen = fullscreen != 0 ? 1 : 0;
     // Kept for the record: the display's own rate is never changed.
-    appSettings.refreshRate = refreshRate;
-    appSettings.userWindowProc = userWindowProc;
-    appSettings.windowTitle = title != nullptr ? title : "";
+    renderWindow.refreshRate = refreshRate;
+    renderWindow.userWindowProc = userWindowProc;
+    renderWindow.windowTitle = title != nullptr ? title : "";
     CreateWindowAndContext();
 }
 
 void TearDown()
 {
-    if (appSettings.window == nullptr) return;
-    if (appSettings.glContext != nullptr) {
+    if (renderWindow.window == nullptr) return;
+    if (renderWindow.glContext != nullptr) {
         // The target belongs to the context: it goes while that is current.
-        if (CurrentGlContext() == appSettings.glContext) DestroyRenderTarget();
-        MakeCurrent(appSettings.window, nullptr);
-        DeleteGlContext(appSettings.glContext);
-        appSettings.glContext = nullptr;
+        if (CurrentGlContext() == renderWindow.glContext) DestroyRenderTarget();
+        MakeCurrent(renderWindow.window, nullptr);
+        DeleteGlContext(renderWindow.glContext);
+        renderWindow.glContext = nullptr;
     }
-    appSettings.dc = nullptr;
-    DestroyPlatformWindow(appSettings.window);
-    if (appSettings.fullscreen != 0) SetCursorVisible(true);
-    appSettings.window = nullptr;
+    renderWindow.dc = nullptr;
+    DestroyPlatformWindow(renderWindow.window);
+    if (renderWindow.fullscreen != 0) SetCursorVisible(true);
+    renderWindow.window = nullptr;
 }
 
 void DestroyRenderWindow()
@@ -104,40 +126,47 @@ void DestroyRenderWindow()
 
 void RequireRenderWindow()
 {
-    if (appSettings.window != nullptr && appSettings.glContext != nullptr) return;
+    if (renderWindow.window != nullptr && renderWindow.glContext != nullptr) return;
     FatalError(std::string("Cannot open the render window with an OpenGL context: ") + LastPlatformError());
 }
 
 void MakeMainContextCurrent()
 {
-    MakeCurrent(appSettings.dc, appSettings.glContext);
+    MakeCurrent(renderWindow.dc, renderWindow.glContext);
 }
 
 void ReleaseCurrentContext()
 {
-    MakeCurrent(appSettings.dc, nullptr);
+    MakeCurrent(renderWindow.dc, nullptr);
 }
 
 bool CreateLoaderContext()
 {
-    if (appSettings.window == nullptr || appSettings.glContext == nullptr) return false;
+    if (renderWindow.window == nullptr || renderWindow.glContext == nullptr) return false;
     // Sharing is settled when the context is made: the main context must be
     // current on this thread then.
     MakeMainContextCurrent();
-    appSettings.loaderContext = CreateGlContext(appSettings.dc, true);
+    renderWindow.loaderContext = CreateGlContext(renderWindow.dc, true);
     MakeMainContextCurrent();
-    return appSettings.loaderContext != nullptr;
+    return renderWindow.loaderContext != nullptr;
+}
+
+void DeleteLoaderContext()
+{
+    if (renderWindow.loaderContext == nullptr) return;
+    DeleteGlContext(renderWindow.loaderContext);
+    renderWindow.loaderContext = nullptr;
 }
 
 void PresentFrame()
 {
-    if (appSettings.dc == nullptr) return;
+    if (renderWindow.dc == nullptr) return;
     int32_t w = 0;
     int32_t h = 0;
-    GetDrawableSize(appSettings.dc, &w, &h);
+    GetDrawableSize(renderWindow.dc, &w, &h);
     DrawFinalPass(w, h);
     glFlush();
-    SwapWindow(appSettings.dc);
+    SwapWindow(renderWindow.dc);
 }
 
 void RebuildMeshLists()
@@ -148,11 +177,11 @@ void RebuildMeshLists()
 
 void SwitchToFullscreen()
 {
-    if (appSettings.window == nullptr || appSettings.fullscreen != 0) return;
+    if (renderWindow.window == nullptr || renderWindow.fullscreen != 0) return;
     const bool contrast = PictureContrast();
     TearDown();
-    appSettings.refreshRate = 0;
-    appSettings.fullscreen = 1;
+    renderWindow.refreshRate = 0;
+    renderWindow.fullscreen = 1;
     CreateWindowAndContext();
     RequireRenderWindow();
     if (contrast) SetPictureContrast(true);
@@ -199,7 +228,7 @@ int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message)
         RequestRedraw();
         return 0;
     case MessageKind::kMaximize:
-        if (appSettings.fullscreen != 0) return 0;
+        if (renderWindow.fullscreen != 0) return 0;
         if (fullscreenHeld) {
             fullscreenWanted = true;
         } else {
@@ -207,6 +236,6 @@ int32_t RenderWindowProc(PlatformWindow* window, const WindowMessage& message)
         }
         return 0;
     default:
-        return appSettings.userWindowProc != nullptr ? appSettings.userWindowProc(window, message) : 0;
+        return renderWindow.userWindowProc != nullptr ? renderWindow.userWindowProc(window, message) : 0;
     }
 }

@@ -1,9 +1,9 @@
 // The shell's EngineShell and its fatal-error path.
 #include "app/shell_engine.h"
 
-#include "app/app_settings.h"
 #include "app/clock.h"
 #include "app/loading.h"
+#include "app/render_window.h"
 #include "platform/message_box.h"
 #include "platform/platform_window.h"
 
@@ -19,8 +19,8 @@ ShellOptions shellOptions;
 class ShellEngine final : public EngineShell {
 public:
     [[noreturn]] void FatalError(const std::string& text) override { ShellFatalError(text); }
-    int32_t WindowWidth() const override { return appSettings.width; }
-    int32_t WindowHeight() const override { return appSettings.height; }
+    int32_t WindowWidth() const override { return RenderWindowStatus().width; }
+    int32_t WindowHeight() const override { return RenderWindowStatus().height; }
     int32_t GetClock() const override { return ::GetClock(); }
     int32_t IsClockRunning() const override { return ::IsClockRunning(); }
 };
@@ -37,7 +37,7 @@ void InstallShellEngine(const ShellOptions& options)
 
 void RestoreDisplay()
 {
-    LeaveFullscreen(appSettings.window);
+    LeaveFullscreen(RenderWindowStatus().window);
 }
 
 void ShellFatalError(const std::string& text)

@@ -2,8 +2,9 @@
 // the program's end on a fatal error.
 //
 // InstallShellEngine puts the shell behind the engine's FatalError, window
-// size and clock: the window size is AppSettings' width and height, the
-// clock is GetClock. Every fatal condition of the program, in the engine or
+// size and clock: the window size is the render window's picture size
+// (RenderWindowStatus' width and height, render_window.h), the clock is
+// GetClock. Every fatal condition of the program, in the engine or
 // in the shell, ends in ShellFatalError.
 //
 // Threads: FatalError may be raised on the main or the loader thread.

@@ -65,10 +65,7 @@ void Shutdown()
     SetPictureContrast(false);
     StopAudio();
     // Unused after inline loading; the loader thread deletes its own.
-    if (appSettings.loaderContext != nullptr) {
-        DeleteGlContext(appSettings.loaderContext);
-        appSettings.loaderContext = nullptr;
-    }
+    DeleteLoaderContext();
     DestroyRenderWindow();
     QuitMessageQueue();
 }
@@ -94,7 +91,7 @@ int RunDemo()
     StartTimer();
     OpenRenderWindow();
     CreateLoaderContext();
-    SetAudioWindow(appSettings.window);
+    SetAudioWindow(RenderWindowStatus().window);
     StartAudio(appSettings.sampleRate);
 
     RunLoadingScript();

@@ -1,5 +1,5 @@
-#include "app/app_settings.h"
 #include "app/clock.h"
+#include "app/render_window.h"
 #include "app/shell_engine.h"
 
 #include "kel/kel_base.h"
@@ -26,14 +26,12 @@ TEST(FatalErrorDeathTest, EndsWithStatusOneAndTheTextOnStandardError)
 TEST(ShellEngineTest, GivesTheEngineTheWindowSizeAndTheClock)
 {
     InstallShellEngine(ShellOptions{.messageBox = false});
-    appSettings.width = 800;
-    appSettings.height = 600;
+    SetPictureSize(800, 600);
     WriteClock(1234);
     EXPECT_EQ(GetEngineShell().WindowWidth(), 800);
     EXPECT_EQ(GetEngineShell().WindowHeight(), 600);
     EXPECT_EQ(GetEngineShell().GetClock(), 1234);
-    appSettings.width = 0;
-    appSettings.height = 0;
+    SetPictureSize(0, 0);
     WriteClock(0);
 }
 

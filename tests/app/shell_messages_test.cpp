@@ -32,11 +32,11 @@ protected:
         WindowMessage stale;
         while (PeekWindowMessage(&stale)) {
         }
-        appSettings.userWindowProc = ShellKeyProc;
+        SetUserWindowProc(ShellKeyProc);
     }
     void TearDown() override
     {
-        appSettings.userWindowProc = nullptr;
+        SetUserWindowProc(nullptr);
         QuitMessageQueue();
         if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
         TimelineTest::TearDown();

@@ -48,9 +48,9 @@ protected:
     {
         InstallShellEngine(ShellOptions{.messageBox = false});
         ASSERT_TRUE(InitVideo());
-        appSettings.hiddenWindow = 1;
+        KeepRenderWindowHidden(true);
         CreateRenderWindow(64, 48, 32, 0, "pacing", ShellKeyProc, kShellIconId, 0);
-        ASSERT_NE(appSettings.glContext, nullptr);
+        ASSERT_NE(RenderWindowStatus().glContext, nullptr);
         ResetScenes();
         WriteClock(0);
         PauseClock();
@@ -64,7 +64,7 @@ protected:
     {
         ResetScenes();
         DestroyRenderWindow();
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
         appSettings.timelineActive = 0;
     }
     static void Make(const char* name, int32_t start, int32_t end)
@@ -127,7 +127,7 @@ TEST_F(FramePacingTest, AFrameIsDrawnOnlyWhenThePictureCanChange)
         } else {
             PauseClock();
         }
-        if (s.redraw) RenderWindowProc(appSettings.window, {MessageKind::kRedraw, 0});
+        if (s.redraw) RenderWindowProc(RenderWindowStatus().window, {MessageKind::kRedraw, 0});
         swaps = 0;
         for (int i = 0; i < s.frames; ++i) ASSERT_EQ(FrameStep(), 0);
         EXPECT_EQ(swaps, s.swapsAfter);

@@ -1,7 +1,6 @@
 // The render target and the final pass on a real window: the picture
 // copied 1:1, fitted with black bars, through the contrast curve; and the
 // switch of a windowed run to fullscreen.
-#include "app/app_settings.h"
 #include "app/contrast_curve.h"
 #include "app/frame_step.h"
 #include "app/render_target.h"
@@ -31,9 +30,9 @@ protected:
         InstallShellEngine(ShellOptions{.messageBox = false});
         ASSERT_TRUE(InitVideo());
         // Shown: the pixels of a hidden window's own framebuffer are undefined.
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
         CreateRenderWindow(64, 48, 32, 0, "final pass", ShellKeyProc, kShellIconId, 0);
-        ASSERT_NE(appSettings.glContext, nullptr);
+        ASSERT_NE(RenderWindowStatus().glContext, nullptr);
         ASSERT_TRUE(HasRenderTarget());
         bind_ = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
         ASSERT_NE(bind_, nullptr);
@@ -195,19 +194,19 @@ TEST_F(FinalPassTest, MaximisingAWindowedRunMakesItFullscreenAtThePicturesSize)
     GetMesh(mesh).Command(kMeshCommandCompileList, nullptr);
     ASSERT_TRUE(static_cast<IndexedMesh&>(GetMesh(mesh)).geometry.hasList);
     currentScene = scene;
-    const uint32_t before = PlatformWindowId(appSettings.window);
+    const uint32_t before = PlatformWindowId(RenderWindowStatus().window);
 
     // Held (as during threaded loading): remembered, not carried out.
     HoldFullscreenSwitch(true);
-    RenderWindowProc(appSettings.window, {MessageKind::kMaximize, 0});
-    EXPECT_EQ(appSettings.fullscreen, 0);
+    RenderWindowProc(RenderWindowStatus().window, {MessageKind::kMaximize, 0});
+    EXPECT_EQ(RenderWindowStatus().fullscreen, 0);
     HoldFullscreenSwitch(false);
 
-    EXPECT_EQ(appSettings.fullscreen, 1);
-    EXPECT_EQ(appSettings.refreshRate, 0);
+    EXPECT_EQ(RenderWindowStatus().fullscreen, 1);
+    EXPECT_EQ(RenderWindowStatus().refreshRate, 0);
     EXPECT_FALSE(PlatformWindowExists(before)) << "window and context are made anew";
-    ASSERT_NE(appSettings.glContext, nullptr);
-    EXPECT_TRUE(IsFullscreen(appSettings.window));
+    ASSERT_NE(RenderWindowStatus().glContext, nullptr);
+    EXPECT_TRUE(IsFullscreen(RenderWindowStatus().window));
     EXPECT_TRUE(HasRenderTarget());
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -219,8 +218,8 @@ TEST_F(FinalPassTest, MaximisingAWindowedRunMakesItFullscreenAtThePicturesSize)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // A second maximise does nothing.
-    const uint32_t fullscreenWindow = PlatformWindowId(appSettings.window);
-    RenderWindowProc(appSettings.window, {MessageKind::kMaximize, 0});
+    const uint32_t fullscreenWindow = PlatformWindowId(RenderWindowStatus().window);
+    RenderWindowProc(RenderWindowStatus().window, {MessageKind::kMaximize, 0});
     EXPECT_TRUE(PlatformWindowExists(fullscreenWindow));
     GetMeshTable().Reset();
 }

@@ -21,9 +21,9 @@ protected:
     {
         InstallShellEngine(ShellOptions{.messageBox = false});
         ASSERT_TRUE(InitVideo());
-        appSettings.hiddenWindow = 1;
+        KeepRenderWindowHidden(true);
         CreateRenderWindow(64, 48, 32, 0, "frames", ShellKeyProc, kShellIconId, 0);
-        ASSERT_NE(appSettings.glContext, nullptr);
+        ASSERT_NE(RenderWindowStatus().glContext, nullptr);
         ResetScenes();
         WriteClock(0);
         PauseClock();
@@ -34,7 +34,7 @@ protected:
     {
         ResetScenes();
         DestroyRenderWindow();
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
         appSettings.timelineActive = 0;
     }
     // A scene [start, end] whose camera clears to `color`.

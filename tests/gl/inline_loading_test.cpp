@@ -51,16 +51,16 @@ protected:
         ASSERT_EQ(AddResFile(archive.c_str()), 1) << archive;
         InstallShellEngine(ShellOptions{.messageBox = false});
         ASSERT_TRUE(InitVideo());
-        appSettings.hiddenWindow = 1;
+        KeepRenderWindowHidden(true);
         CreateRenderWindow(64, 48, 32, 0, "inline loading", ShellKeyProc, kShellIconId, 0);
-        ASSERT_NE(appSettings.glContext, nullptr);
+        ASSERT_NE(RenderWindowStatus().glContext, nullptr);
     }
     static void TearDownTestSuite()
     {
         ResetScenes();
         ReleaseResFile((std::string(TOLVEX_BIN_DIR) + "/tolvex.rpk").c_str());
         DestroyRenderWindow();
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
     }
 
     // A fresh engine with the loading scene shown, as start-up leaves it.
@@ -123,7 +123,7 @@ int32_t EscapeAtTheLastTurn()
     if (appSettings.pumpCounter > 10 && ++pumpTurns == lastTurn) {
         appSettings.pumpCounter = 0;
         // What the turn's frame step does with an Escape that waits.
-        RenderWindowProc(appSettings.window, {MessageKind::kKeyDown, kKeyEscape});
+        RenderWindowProc(RenderWindowStatus().window, {MessageKind::kKeyDown, kKeyEscape});
         return 0;
     }
     return LoadingPump();

@@ -149,9 +149,9 @@ TEST_F(ProgramFrameGlTest, TheProgramsFrameIsTheCapturesStillOfTheSameTick)
         ScopedCwd cwd(dir_.Root());
         InstallShellEngine(ShellOptions{.messageBox = false});
         ASSERT_TRUE(InitVideo());
-        appSettings.hiddenWindow = 1;
+        KeepRenderWindowHidden(true);
         CreateRenderWindow(kWidth, kHeight, 32, 0, "program frame", ShellKeyProc, kShellIconId, 0);
-        ASSERT_NE(appSettings.glContext, nullptr);
+        ASSERT_NE(RenderWindowStatus().glContext, nullptr);
         ASSERT_TRUE(HasRenderTarget());
         // The engine's tables from nothing: a mesh or texture left by an
         // earlier window names GL objects of a context that is gone.
@@ -181,7 +181,7 @@ TEST_F(ProgramFrameGlTest, TheProgramsFrameIsTheCapturesStillOfTheSameTick)
         ResetMaterials();
         ResetTextures();
         DestroyRenderWindow();
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
         appSettings.timelineActive = 0;
     }
     RunIn(dir_.Root(), "tolvex-capture",

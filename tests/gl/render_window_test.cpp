@@ -1,6 +1,5 @@
 // The render window and its contexts on a real display (Xvfb) or, without
 // one, on SDL's offscreen driver.
-#include "app/app_settings.h"
 #include "app/frame_step.h"
 #include "app/render_target.h"
 #include "app/render_window.h"
@@ -22,22 +21,19 @@ protected:
     {
         InstallShellEngine(ShellOptions{.messageBox = false});
         ASSERT_TRUE(InitVideo());
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
     }
     void TearDown() override
     {
-        if (appSettings.loaderContext != nullptr) {
-            DeleteGlContext(appSettings.loaderContext);
-            appSettings.loaderContext = nullptr;
-        }
+        DeleteLoaderContext();
         DestroyRenderWindow();
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
     }
     static void Open(int32_t width, int32_t height)
     {
         CreateRenderWindow(width, height, 32, 0, "test window", ShellKeyProc, kShellIconId, 0);
-        ASSERT_NE(appSettings.window, nullptr);
-        ASSERT_NE(appSettings.glContext, nullptr);
+        ASSERT_NE(RenderWindowStatus().window, nullptr);
+        ASSERT_NE(RenderWindowStatus().glContext, nullptr);
     }
     static bool OnX11() { return std::strcmp(VideoDriverName(), "x11") == 0; }
 };
@@ -45,18 +41,18 @@ protected:
 TEST_F(RenderWindowTest, AWindowedRunDrawsOnExactlyTheRequestedSizeCentred)
 {
     Open(640, 480);
-    EXPECT_EQ(appSettings.width, 640);
-    EXPECT_EQ(appSettings.height, 480);
-    EXPECT_EQ(appSettings.fullscreen, 0);
-    EXPECT_EQ(appSettings.iconId, kShellIconId);
-    EXPECT_EQ(appSettings.windowTitle, "test window");
-    EXPECT_EQ(appSettings.dc, appSettings.window);
-    EXPECT_EQ(CurrentGlContext(), appSettings.glContext);
-    EXPECT_TRUE(IsPlatformWindowShown(appSettings.window));
+    EXPECT_EQ(RenderWindowStatus().width, 640);
+    EXPECT_EQ(RenderWindowStatus().height, 480);
+    EXPECT_EQ(RenderWindowStatus().fullscreen, 0);
+    EXPECT_EQ(RenderWindowStatus().iconId, kShellIconId);
+    EXPECT_EQ(RenderWindowStatus().windowTitle, "test window");
+    EXPECT_EQ(RenderWindowStatus().dc, RenderWindowStatus().window);
+    EXPECT_EQ(CurrentGlContext(), RenderWindowStatus().glContext);
+    EXPECT_TRUE(IsPlatformWindowShown(RenderWindowStatus().window));
 
     int32_t w = 0;
     int32_t h = 0;
-    GetDrawableSize(appSettings.window, &w, &h);
+    GetDrawableSize(RenderWindowStatus().window, &w, &h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
     GLint viewport[4] = {};
@@ -83,8 +79,8 @@ TEST_F(RenderWindowTest, AWindowedRunDrawsOnExactlyTheRequestedSizeCentred)
         int32_t y = 0;
         int32_t screenW = 0;
         int32_t screenH = 0;
-        GetWindowPosition(appSettings.window, &x, &y);
-        GetDisplaySize(appSettings.window, &screenW, &screenH);
+        GetWindowPosition(RenderWindowStatus().window, &x, &y);
+        GetDisplaySize(RenderWindowStatus().window, &screenW, &screenH);
         EXPECT_EQ(x, (screenW - 640) / 2);
         EXPECT_EQ(y, (screenH - 480) / 2);
     }
@@ -113,13 +109,13 @@ TEST_F(RenderWindowTest, TheFirstPictureIsClearedToBlackWithAClearedDepthBuffer)
 TEST_F(RenderWindowTest, ATwoWindowRunKeepsOnlyTheNewWindow)
 {
     Open(320, 240);
-    const uint32_t first = PlatformWindowId(appSettings.window);
+    const uint32_t first = PlatformWindowId(RenderWindowStatus().window);
     Open(200, 100);
     EXPECT_FALSE(PlatformWindowExists(first));
-    EXPECT_TRUE(PlatformWindowExists(PlatformWindowId(appSettings.window)));
+    EXPECT_TRUE(PlatformWindowExists(PlatformWindowId(RenderWindowStatus().window)));
     int32_t w = 0;
     int32_t h = 0;
-    GetDrawableSize(appSettings.window, &w, &h);
+    GetDrawableSize(RenderWindowStatus().window, &w, &h);
     EXPECT_EQ(w, 200);
     EXPECT_EQ(h, 100);
 }
@@ -129,16 +125,16 @@ TEST_F(RenderWindowTest, TearDownAndDestroyLeaveNoWindowAndNoContext)
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "DestroyRenderWindow" : "TearDown");
         Open(320, 240);
-        const uint32_t id = PlatformWindowId(appSettings.window);
+        const uint32_t id = PlatformWindowId(RenderWindowStatus().window);
         if (destroy) {
             DestroyRenderWindow();
         } else {
             TearDown();
         }
         EXPECT_FALSE(PlatformWindowExists(id));
-        EXPECT_EQ(appSettings.window, nullptr);
-        EXPECT_EQ(appSettings.dc, nullptr);
-        EXPECT_EQ(appSettings.glContext, nullptr);
+        EXPECT_EQ(RenderWindowStatus().window, nullptr);
+        EXPECT_EQ(RenderWindowStatus().dc, nullptr);
+        EXPECT_EQ(RenderWindowStatus().glContext, nullptr);
         EXPECT_EQ(CurrentGlContext(), nullptr);
         TearDown(); // nothing left: harmless
     }
@@ -146,10 +142,10 @@ TEST_F(RenderWindowTest, TearDownAndDestroyLeaveNoWindowAndNoContext)
 
 TEST_F(RenderWindowTest, ToolsKeepTheWindowHidden)
 {
-    appSettings.hiddenWindow = 1;
+    KeepRenderWindowHidden(true);
     Open(320, 240);
-    EXPECT_FALSE(IsPlatformWindowShown(appSettings.window));
-    EXPECT_EQ(CurrentGlContext(), appSettings.glContext);
+    EXPECT_FALSE(IsPlatformWindowShown(RenderWindowStatus().window));
+    EXPECT_EQ(CurrentGlContext(), RenderWindowStatus().glContext);
 }
 
 TEST_F(RenderWindowTest, TheLoaderContextSharesListsAndTexturesWithTheMainOne)
@@ -160,21 +156,37 @@ TEST_F(RenderWindowTest, TheLoaderContextSharesListsAndTexturesWithTheMainOne)
     glEnd();
     glEndList();
     ASSERT_TRUE(CreateLoaderContext());
-    EXPECT_EQ(CurrentGlContext(), appSettings.glContext) << "the main context is current again";
-    ASSERT_NE(appSettings.loaderContext, appSettings.glContext);
+    EXPECT_EQ(CurrentGlContext(), RenderWindowStatus().glContext) << "the main context is current again";
+    ASSERT_NE(RenderWindowStatus().loaderContext, RenderWindowStatus().glContext);
 
     ReleaseCurrentContext();
     EXPECT_EQ(CurrentGlContext(), nullptr);
-    ASSERT_TRUE(MakeCurrent(appSettings.dc, appSettings.loaderContext));
+    ASSERT_TRUE(MakeCurrent(RenderWindowStatus().dc, RenderWindowStatus().loaderContext));
     EXPECT_EQ(glIsList(list), GL_TRUE);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     MakeMainContextCurrent();
-    EXPECT_EQ(CurrentGlContext(), appSettings.glContext);
+    EXPECT_EQ(CurrentGlContext(), RenderWindowStatus().glContext);
     EXPECT_EQ(glIsTexture(texture), GL_TRUE);
     // A name never made in either context is no list in the other.
     EXPECT_EQ(glIsList(list + 100), GL_FALSE);
+}
+
+TEST_F(RenderWindowTest, DeletingTheLoaderContextLeavesTheMainOneWorking)
+{
+    Open(320, 240);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    ASSERT_TRUE(CreateLoaderContext());
+    DeleteLoaderContext();
+    EXPECT_EQ(RenderWindowStatus().loaderContext, nullptr);
+    DeleteLoaderContext(); // nothing left to delete: harmless
+    EXPECT_EQ(CurrentGlContext(), RenderWindowStatus().glContext);
+    EXPECT_EQ(glIsList(list), GL_TRUE) << "the shared lists outlive the loader's context";
+    ASSERT_TRUE(CreateLoaderContext()) << "a second load can have a context again";
+    EXPECT_NE(RenderWindowStatus().loaderContext, nullptr);
 }
 
 TEST_F(RenderWindowTest, AFullscreenWindowCoversTheDesktopAtItsOwnModeUntilTearDown)
@@ -183,20 +195,20 @@ TEST_F(RenderWindowTest, AFullscreenWindowCoversTheDesktopAtItsOwnModeUntilTearD
     Open(64, 64);
     int32_t screenW = 0;
     int32_t screenH = 0;
-    GetDisplaySize(appSettings.window, &screenW, &screenH);
+    GetDisplaySize(RenderWindowStatus().window, &screenW, &screenH);
     CreateRenderWindow(640, 480, 32, 1, "fullscreen", ShellKeyProc, kShellIconId, 75);
-    ASSERT_NE(appSettings.window, nullptr);
-    EXPECT_EQ(appSettings.fullscreen, 1);
-    EXPECT_EQ(appSettings.refreshRate, 75);
-    EXPECT_TRUE(IsFullscreen(appSettings.window));
+    ASSERT_NE(RenderWindowStatus().window, nullptr);
+    EXPECT_EQ(RenderWindowStatus().fullscreen, 1);
+    EXPECT_EQ(RenderWindowStatus().refreshRate, 75);
+    EXPECT_TRUE(IsFullscreen(RenderWindowStatus().window));
     int32_t w = 0;
     int32_t h = 0;
-    GetDrawableSize(appSettings.window, &w, &h);
+    GetDrawableSize(RenderWindowStatus().window, &w, &h);
     EXPECT_EQ(w, screenW);
     EXPECT_EQ(h, screenH);
     int32_t nowW = 0;
     int32_t nowH = 0;
-    GetDisplaySize(appSettings.window, &nowW, &nowH);
+    GetDisplaySize(RenderWindowStatus().window, &nowW, &nowH);
     EXPECT_EQ(nowW, screenW) << "the display's mode is left alone";
     EXPECT_EQ(nowH, screenH);
     GLint viewport[4] = {};
@@ -204,7 +216,7 @@ TEST_F(RenderWindowTest, AFullscreenWindowCoversTheDesktopAtItsOwnModeUntilTearD
     EXPECT_EQ(viewport[2], 640) << "the picture keeps the chosen size";
     EXPECT_EQ(viewport[3], 480);
     TearDown();
-    EXPECT_EQ(appSettings.window, nullptr);
+    EXPECT_EQ(RenderWindowStatus().window, nullptr);
 }
 
 } // namespace

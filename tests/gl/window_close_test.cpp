@@ -1,6 +1,5 @@
 // A close of the render window through the window system's own path: the
 // window manager's WM_DELETE_WINDOW, sent to the real window on the X server.
-#include "app/app_settings.h"
 #include "app/frame_step.h"
 #include "app/render_window.h"
 #include "app/shell_engine.h"
@@ -43,14 +42,14 @@ TEST(WindowCloseTest, OneCloseOfTheWindowIsOneQuit)
     InstallShellEngine(ShellOptions{.messageBox = false});
     ASSERT_TRUE(InitVideo());
     if (std::strcmp(VideoDriverName(), "x11") != 0) GTEST_SKIP() << "sends the close through X";
-    appSettings.hiddenWindow = 0;
+    KeepRenderWindowHidden(false);
     CreateRenderWindow(64, 48, 32, 0, "close test", ShellKeyProc, kShellIconId, 0);
-    ASSERT_NE(appSettings.window, nullptr);
+    ASSERT_NE(RenderWindowStatus().window, nullptr);
     WindowMessage stale;
     while (PeekWindowMessage(&stale)) {
     }
 
-    SendDeleteWindow(appSettings.window);
+    SendDeleteWindow(RenderWindowStatus().window);
     // Every message the close brings, taken as the frame step takes them,
     // for as long as the X server may take to deliver it and then some.
     int quits = 0;

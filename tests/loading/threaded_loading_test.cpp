@@ -55,9 +55,9 @@ protected:
 
         InstallShellEngine(ShellOptions{.messageBox = false});
         ASSERT_TRUE(InitVideo());
-        appSettings.hiddenWindow = 1;
+        KeepRenderWindowHidden(true);
         CreateRenderWindow(64, 48, 32, 0, "loading", ShellKeyProc, kShellIconId, 0);
-        ASSERT_NE(appSettings.glContext, nullptr);
+        ASSERT_NE(RenderWindowStatus().glContext, nullptr);
         ASSERT_TRUE(CreateLoaderContext());
         ResetScenes();
         WriteClock(0);
@@ -74,7 +74,7 @@ protected:
     {
         ResetScenes();
         DestroyRenderWindow();
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
         appSettings.timelineActive = 0;
         std::filesystem::current_path(dir_.Root().parent_path());
     }
@@ -90,7 +90,7 @@ TEST_F(ThreadedLoadingTest, BuildsEveryScriptsScenesWhileTheLoadingSceneIsShown)
     const float makerStart = maker_->position.x;
     LoadContentThreaded();
     EXPECT_EQ(appSettings.loadAborted, 0);
-    EXPECT_EQ(appSettings.loaderContext, nullptr) << "the loader deletes its own context";
+    EXPECT_EQ(RenderWindowStatus().loaderContext, nullptr) << "the loader deletes its own context";
     EXPECT_EQ(maker_->position.x, makerStart + 160) << "16 units after each of the ten scripts";
     EXPECT_EQ(currentScene->name, kLoadingSceneName) << "the loading scene stays current while loading";
     // Its emitter made particles on this thread while the loader ran.
@@ -153,11 +153,11 @@ TEST_F(ThreadedLoadingTest, AnEscapeTakenAsTheLoaderEndsIsAQuitDuringTheLoad)
     WindowMessage stale;
     while (PeekWindowMessage(&stale)) {
     }
-    appSettings.userWindowProc = HoldOnSpace;
+    SetUserWindowProc(HoldOnSpace);
     PushKey(SDLK_SPACE);
     PushKey(SDLK_ESCAPE);
     LoadContentThreaded();
-    appSettings.userWindowProc = ShellKeyProc;
+    SetUserWindowProc(ShellKeyProc);
     EXPECT_EQ(Names(overlayScenes).size(), 5u) << "the load ran to its end";
     EXPECT_EQ(appSettings.loadAborted, 1) << "the quit that Escape posted was not counted";
     FinishLoading();
@@ -200,8 +200,7 @@ TEST_F(ThreadedLoadingDeathTest, ALoaderWithoutItsContextEndsTheProgramBeforeLoa
             testThread = std::this_thread::get_id();
             std::atexit(SayWhichThreadExits);
             Start(4);
-            DeleteGlContext(appSettings.loaderContext);
-            appSettings.loaderContext = nullptr;
+            DeleteLoaderContext();
             LoadContentThreaded();
             std::fprintf(stderr, "the load went on\n");
             std::_Exit(0);

@@ -2,7 +2,6 @@
 // program is linked with --wrap=SDL_GL_MakeCurrent: the platform layer's
 // make-current goes through the wrapper below, which fails on request and
 // otherwise hands the call to SDL.
-#include "app/app_settings.h"
 #include "app/frame_step.h"
 #include "app/render_window.h"
 #include "app/shell_engine.h"
@@ -35,7 +34,7 @@ protected:
     {
         InstallShellEngine(ShellOptions{.messageBox = false});
         ASSERT_TRUE(InitVideo());
-        appSettings.hiddenWindow = 0;
+        KeepRenderWindowHidden(false);
     }
     void TearDown() override
     {
@@ -49,9 +48,9 @@ TEST_F(ContextCurrentFaultTest, AContextThatCannotBeMadeCurrentIsNotKept)
     makeCurrentFails = true;
     CreateRenderWindow(64, 48, 32, 0, "fault test", ShellKeyProc, kShellIconId, 0);
     makeCurrentFails = false;
-    ASSERT_NE(appSettings.window, nullptr);
-    EXPECT_EQ(appSettings.glContext, nullptr);
-    EXPECT_FALSE(IsPlatformWindowShown(appSettings.window)) << "a window without a picture is not shown";
+    ASSERT_NE(RenderWindowStatus().window, nullptr);
+    EXPECT_EQ(RenderWindowStatus().glContext, nullptr);
+    EXPECT_FALSE(IsPlatformWindowShown(RenderWindowStatus().window)) << "a window without a picture is not shown";
 }
 
 using ContextCurrentFaultDeathTest = ContextCurrentFaultTest;
@@ -70,7 +69,7 @@ TEST_F(ContextCurrentFaultDeathTest, ThatIsFatalAtStartUpAndInTheSwitchToFullscr
     EXPECT_EXIT(
         {
             CreateRenderWindow(64, 48, 32, 0, "fault test", ShellKeyProc, kShellIconId, 0);
-            if (appSettings.glContext == nullptr) std::_Exit(2);
+            if (RenderWindowStatus().glContext == nullptr) std::_Exit(2);
             makeCurrentFails = true;
             SwitchToFullscreen();
             std::_Exit(0);

@@ -169,10 +169,10 @@ int main(int argc, char** argv)
     }
 
     if (!InitVideo()) return Fail(std::string("no video driver: ") + VideoDriverName());
-    appSettings.hiddenWindow = 1;
+    KeepRenderWindowHidden(true);
     appSettings.timelineActive = 0;
     CreateRenderWindow(options.width, options.height, 32, 0, "tolvex-capture", ShellKeyProc, kShellIconId, 0);
-    if (appSettings.glContext == nullptr || CurrentGlContext() == nullptr) {
+    if (RenderWindowStatus().glContext == nullptr || CurrentGlContext() == nullptr) {
         return Fail(std::string("no OpenGL context on the \"") + VideoDriverName() + "\" video driver");
     }
 
