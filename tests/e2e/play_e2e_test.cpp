@@ -198,6 +198,35 @@ TEST_F(PlayTest, SavesShowWithTheClockKeptBrokenOnesAreSurvivedAndEscapeEndsIt)
     EXPECT_EQ(program_.Wait(std::chrono::seconds(3)), 0) << "Escape does not end it with status 0";
 }
 
+// The Sync lines of the script take their keys from the table --sync
+// names, and with --watch a save of the table (in a folder of its own)
+// reloads: a table without the kick the line asks for is named at the Sync
+// line, the one saved with it plays.
+TEST_F(PlayTest, TheSyncTableGivesTheSyncLinesTheirKeysAndASaveOfItReloads)
+{
+    std::filesystem::create_directories(dir_.Path("music"));
+    const std::string table = dir_.Path("music/m.sync.txt");
+    PutFile(table, TextBytes("0 section intro\n1200 snare 64\n"));
+    // Lines 21 to 25: the late scene's sky keyed on the kicks it starts
+    // from (at 1001).
+    Save(Script("c", "Controller position linear-vector\nKeys position\n"
+                     "    Sync kick 0 1000 -1 0 0 0 | +0 0 0.01 0\nEnd\n"));
+    Start({"--from", "1100", "--watch", "--sync", "music/m.sync.txt"});
+    ASSERT_TRUE(Said("scene/live.tss:23: no kick event in ticks 0 to 1000 of this scene", 1, std::chrono::seconds(10)))
+        << Err();
+    EXPECT_TRUE(Running());
+
+    // Saved as our tools save: a temporary beside it, renamed onto it.
+    const std::string temporary = table + ".tmp-1a2B3c";
+    PutFile(temporary, TextBytes("0 section intro\n1200 snare 64\n1300 kick 64\n"));
+    std::filesystem::rename(temporary, table);
+    EXPECT_TRUE(Said("tolvex: reloaded", 1, std::chrono::seconds(3))) << Err();
+    EXPECT_TRUE(SkyShows(kBlue, std::chrono::seconds(5))) << "the late scene does not play\n" << Err();
+    EXPECT_EQ(Count("no kick event"), 1) << Err();
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_EQ(program_.Wait(std::chrono::seconds(3)), 0);
+}
+
 TEST_F(PlayTest, AtTheEndThePictureHoldsAndTheOverlaySaysSo)
 {
     // The late scene ends at 1300: three and a half seconds after --from 600.
