@@ -9,9 +9,9 @@
 # would cost more time than reading the bytes it saves) once every resource
 # the scripts name is found in it, with MUSIC.it (when given) as the music ".\z_Velmar.it".
 # SYNC.txt is the music's table of events that musicgen writes beside it
-# (TICK KIND VOLUME, or TICK section NAME); a script's "Sync" lines turn it
-# into controller keys (see expand_sync below), so a note moved in the music
-# moves the picture that answers it.
+# (TICK KIND VOLUME, or TICK section NAME); tsbc turns a script's "Sync"
+# lines into controller keys on its events (tools/tsbc/README.md), so a note
+# moved in the music moves the picture that answers it.
 # The same sources and tools give the same bytes on every run.
 # A fault stops the build with the file and line that hold it. OUT.rpk is
 # replaced only when everything succeeded.
@@ -142,93 +142,11 @@ while IFS= read -r line || [ -n "$line" ]; do
     entries+=("$mesh=.\\meshes\\$name.mesh")
 done < "$src/meshes.list"
 
-# expand_sync SCRIPT.tss OUT.tss OUT.map: the script with each line
-#     Sync KIND[,KIND...] FROM TO ROW [| ROW]...
-# replaced by key rows: for every event of those kinds in the sync table
-# whose tick, counted from the scene's start (its SetSceneStart), lies in
-# [FROM, TO), one key per ROW. A ROW "+N VALUES..." is a key N ticks after
-# the event, "-N VALUES..." one N ticks before it. Keys that would reach the
-# next event (or TO), or not come after the key before them, are left out,
-# so the keys stay in order. "+N*" (or "-N*")
-# scales the values by the event's volume / 64. OUT.map gets the source line
-# of every line written, so that tsbc's messages name the source.
-expand_sync() {
-    awk -v table="$sync" -v where="$1" -v map="$3" '
-        function fail(msg) { printf "%s:%d: %s\n", where, FNR, msg > "/dev/stderr"; failed = 1; exit 1 }
-        BEGIN {
-            n = 0
-            if (table != "") {
-                while ((getline line < table) > 0) {
-                    if (line ~ /^#/ || line ~ /^[ \t]*$/) continue
-                    split(line, f, " ")
-                    n++; etick[n] = f[1] + 0; ekind[n] = f[2]; evol[n] = f[3]
-                }
-            }
-            start = 0
-        }
-        /^[ \t]*SetSceneStart[ \t]/ { start = $2 + 0 }
-        /^[ \t]*Sync([ \t]|$)/ {
-            if (n == 0) fail("Sync needs the music'"'"'s sync table (make_archive.sh BIN OUT FONT MUSIC SYNC)")
-            if (NF < 5) fail("Sync needs KIND FROM TO and at least one +OFFSET row")
-            indent = $0; sub(/[^ \t].*/, "", indent)
-            kinds = "," $2 ","; from = $3; to = $4
-            if (from !~ /^[0-9]+$/ || to !~ /^[0-9]+$/) fail("Sync needs whole tick numbers FROM TO, not \"" $3 " " $4 "\"")
-            rest = $0; sub(/^[ \t]*Sync[ \t]+[^ \t]+[ \t]+[^ \t]+[ \t]+[^ \t]+[ \t]+/, "", rest)
-            rows = split(rest, row, /[ \t]*\|[ \t]*/)
-            for (r = 1; r <= rows; r++) {
-                if (row[r] !~ /^[-+][0-9]+\*?[ \t]/) fail("a Sync row starts with +N or -N, not \"" row[r] "\"")
-            }
-            m = 0
-            for (i = 1; i <= n; i++) {
-                if (index(kinds, "," ekind[i] ",") == 0) continue
-                t = etick[i] - start
-                if (t < from || t >= to) continue
-                if (m > 0 && t == at[m]) continue
-                m++; at[m] = t; vol[m] = evol[i]
-            }
-            if (m == 0) fail("no " $2 " event in ticks " from " to " to " of this scene")
-            last = -1
-            for (k = 1; k <= m; k++) {
-                limit = k < m ? at[k + 1] : to
-                for (r = 1; r <= rows; r++) {
-                    split(row[r], w, /[ \t]+/)
-                    off = w[1]; scaled = off ~ /\*$/; back = off ~ /^-/; gsub(/[-+*]/, "", off)
-                    t = back ? at[k] - off : at[k] + off
-                    if (t >= limit || t <= last) { delete w; continue }
-                    last = t
-                    line = indent t
-                    for (j = 2; j in w; j++) line = line " " (scaled ? sprintf("%.4g", w[j] * vol[k] / 64) : w[j])
-                    delete w
-                    print line; print FNR > map
-                }
-            }
-            next
-        }
-        { print; print FNR > map }
-    ' "$1" > "$2"
-}
-
 # The scripts, in the order the program runs them.
 scripts=()
 for name in tolvex_load tolvex_a tolvex_b tolvex_c tolvex_d tolvex_e \
         tolvex_a_ovr tolvex_b_ovr tolvex_c_ovr tolvex_d_ovr tolvex_e_ovr; do
-    expanded="$work/scripts/$name.tss"
-    expand_sync "$src/scripts/$name.tss" "$expanded" "$work/scripts/$name.map"
-    if ! "$bin/tsbc" "$expanded" -o "$work/scripts/$name.TSB" 2>"$work/tsbc.log"; then
-        # tsbc names the expanded file and its line: name the source's.
-        mapfile -t source_lines < "$work/scripts/$name.map"
-        while IFS= read -r message; do
-            if [[ $message == "$expanded:"* ]]; then
-                rest=${message#"$expanded:"}
-                number=${rest%%:*}
-                if [[ $number =~ ^[0-9]+$ ]] && ((number >= 1 && number <= ${#source_lines[@]})); then
-                    message="$src/scripts/$name.tss:${source_lines[number - 1]}:${rest#*:}"
-                fi
-            fi
-            echo "$message" >&2
-        done < "$work/tsbc.log"
-        exit 1
-    fi
+    "$bin/tsbc" "$src/scripts/$name.tss" -o "$work/scripts/$name.TSB" ${sync:+--sync "$sync"}
     entries+=("$work/scripts/$name.TSB=.\\$name.TSB")
     scripts+=("$src/scripts/$name.tss")
 done

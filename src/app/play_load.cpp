@@ -7,12 +7,14 @@
 #include "app/render_window.h"
 #include "kel/kel_base.h"
 #include "kelscript/kelscript.h"
+#include "sync_lines.h"
 #include "tsbc.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -27,6 +29,22 @@ public:
 };
 
 PlayShell playShell;
+
+// The bytes of the file at `path`; false with the reason, naming `name`.
+bool ReadWholeFile(const std::string& path, const std::string& name, std::vector<uint8_t>* bytes, std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+        *error = name + ": cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        *error = name + ": cannot be read";
+        return false;
+    }
+    return true;
+}
 
 // A scene the timeline may pick must have a camera; the frame step would
 // refuse it later, at its first frame.
@@ -67,18 +85,11 @@ void ResetEngineTables()
     ResetTextures();
 }
 
-bool ReadPlayScript(const std::string& path, const std::string& name, CompiledScript* out, std::string* error)
+bool ReadPlayScript(const std::string& path, const std::string& name, const tsbc::SyncTable* syncTable,
+                    CompiledScript* out, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        *error = name + ": cannot be opened: " + std::strerror(errno);
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        *error = name + ": cannot be read";
-        return false;
-    }
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, name, &bytes, error)) return false;
     out->name = name;
     out->overlay = IsOverlayScript(name);
     if (!IsScriptText(name)) {
@@ -86,7 +97,7 @@ bool ReadPlayScript(const std::string& path, const std::string& name, CompiledSc
         return true;
     }
     tsbc::CompileResult compiled =
-        tsbc::Compile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name);
+        tsbc::Compile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name, syncTable);
     if (!compiled.Ok()) {
         error->clear();
         for (const std::string& line : compiled.errors) *error += (error->empty() ? "" : "\n") + line;
@@ -96,18 +107,37 @@ bool ReadPlayScript(const std::string& path, const std::string& name, CompiledSc
     return true;
 }
 
-PlayLoader::PlayLoader(std::vector<std::string> paths, std::vector<std::string> names)
+PlayLoader::PlayLoader(std::vector<std::string> paths, std::vector<std::string> names, std::string syncPath,
+                       std::string syncName)
     : paths_(std::move(paths))
     , names_(std::move(names))
+    , syncPath_(std::move(syncPath))
+    , syncName_(std::move(syncName))
 {
 }
 
 bool PlayLoader::Load(std::string* error)
 {
     ++loads_;
+    std::optional<tsbc::SyncTable> syncTable;
+    if (!syncPath_.empty()) {
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(syncPath_, syncName_, &bytes, error)) {
+            ++failures_;
+            return false;
+        }
+        tsbc::SyncTableResult read =
+            tsbc::ReadSyncTable(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), syncName_);
+        if (!read.Ok()) {
+            ++failures_;
+            *error = read.error;
+            return false;
+        }
+        syncTable = std::move(read.table);
+    }
     std::vector<CompiledScript> scripts(paths_.size());
     for (size_t i = 0; i < paths_.size(); ++i) {
-        if (!ReadPlayScript(paths_[i], names_[i], &scripts[i], error)) {
+        if (!ReadPlayScript(paths_[i], names_[i], syncTable ? &*syncTable : nullptr, &scripts[i], error)) {
             ++failures_;
             return false;
         }

@@ -9,7 +9,8 @@
 //
 // A load reads every script first: a .tss text is compiled in memory by the
 // compiler tsbc uses (its errors, `FILE:LINE: message`, leave the engine
-// untouched and the scenes playing), a .TSB is taken as it is. Then the
+// untouched and the scenes playing), with the sync table (read again at
+// every load) for its Sync lines; a .TSB is taken as it is. Then the
 // engine's tables are reset as the tests and tools reset them (scenes,
 // meshes, materials, textures), the scripts run in order (overlay scripts
 // with addToOverlays), each target scene is primed, the demo's loading scene
@@ -28,6 +29,10 @@
 #include <string>
 #include <vector>
 
+namespace tsbc {
+struct SyncTable;
+}
+
 // What the play mode's engine shell raises in place of ending the program.
 struct ContentError {
     std::string text;
@@ -43,14 +48,17 @@ struct CompiledScript {
     bool overlay = false;
 };
 
-// Reads (and compiles) one script file. False with the errors in `error`,
-// one a line.
-bool ReadPlayScript(const std::string& path, const std::string& name, CompiledScript* out, std::string* error);
+// Reads (and compiles, with `syncTable` for its Sync lines, nullptr for
+// none) one script file. False with the errors in `error`, one a line.
+bool ReadPlayScript(const std::string& path, const std::string& name, const tsbc::SyncTable* syncTable,
+                    CompiledScript* out, std::string* error);
 
 class PlayLoader {
 public:
-    // `paths`: the scripts' files (absolute); `names`: as the user gave them.
-    PlayLoader(std::vector<std::string> paths, std::vector<std::string> names);
+    // `paths`: the scripts' files (absolute); `names`: as the user gave them;
+    // `syncPath` and `syncName` the same of the sync table (empty: none).
+    PlayLoader(std::vector<std::string> paths, std::vector<std::string> names, std::string syncPath = {},
+               std::string syncName = {});
 
     // Loads as described above. True when the new scripts play; false with
     // the error in `error` (the last good ones then play, if there are any).
@@ -64,6 +72,8 @@ public:
 private:
     std::vector<std::string> paths_;
     std::vector<std::string> names_;
+    std::string syncPath_;
+    std::string syncName_;
     std::vector<CompiledScript> lastGood_;
     int32_t loads_ = 0;
     int32_t failures_ = 0;

@@ -285,6 +285,12 @@ int RunPlayMode(int argc, const char* const* argv)
         paths.push_back(absolute.string());
         folders.insert(absolute.parent_path().lexically_normal().string());
     }
+    std::string syncPath;
+    if (!options.sync.empty()) {
+        const std::filesystem::path absolute = std::filesystem::absolute(options.sync, fsError);
+        syncPath = absolute.lexically_normal().string();
+        folders.insert(absolute.parent_path().lexically_normal().string());
+    }
     const std::filesystem::path dir = std::filesystem::absolute(options.dir, fsError);
     const std::string archive = options.archive.empty() ? std::string()
                                                         : std::filesystem::absolute(options.archive, fsError).string();
@@ -309,7 +315,7 @@ int RunPlayMode(int argc, const char* const* argv)
     SetAudioWindow(RenderWindowStatus().window);
     StartAudio(kAudioRate);
 
-    PlayLoader loader(paths, options.scripts);
+    PlayLoader loader(paths, options.scripts, syncPath, options.sync);
     const PlayTime loadStart = std::chrono::steady_clock::now();
     if (loader.Load(&error)) {
         std::fprintf(stderr, "tolvex: loaded in %.1f ms\n", MillisecondsSince(loadStart));
@@ -326,6 +332,7 @@ int RunPlayMode(int argc, const char* const* argv)
                                             [&](const std::string& tree) { return folder.rfind(tree + "/", 0) == 0; });
             if (!inside) trees.push_back(folder);
         }
+        if (!syncPath.empty()) watch.AlsoCount(syncPath);
         if (!watch.Start(trees, &error)) Report("tolvex: --watch: " + error);
     }
 

@@ -7,7 +7,7 @@
 
 const char* const kPlayUsage =
     "usage: tolvex --play SCRIPT... [--dir DIR] [--archive FILE] [--size WxH] [--from TICK]\n"
-    "                     [--fullscreen] [--music NAME] [--watch] [--loop]\n"
+    "                     [--fullscreen] [--music NAME] [--sync TABLE] [--watch] [--loop]\n"
     "Plays scene scripts (.tss text or compiled .TSB) without the setup dialog.\n"
     "  --dir DIR       resources as loose files from DIR (default: the first script's folder)\n"
     "  --archive FILE  then from this archive\n"
@@ -15,7 +15,8 @@ const char* const kPlayUsage =
     "  --from TICK     start the timeline at TICK (200 a second; default 0)\n"
     "  --fullscreen    cover the screen\n"
     "  --music NAME    play the music resource NAME with the clock\n"
-    "  --watch         reload when a script or resource under DIR is saved\n"
+    "  --sync TABLE    the music's sync table (musicgen --sync) for the scripts' Sync lines\n"
+    "  --watch         reload when a script or resource under DIR, or TABLE, is saved\n"
     "  --loop          start again from --from at the end of the timeline\n"
     "Keys: Space pause, Left/Right 1 s (Shift: 10 s), Home to --from,\n"
     "PageUp/PageDown previous/next scene, F1 clock overlay, Escape quit.\n";
@@ -73,6 +74,8 @@ bool ParsePlayOptions(int argc, const char* const* argv, PlayOptions* options, s
             if (!value(&options->archive)) return false;
         } else if (arg == "--music") {
             if (!value(&options->music)) return false;
+        } else if (arg == "--sync") {
+            if (!value(&options->sync)) return false;
         } else if (arg == "--size") {
             if (!value(&text)) return false;
             if (!ParseSize(text, &options->width, &options->height)) {

@@ -1,14 +1,16 @@
 // play_options.h: the command line of the play mode, `tolvex --play`.
 //
 //   tolvex --play SCRIPT... [--dir DIR] [--archive FILE] [--size WxH]
-//          [--from TICK] [--fullscreen] [--music NAME] [--watch] [--loop]
+//          [--from TICK] [--fullscreen] [--music NAME] [--sync TABLE] [--watch] [--loop]
 //
 // SCRIPT is a compiled script (.TSB) or its text (.tss), run in the order
 // given; a script whose name (without extension) ends in "_ovr" builds
 // overlay scenes, as the demo's do. DIR (default: the first script's folder)
 // is where resources are read as loose files; FILE an archive read after
 // them. WxH is the picture's size (default 800x600), TICK where the timeline
-// starts (default 0), NAME the music's resource name (default: none).
+// starts (default 0), NAME the music's resource name (default: none),
+// TABLE the music's sync table that the Sync lines of .tss scripts place
+// their keys on (default: none, and a Sync line is an error).
 // Parsing is plain code, tested without a display.
 #pragma once
 
@@ -25,6 +27,7 @@ struct PlayOptions {
     int32_t from = 0;
     bool fullscreen = false;
     std::string music;
+    std::string sync;
     bool watch = false;
     bool loop = false;
     bool help = false;

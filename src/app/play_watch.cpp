@@ -51,13 +51,35 @@ bool PlayWatch::Start(const std::vector<std::string>& folders, std::string* erro
     return true;
 }
 
+void PlayWatch::AlsoCount(const std::string& path)
+{
+    alsoCounted_.insert(std::filesystem::path(path).lexically_normal().string());
+}
+
+bool PlayWatch::Counts(const std::string& path) const
+{
+    return CountsAsSave(path) || alsoCounted_.count(std::filesystem::path(path).lexically_normal().string()) != 0;
+}
+
+bool PlayWatch::IsTemporary(const std::string& path) const
+{
+    if (IsSaveTemporary(path)) return true;
+    // The same rule for the files that also count: "table.txt.tmp-1a2B3c".
+    const std::filesystem::path file = std::filesystem::path(path).lexically_normal();
+    std::string name = file.filename().string();
+    if (!name.empty() && name[0] == '.') name.erase(0, 1);
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot > 0 &&
+           alsoCounted_.count((file.parent_path() / name.substr(0, dot)).string()) != 0;
+}
+
 bool PlayWatch::SaveDue(PlayTime now)
 {
     for (const FileChange& change : watch_.TakeChanges()) {
         settler_.Stirred(now);
-        if (CountsAsSave(change.path)) {
+        if (Counts(change.path)) {
             settler_.Changed(now, change.kind == FileChangeKind::kMovedIn);
-        } else if (IsSaveTemporary(change.path)) {
+        } else if (IsTemporary(change.path)) {
             if (change.kind == FileChangeKind::kMade) temporaries_.insert(change.path);
             if (change.kind == FileChangeKind::kMovedOut || change.kind == FileChangeKind::kDeleted) {
                 temporaries_.erase(change.path);

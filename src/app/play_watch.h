@@ -14,8 +14,9 @@
 // renamed, or nothing has changed for kStaleTemporary (a writer that died).
 // Only scripts (.tss, .TSB), meshes (.mesh), materials (.mat),
 // textures (.tex) and images (.png, .jpg, .jpeg) count, in any letter case
-// and not hidden: an editor's temporaries and backups, the sources kelc
-// reads and whatever else lives in the folder do not.
+// and not hidden, and the files named to AlsoCount (the sync table): an
+// editor's temporaries and backups, the sources kelc reads and whatever
+// else lives in the folder do not.
 // Main thread.
 #pragma once
 
@@ -82,6 +83,9 @@ class PlayWatch {
 public:
     // Watches each folder's tree. False with the reason in `error`.
     bool Start(const std::vector<std::string>& folders, std::string* error);
+    // A save of the file at `path` (absolute, in a watched folder) counts
+    // too, whatever its kind.
+    void AlsoCount(const std::string& path);
     // True when a save has settled: time to reload. One read of the kernel's
     // queue, no wait.
     bool SaveDue(PlayTime now);
@@ -92,4 +96,7 @@ private:
     FileWatch watch_;
     SaveSettler settler_;
     std::set<std::string> temporaries_; // of saves by rename, made and not renamed yet
+    std::set<std::string> alsoCounted_; // lexically normal
+    bool Counts(const std::string& path) const;
+    bool IsTemporary(const std::string& path) const;
 };

@@ -1,10 +1,13 @@
 // The play mode's plain parts: its command line, where the keys move the
 // clock, the overlay's text, and which saves reload, once.
 #include "app/play_keys.h"
+#include "app/play_load.h"
 #include "app/play_options.h"
 #include "app/play_overlay.h"
 #include "app/play_watch.h"
 #include "platform/window_messages.h"
+#include "sync_lines.h"
+#include "tsbc.h"
 
 #include "temp_dir.h"
 
@@ -35,9 +38,10 @@ TEST(PlayOptionsTest, TheCommandLineGivesEveryOptionItsValueAndDefaults)
     EXPECT_EQ(o.height, 600);
     EXPECT_EQ(o.from, 0);
     EXPECT_FALSE(o.watch || o.loop || o.fullscreen);
+    EXPECT_EQ(o.sync, "") << "no sync table";
 
     ASSERT_TRUE(Parse({"a.tss", "b_ovr.TSB", "--dir", "d", "--archive", "x.rpk", "--size", "320x200", "--from", "1200",
-                       "--fullscreen", "--music", ".\\m.it", "--watch", "--loop"},
+                       "--fullscreen", "--music", ".\\m.it", "--sync", "m.sync.txt", "--watch", "--loop"},
                       &o, &error))
         << error;
     EXPECT_EQ(o.scripts, (std::vector<std::string>{"a.tss", "b_ovr.TSB"}));
@@ -47,6 +51,7 @@ TEST(PlayOptionsTest, TheCommandLineGivesEveryOptionItsValueAndDefaults)
     EXPECT_EQ(o.height, 200);
     EXPECT_EQ(o.from, 1200);
     EXPECT_EQ(o.music, ".\\m.it");
+    EXPECT_EQ(o.sync, "m.sync.txt");
     EXPECT_TRUE(o.watch && o.loop && o.fullscreen);
     ASSERT_TRUE(Parse({"a.tss"}, &o, &error));
     EXPECT_EQ(o.dir, ".") << "a script named without a folder";
@@ -66,6 +71,7 @@ TEST(PlayOptionsTest, ABadCommandLineSaysWhatIsWrong)
         {{"a.tss", "--from", "-5"}, "--from takes"},
         {{"a.tss", "--from", "12a"}, "--from takes"},
         {{"a.tss", "--dir"}, "--dir needs a value"},
+        {{"a.tss", "--sync"}, "--sync needs a value"},
         {{"a.tss", "--loud"}, "unknown option --loud"},
     };
     for (const auto& c : cases) {
@@ -85,6 +91,27 @@ TEST(PlayOptionsTest, ScriptKindsGoByName)
     EXPECT_TRUE(IsOverlayScript("A_OVR.TSB"));
     EXPECT_FALSE(IsOverlayScript("tolvex_a.tss"));
     EXPECT_FALSE(IsOverlayScript("ovr.tss"));
+}
+
+// A .tss script is compiled with the sync table given for its Sync lines;
+// without one its Sync line is named with the file and line.
+TEST(PlayScriptTest, TextIsCompiledWithTheSyncTable)
+{
+    TempDir dir;
+    const std::string head =
+        "CreateScene \"a\"\nAddObject group \"g\"\nController opacity linear-float\nKeys opacity\n";
+    dir.Write("live.tss", TextBytes(head + "    Sync kick 0 100 +0 1 | +5 0\nEnd\n"));
+    const tsbc::SyncTableResult table = tsbc::ReadSyncTable("20 kick 64\n60 kick 64\n", "m.sync.txt");
+    ASSERT_TRUE(table.Ok()) << table.error;
+    CompiledScript script;
+    std::string error;
+    ASSERT_TRUE(ReadPlayScript(dir.Path("live.tss"), "scene/live.tss", &table.table, &script, &error)) << error;
+    const tsbc::CompileResult expected = tsbc::Compile(head + "20 1\n25 0\n60 1\n65 0\nEnd\n", "x.tss");
+    ASSERT_TRUE(expected.Ok());
+    EXPECT_EQ(script.bytes, expected.bytes);
+
+    EXPECT_FALSE(ReadPlayScript(dir.Path("live.tss"), "scene/live.tss", nullptr, &script, &error));
+    EXPECT_EQ(error, "scene/live.tss:5: Sync needs the music's sync table (give it with --sync TABLE)");
 }
 
 TEST(PlayKeysTest, EachKeyMovesTheClockWhereItSays)
@@ -280,6 +307,36 @@ TEST_F(WatchedFolder, EverySaveReloadsOnceAndWhatIsNoSaveReloadsNothing)
               1)
         << "the last rename ends the save";
     EXPECT_LE(firstDue, 10);
+}
+
+// The sync table (of no kind that counts as a save) counts once named,
+// saved in place or by rename, and its temporary holds the save back; a
+// file beside it of the same kind does not count.
+TEST_F(WatchedFolder, AFileNamedToAlsoCountReloadsAsASaveDoes)
+{
+    const std::string table = dir.Path("sub/m.sync.txt");
+    WriteInParts(table, {"0 kick 64\n"}, O_TRUNC);
+    EXPECT_EQ(ReloadsAfter([&] { WriteInParts(table, {"1 kick 64\n"}, O_TRUNC); }), 0) << "not named yet";
+    watch.AlsoCount(dir.Path("sub/../sub/m.sync.txt"));
+    EXPECT_EQ(ReloadsAfter([&] { WriteInParts(table, {"2 kick 64\n"}, O_TRUNC); }), 1) << "saved in place";
+    EXPECT_EQ(ReloadsAfter([&] {
+                  WriteInParts(table + ".tmp-1a2B3c", {"3 kick 64\n"}, O_TRUNC);
+                  std::filesystem::rename(table + ".tmp-1a2B3c", table);
+              }),
+              1)
+        << "saved by rename";
+    EXPECT_EQ(ReloadsAfter([&] { WriteInParts(dir.Path("sub/other.sync.txt"), {"x"}, O_TRUNC); }), 0)
+        << "another file of its kind";
+    int firstDue = -1;
+    WriteInParts(table + ".tmp-2", {"4 kick 64\n"}, O_TRUNC);
+    EXPECT_EQ(ReloadsAfter(
+                  [&] {
+                      WriteInParts(dir.Path("a.mesh.tmp-1"), {"a"}, O_TRUNC);
+                      std::filesystem::rename(dir.Path("a.mesh.tmp-1"), dir.Path("a.mesh"));
+                  },
+                  &firstDue),
+              1);
+    EXPECT_GE(firstDue, kStaleTemporary.count()) << "the table's temporary holds the save back";
 }
 
 TEST(SaveSettlerTest, ABurstOfWritesSettlesOnceAfterItsLastWriteRenamesAlmostAtOnce)

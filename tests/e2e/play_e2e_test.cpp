@@ -198,6 +198,45 @@ TEST_F(PlayTest, SavesShowWithTheClockKeptBrokenOnesAreSurvivedAndEscapeEndsIt)
     EXPECT_EQ(program_.Wait(std::chrono::seconds(3)), 0) << "Escape does not end it with status 0";
 }
 
+// The Sync lines of the script take their keys from the table --sync
+// names, and with --watch a save of the table (in a folder of its own)
+// reloads: a table without the kick the line asks for is named at the Sync
+// line, the one saved with it plays.
+TEST_F(PlayTest, TheSyncTableGivesTheSyncLinesTheirKeysAndASaveOfItReloads)
+{
+    std::filesystem::create_directories(dir_.Path("music"));
+    const std::string table = dir_.Path("music/m.sync.txt");
+    PutFile(table, TextBytes("0 section intro\n1200 snare 64\n"));
+    // Lines 21 to 25: a group of the late scene (which starts at 1001)
+    // keyed on the kicks.
+    Save(Script("c", "AddObject group \"g\"\nController opacity linear-float\nKeys opacity\n"
+                     "    Sync kick 0 1000 -1 0 | +0 1\nEnd\n"));
+    Start({"--from", "1100", "--watch", "--sync", "music/m.sync.txt"});
+    ASSERT_TRUE(Said("scene/live.tss:24: no kick event in ticks 0 to 1000 of this scene", 1, std::chrono::seconds(10)))
+        << Err();
+    EXPECT_TRUE(Running());
+    const Pixel before = At(kWidth - 20, 20);
+    EXPECT_FALSE(Near(before, kRed) || Near(before, kBlue)) << "a scene plays without its keys";
+
+    // Saved as our tools save: a temporary beside it, renamed onto it.
+    const std::string temporary = table + ".tmp-1a2B3c";
+    PutFile(temporary, TextBytes("0 section intro\n1200 snare 64\n1300 kick 64\n"));
+    std::filesystem::rename(temporary, table);
+    EXPECT_TRUE(Said("tolvex: reloaded", 1, std::chrono::seconds(3))) << Err();
+    // A scene plays (the early one where the empty timeline held the clock
+    // at its end, the late one at --from): no longer black.
+    const auto giveUp = Clock::now() + std::chrono::seconds(5);
+    Pixel sky = At(kWidth - 20, 20);
+    while (Clock::now() < giveUp && !Near(sky, kRed) && !Near(sky, kBlue)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sky = At(kWidth - 20, 20);
+    }
+    EXPECT_TRUE(Near(sky, kRed) || Near(sky, kBlue)) << "no scene plays\n" << Err();
+    EXPECT_EQ(Count("no kick event"), 1) << Err();
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_EQ(program_.Wait(std::chrono::seconds(3)), 0);
+}
+
 TEST_F(PlayTest, AtTheEndThePictureHoldsAndTheOverlaySaysSo)
 {
     // The late scene ends at 1300: three and a half seconds after --from 600.

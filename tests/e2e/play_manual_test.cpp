@@ -244,7 +244,11 @@ TEST_F(PlayManual, TheDemosOwnScenesPlayFromTheirSourcesWithTheLineItGives)
 {
     ASSERT_NE(blocks_[3].find("build/bin/tolvex --play"), std::string::npos) << blocks_[3];
     const std::string bin = std::string(TOLVEX_BIN_DIR) + "/";
-    Start(Replaced(Replaced(blocks_[3], "build/bin/tolvex --play", "exec build/bin/tolvex --play"), "build/bin/", bin));
+    // The build's other outputs (the music's sync table) beside its bin folder.
+    const std::string built = std::string(TOLVEX_BIN_DIR) + "/../";
+    Start(Replaced(Replaced(Replaced(blocks_[3], "build/bin/tolvex --play", "exec build/bin/tolvex --play"),
+                            "build/bin/", bin),
+                   "build/content/", built + "content/"));
     ASSERT_TRUE(Said("tolvex: loaded in", std::chrono::seconds(30))) << Err();
     const std::string title = "tolvex: tolvex_load.tss, tolvex_a.tss, tolvex_b.tss, tolvex_c.tss, tolvex_d.tss, "
                               "tolvex_e.tss, tolvex_a_ovr.tss, tolvex_b_ovr.tss, tolvex_c_ovr.tss, tolvex_d_ovr.tss, "

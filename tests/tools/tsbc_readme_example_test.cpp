@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -78,6 +80,45 @@ TEST(TsbcReadmeExample, CompilesAndPlays)
     }
     EXPECT_TRUE(exhaustUnderShip) << dump;
     EXPECT_EQ(particles, 84);
+}
+
+} // namespace
+
+namespace {
+
+// The README's Sync example, on a table with the kicks it names: the rows
+// its text gives, compiled by the tool as a scene maker runs it.
+TEST(TsbcReadmeExample, TheSyncExampleGivesTheRowsItNames)
+{
+    TempDir dir;
+    const std::string readme = AsText(GetFile(kReadme));
+    const std::string keys = BlockAfter(readme, "With the kicks of");
+    ASSERT_NE(keys.find("Sync kick"), std::string::npos) << "the example, read from " << kReadme;
+    const size_t from = readme.find("is the rows ", readme.find("With the kicks of"));
+    const size_t to = readme.find(". Without", from);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string rows;
+    const std::string named = readme.substr(from, to - from);
+    const std::regex row("`([0-9]+ [0-9.]+)`");
+    for (std::sregex_iterator it(named.begin(), named.end(), row), end; it != end; ++it) rows += (*it)[1].str() + "\n";
+    ASSERT_EQ(std::count(rows.begin(), rows.end(), '\n'), 5) << named;
+
+    const std::string head = "CreateScene \"a\"\nAddObject group \"g\"\nController opacity linear-float\n";
+    dir.Write("table.txt", TextBytes("# TICK KIND VOLUME\n0 section intro\n100 kick 64\n130 kick 64\n"));
+    dir.Write("synced.tss", TextBytes(head + keys));
+    dir.Write("plain.tss", TextBytes(head + "Keys opacity\n" + rows + "End\n"));
+    const ToolRun synced = RunTool(dir, BuiltTool("tsbc"),
+                                   Quote(dir.Path("synced.tss")) + " --sync " + Quote(dir.Path("table.txt")));
+    ASSERT_EQ(synced.status, 0) << synced.err;
+    ASSERT_EQ(RunTool(dir, BuiltTool("tsbc"), Quote(dir.Path("plain.tss"))).status, 0);
+    EXPECT_EQ(GetFile(dir.Path("synced.TSB")), GetFile(dir.Path("plain.TSB")));
+
+    // Without the table: the error the README quotes.
+    const ToolRun bare = RunTool(dir, BuiltTool("tsbc"), Quote(dir.Path("synced.tss")));
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.err.find(":5: Sync needs the music's sync table (give it with --sync TABLE)"), std::string::npos)
+        << bare.err;
 }
 
 } // namespace

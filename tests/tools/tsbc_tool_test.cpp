@@ -94,3 +94,60 @@ TEST(TsbcTool, RefusesWhatItCannotReadOrDecompile)
 }
 
 } // namespace
+
+namespace {
+
+// --sync gives the music's events to the script's Sync lines; without it,
+// or with a table that is none, nothing is written and the fault is named.
+TEST(TsbcTool, SyncLinesTakeTheirKeysFromTheTableThatSyncNames)
+{
+    TempDir dir;
+    const std::string table = dir.Write("m.sync.txt", TextBytes("0 section intro\n40 kick 64\n90 kick 32\n"));
+    const std::string synced = dir.Write("synced.tss", TextBytes("CreateScene \"a\"\n"
+                                                                 "AddObject group \"g\"\n"
+                                                                 "Controller opacity linear-float\n"
+                                                                 "Keys opacity\n"
+                                                                 "    Sync kick 0 100 -1 1 | +0* 2\n"
+                                                                 "End\n"));
+    // Kicks at 40 (volume 64) and 90 (32): 39 1, 40 2, 89 1, 90 1.
+    const std::string plain = dir.Write("plain.tss", TextBytes("CreateScene \"a\"\n"
+                                                               "AddObject group \"g\"\n"
+                                                               "Controller opacity linear-float\n"
+                                                               "Keys opacity\n"
+                                                               "    39 1\n    40 2\n    89 1\n    90 1\n"
+                                                               "End\n"));
+    const ToolRun withTable = Tsbc(dir,
+                                   Quote(synced) + " -o " + Quote(dir.Path("synced.TSB")) + " --sync " + Quote(table));
+    ASSERT_EQ(withTable.status, 0) << withTable.err;
+    ASSERT_EQ(Tsbc(dir, Quote(plain)).status, 0);
+    EXPECT_EQ(GetFile(dir.Path("synced.TSB")), GetFile(dir.Path("plain.TSB")));
+
+    const std::string bad = dir.Write("bad.sync.txt", TextBytes("0 section intro\n40 kick\n"));
+    const struct {
+        std::string options;
+        std::string error;
+    } cases[] = {
+        {"", synced + ":5: Sync needs the music's sync table (give it with --sync TABLE)\n"},
+        {" --sync " + Quote(bad), "tsbc: " + bad + ":2: a sync table line is TICK KIND VOLUME or TICK section NAME\n"},
+        {" --sync " + Quote(dir.Path("none.txt")), "tsbc: cannot read " + dir.Path("none.txt") + ": No such file"},
+        {" --sync", "tsbc: --sync needs a file name\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const ToolRun run = Tsbc(dir, Quote(synced) + " -o " + Quote(dir.Path("out.TSB")) + c.options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, ::testing::HasSubstr(c.error));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.TSB")));
+    }
+
+    // The table is an input: never written over.
+    const Bytes tableBytes = GetFile(table);
+    const ToolRun over = Tsbc(dir, Quote(synced) + " -o " + Quote(table) + " --sync " + Quote(table));
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(GetFile(table), tableBytes);
+
+    const ToolRun help = Tsbc(dir, "--help");
+    EXPECT_THAT(help.out, ::testing::HasSubstr("[--sync TABLE]"));
+}
+
+} // namespace

@@ -608,6 +608,49 @@ void Compiler::Statement(const std::string& command)
     Instruction(*opcode, *FindOpcode(*opcode), command);
 }
 
+void Compiler::Line(std::string_view line)
+{
+    lineFailed = false;
+    LexedLine lexed = LexLine(line);
+    tokens = &lexed.tokens;
+    pos = 0;
+    if (!lexed.error.empty()) {
+        Fail(lexed.error);
+    } else if (!lexed.tokens.empty()) {
+        const Token& first = lexed.tokens.front();
+        if (block != BlockKind::kNone) {
+            if (first.type == TokenType::kWord && first.text == "End" && lexed.tokens.size() == 1) {
+                CloseBlock();
+            } else if (first.type == TokenType::kWord && first.text != "End" && block != BlockKind::kMessages) {
+                // A command inside a key table: the table lacks its End.
+                Error(blockLine, "Keys block has no End");
+                block = BlockKind::kNone;
+                pos = 1;
+                Statement(first.text);
+            } else {
+                BlockRow();
+            }
+        } else if (first.type != TokenType::kWord) {
+            Fail("a line starts with a command, not " + Shown(first.text));
+        } else {
+            pos = 1;
+            Statement(first.text);
+        }
+    }
+    tokens = nullptr;
+}
+
+void Compiler::SyncLine(std::string_view line)
+{
+    const SyncExpansion expansion = ExpandSyncLine(line, sceneStart, syncTable);
+    if (!expansion.Ok()) {
+        Error(lineNo, expansion.error);
+        return;
+    }
+    // Each key row is read as if the script held it on this line.
+    for (const std::string& row : expansion.rows) Line(row);
+}
+
 CompileResult Compiler::Run(std::string_view text)
 {
     size_t start = 0;
@@ -617,32 +660,11 @@ CompileResult Compiler::Run(std::string_view text)
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++lineNo;
-        lineFailed = false;
-        LexedLine lexed = LexLine(line);
-        tokens = &lexed.tokens;
-        pos = 0;
-        if (!lexed.error.empty()) {
-            Fail(lexed.error);
-        } else if (!lexed.tokens.empty()) {
-            const Token& first = lexed.tokens.front();
-            if (block != BlockKind::kNone) {
-                if (first.type == TokenType::kWord && first.text == "End" && lexed.tokens.size() == 1) {
-                    CloseBlock();
-                } else if (first.type == TokenType::kWord && first.text != "End" && block != BlockKind::kMessages) {
-                    // A command inside a key table: the table lacks its End.
-                    Error(blockLine, "Keys block has no End");
-                    block = BlockKind::kNone;
-                    pos = 1;
-                    Statement(first.text);
-                } else {
-                    BlockRow();
-                }
-            } else if (first.type != TokenType::kWord) {
-                Fail("a line starts with a command, not " + Shown(first.text));
-            } else {
-                pos = 1;
-                Statement(first.text);
-            }
+        SceneStartLine(line, &sceneStart);
+        if (IsSyncLine(line)) {
+            SyncLine(line);
+        } else {
+            Line(line);
         }
         if (end == text.size()) break;
         start = end + 1;
@@ -654,9 +676,9 @@ CompileResult Compiler::Run(std::string_view text)
     return Finish();
 }
 
-CompileResult Compile(std::string_view text, std::string_view fileName)
+CompileResult Compile(std::string_view text, std::string_view fileName, const SyncTable* syncTable)
 {
-    Compiler compiler(fileName);
+    Compiler compiler(fileName, syncTable);
     return compiler.Run(text);
 }
 

@@ -16,6 +16,7 @@
 #include "lexer.h"
 #include "literals.h"
 #include "names.h"
+#include "sync_lines.h"
 #include "tsbc.h"
 
 #include "kelscript/opcode_table.h"
@@ -84,8 +85,9 @@ std::string Shown(std::string_view word);
 
 class Compiler {
 public:
-    explicit Compiler(std::string_view fileName)
+    Compiler(std::string_view fileName, const SyncTable* sync)
         : file(fileName)
+        , syncTable(sync)
     {
     }
 
@@ -107,6 +109,11 @@ private:
     bool AtEnd() const { return pos >= tokens->size(); }
     const Token& Peek() const { return (*tokens)[pos]; }
     size_t Left() const { return tokens->size() - pos; }
+
+    // ---- lines ----
+    void Line(std::string_view line);
+    // A Sync line: its key rows, each read as a line of its own.
+    void SyncLine(std::string_view line);
 
     // ---- statements ----
     void Statement(const std::string& command);
@@ -140,6 +147,8 @@ private:
     CompileResult Finish();
 
     std::string file;
+    const SyncTable* syncTable; // borrowed; nullptr without one
+    double sceneStart = 0;      // of the last SetSceneStart line, for Sync lines
     int lineNo = 0;
     std::vector<std::pair<int, std::string>> errors;
 

@@ -33,8 +33,12 @@ struct CompileResult {
     bool Ok() const { return errors.empty(); }
 };
 
-// Every error of the text is reported, not only the first.
-CompileResult Compile(std::string_view text, std::string_view fileName);
+struct SyncTable;
+
+// Every error of the text is reported, not only the first. `syncTable` is
+// the music's events that Sync lines place keys on (sync_lines.h); without
+// one a Sync line is an error.
+CompileResult Compile(std::string_view text, std::string_view fileName, const SyncTable* syncTable = nullptr);
 
 struct DecompileResult {
     std::string text;  // the script's text when error is empty
