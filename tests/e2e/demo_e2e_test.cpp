@@ -136,16 +136,7 @@ protected:
     }
 
     // The screen, 3 bytes a pixel, rows top first; empty on failure.
-    std::vector<uint8_t> Screen()
-    {
-        const std::string file = dir_.Path("screen.rgb");
-        const std::string command = "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) +
-                                    " 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return {};
-        Bytes bytes = GetFile(file);
-        if (bytes.size() != static_cast<size_t>(kWidth) * kHeight * 3) return {};
-        return bytes;
-    }
+    std::vector<uint8_t> Screen() { return x_.Screen(dir_.Path("screen.rgb")); }
     static Pixel At(const std::vector<uint8_t>& screen, int x, int y)
     {
         const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;

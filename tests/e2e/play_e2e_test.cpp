@@ -99,16 +99,7 @@ protected:
                std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str()) == 0;
     }
 
-    std::vector<uint8_t> Screen()
-    {
-        const std::string file = dir_.Path("screen.rgb");
-        const std::string command = "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) +
-                                    " 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return {};
-        Bytes bytes = GetFile(file);
-        if (bytes.size() != static_cast<size_t>(kWidth) * kHeight * 3) return {};
-        return bytes;
-    }
+    std::vector<uint8_t> Screen() { return x_.Screen(dir_.Path("screen.rgb")); }
     Pixel At(int x, int y)
     {
         const std::vector<uint8_t> screen = Screen();

@@ -117,11 +117,7 @@ protected:
     }
     std::array<int, 3> At(int x, int y)
     {
-        const std::string file = dir_.Path("screen.rgb");
-        const std::string command = "import -display " + x_.Display() + " -window root -depth 8 rgb:" + Quote(file) +
-                                    " 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return {-1, -1, -1};
-        const Bytes screen = GetFile(file);
+        const std::vector<uint8_t> screen = x_.Screen(dir_.Path("screen.rgb"));
         const size_t i = (static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)) * 3;
         if (screen.size() < i + 3) return {-1, -1, -1};
         return {screen[i], screen[i + 1], screen[i + 2]};

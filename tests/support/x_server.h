@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,6 +49,8 @@ struct Child {
 class XServer {
 public:
     XServer(int width, int height)
+        : width_(width)
+        , height_(height)
     {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -73,7 +79,30 @@ public:
     }
     const std::string& Display() const { return display_; }
 
+    // The whole screen, 3 bytes a pixel, rows top first, grabbed by
+    // ImageMagick's import through `file`; empty on failure.
+    std::vector<uint8_t> Screen(const std::string& file) const
+    {
+        Child grab;
+        grab.pid = fork();
+        if (grab.pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            const std::string out = "rgb:" + file;
+            execlp("import", "import", "-display", display_.c_str(), "-window", "root", "-depth", "8", out.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (grab.pid < 0 || grab.Wait(std::chrono::seconds(30)) != 0) return {};
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 3) return {};
+        return bytes;
+    }
+
 private:
+    int width_;
+    int height_;
     Child server_;
     std::string display_;
 };
