@@ -28,8 +28,8 @@
 //      desktop, a refresh rate, and the switches fullscreen, audio (44100 Hz
 //      or 0), add contrast and alt loading method, returned as SetupChoices.
 //      Quitting there returns 0 with nothing started; no dialog (no display
-//      to reach) returns 1. startup.cpp keeps the choices in AppSettings
-//      (app_settings.h), which the rest reads.
+//      to reach) returns 1. RunDemo keeps the choices and hands each step
+//      the ones it needs.
 //   3. The engine's shell (shell_engine.cpp): FatalError, the window size
 //      and the clock, for the engine.
 //   4. Archive location (archive_location.cpp): "tolvex.rpk" in the working
@@ -86,8 +86,8 @@
 // survived (play_load.h), reloaded on save (play_watch.h), with seek keys
 // (play_keys.h) and a clock overlay (play_overlay.h).
 //
-// Ownership. AppSettings holds the start-up choices and the flags of the
-// loading phase and the timeline. The render window keeps its own state
+// Ownership. RunDemo holds the start-up choices; AppSettings the flags of
+// the loading phase and the timeline. The render window keeps its own state
 // (render_window.cpp: the mode, the window and the contexts' handles), the
 // clock its own (clock.cpp), and so do the music (music.cpp: a stream's
 // resource stays held for the run, a module's is given back at once) and
@@ -122,7 +122,7 @@
 #pragma once
 
 // The run and its record.
-#include "app/app_settings.h"     // the start-up choices and the loading phase's and timeline's flags
+#include "app/app_settings.h"     // the loading phase's and timeline's flags
 #include "app/archive_location.h" // where tolvex.rpk is looked for, and whether it can serve
 #include "app/demo_scripts.h"     // the names of the demo's scripts, loading scene and music
 #include "app/shell_engine.h"     // the engine's shell, and the program's end on a fatal error

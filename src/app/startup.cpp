@@ -39,25 +39,12 @@ void OpenArchive()
     AddResFile(archive.c_str());
 }
 
-void OpenRenderWindow()
+void OpenRenderWindow(const SetupChoices& choices)
 {
     if (!InitVideo()) FatalError(std::string("Cannot start the video driver: ") + LastPlatformError());
-    CreateRenderWindow(appSettings.modeWidth, appSettings.modeHeight, appSettings.modeBits, appSettings.wantFullscreen,
-                       kWindowTitle, ShellKeyProc, kShellIconId, appSettings.modeRefresh);
+    CreateRenderWindow(choices.modeWidth, choices.modeHeight, choices.modeBits, choices.wantFullscreen, kWindowTitle,
+                       ShellKeyProc, kShellIconId, choices.modeRefresh);
     RequireRenderWindow();
-}
-
-// The dialog's choices, in the start-up record that the rest reads.
-void KeepChoices(const SetupChoices& choices)
-{
-    appSettings.modeWidth = choices.modeWidth;
-    appSettings.modeHeight = choices.modeHeight;
-    appSettings.modeBits = choices.modeBits;
-    appSettings.modeRefresh = choices.modeRefresh;
-    appSettings.sampleRate = choices.sampleRate;
-    appSettings.wantFullscreen = choices.wantFullscreen;
-    appSettings.addContrast = choices.addContrast;
-    appSettings.altLoading = choices.altLoading;
 }
 
 void Shutdown()
@@ -84,21 +71,20 @@ int RunDemo()
     const int32_t dialog = RunSetupDialog(&choices);
     if (dialog < 0) return 1;
     if (dialog != 0) return 0;
-    KeepChoices(choices);
 
     InstallShellEngine(ShellOptions{});
     OpenArchive();
     StartTimer();
-    OpenRenderWindow();
+    OpenRenderWindow(choices);
     CreateLoaderContext();
     SetAudioWindow(RenderWindowStatus().window);
-    StartAudio(appSettings.sampleRate);
+    StartAudio(choices.sampleRate);
 
     RunLoadingScript();
     SetTimelineActive(0);
     ResetTimeline();
-    if (appSettings.addContrast != 0) SetPictureContrast(true);
-    if (appSettings.altLoading != 0) {
+    if (choices.addContrast != 0) SetPictureContrast(true);
+    if (choices.altLoading != 0) {
         LoadContentInline();
     } else {
         LoadContentThreaded();
@@ -108,7 +94,7 @@ int RunDemo()
     if (appSettings.loadAborted == 0) {
         SetTimelineActive(1);
         SetClock(0, false);
-        if (appSettings.sampleRate != 0) {
+        if (choices.sampleRate != 0) {
             const MusicLoad music = LoadMusic(kMusicName);
             if (music != MusicLoad::kLoaded) {
                 std::fprintf(stderr, "tolvex: %s\n", SilentMusicText(kMusicName, music).c_str());
